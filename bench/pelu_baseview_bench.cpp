@@ -81,9 +81,7 @@ bool prv_setup(tBenchApp& a) {
     return (a.view->flags_b & PELU_VIEW_INTERACTIVE) != 0 && a.list != PELU_BV_UNDEF;
 }
 
-void prv_teardown(tBenchApp& a) {
-    QxBenchUi_Close(&a);
-}
+void prv_teardown(tBenchApp& a) { QxBenchUi_Close(&a); }
 
 int32_t prv_send(tBenchApp& a, uint32_t code, int64_t w1, int64_t w2, int64_t w3) {
     return call_event_handler(a.view, PELU_REF_SYSTEM, a.list, glueGetTicks(), code, w1, w2, w3);

@@ -57,14 +57,10 @@ void prv_decode(benchmark::State& state, const char* path) {
     }
 }
 
-void BM_DecodePng336(benchmark::State& state) {
-    prv_decode(state, "/private/data/bench/photo.png");
-}
+void BM_DecodePng336(benchmark::State& state) { prv_decode(state, "/private/data/bench/photo.png"); }
 BENCHMARK(BM_DecodePng336)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeJpeg336(benchmark::State& state) {
-    prv_decode(state, "/private/data/bench/photo.jpg");
-}
+void BM_DecodeJpeg336(benchmark::State& state) { prv_decode(state, "/private/data/bench/photo.jpg"); }
 BENCHMARK(BM_DecodeJpeg336)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCloseLoadedSlot(benchmark::State& state) {

@@ -59,9 +59,7 @@ bool prv_setup(tBenchApp& a) {
     return (a.view->flags_b & PELU_VIEW_INTERACTIVE) != 0;
 }
 
-void prv_teardown(tBenchApp& a) {
-    QxBenchUi_Close(&a);
-}
+void prv_teardown(tBenchApp& a) { QxBenchUi_Close(&a); }
 
 void BM_PointerMoveWithHitTest(benchmark::State& state) {
     tBenchApp a;
@@ -106,8 +104,8 @@ void BM_DispatchWith300Handles(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kEvents; ++i) {
-            call_event_handler(a.view, PELU_REF_APPLICATION, targets[static_cast<size_t>(i % kWidgets)],
-                               glueGetTicks(), kpelu_ev_custom, i, 0, 0);
+            call_event_handler(a.view, PELU_REF_APPLICATION, targets[static_cast<size_t>(i % kWidgets)], glueGetTicks(),
+                               kpelu_ev_custom, i, 0, 0);
         }
         auto t1 = std::chrono::steady_clock::now();
         us += std::chrono::duration<double, std::micro>(t1 - t0).count() / kEvents;

@@ -121,12 +121,14 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
             const float a0 = first + span * kPiF / 180 * k / steps;
             const float a1 = first + span * kPiF / 180 * (k + 1) / steps;
             const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
-            QxBench_Triangle(&base->solid, {cx + outer * c0, cy + outer * s0, cx + outer * c1, cy + outer * s1,
-                                        cx + inner * c0, cy + inner * s0},
-                         0xE000FFFFu);
-            QxBench_Triangle(&base->solid, {cx + inner * c0, cy + inner * s0, cx + outer * c1, cy + outer * s1,
-                                        cx + inner * c1, cy + inner * s1},
-                         0xE000FFFFu);
+            QxBench_Triangle(
+                &base->solid,
+                {cx + outer * c0, cy + outer * s0, cx + outer * c1, cy + outer * s1, cx + inner * c0, cy + inner * s0},
+                0xE000FFFFu);
+            QxBench_Triangle(
+                &base->solid,
+                {cx + inner * c0, cy + inner * s0, cx + outer * c1, cy + outer * s1, cx + inner * c1, cy + inner * s1},
+                0xE000FFFFu);
         }
     }
     for (const auto& strip : paths) {
@@ -137,15 +139,15 @@ bool prv_build_baseline(tBaseline* base, const std::vector<std::vector<PELUverte
             if (same(k - 2, k - 1) || same(k - 1, k) || same(k - 2, k)) {
                 continue;
             }
-            QxBench_Triangle(&base->paths, {strip[k - 2].x, strip[k - 2].y, strip[k - 1].x, strip[k - 1].y, strip[k].x,
-                                        strip[k].y},
-                         0xFF40C0FFu);
+            QxBench_Triangle(&base->paths,
+                             {strip[k - 2].x, strip[k - 2].y, strip[k - 1].x, strip[k - 1].y, strip[k].x, strip[k].y},
+                             0xFF40C0FFu);
         }
     }
     for (int i = 0; i < 50; ++i) {
         const float x = static_cast<float>((i * 61) % 280), y = static_cast<float>((i * 43) % 280);
-        const float corners[6][4] = {{x, y, 0, 0},           {x + 56, y, 1, 0},     {x + 56, y + 56, 1, 1},
-                                     {x, y, 0, 0},           {x + 56, y + 56, 1, 1}, {x, y + 56, 0, 1}};
+        const float corners[6][4] = {{x, y, 0, 0}, {x + 56, y, 1, 0},      {x + 56, y + 56, 1, 1},
+                                     {x, y, 0, 0}, {x + 56, y + 56, 1, 1}, {x, y + 56, 0, 1}};
         for (const auto& c : corners) {
             base->textured.push_back({c[0], c[1], c[2], c[3], 1, 1, 1, 1});
         }
@@ -182,8 +184,8 @@ void prv_draw_baseline(tBaseline* base, eQxBenchHandOff hand_off) {
         gl.glBindTexture(GL_TEXTURE_2D, base->textures[quad % kTextureSlots]);
         QxBench_BaselineDrawRange(&base->gl, solid + 6 * quad, 6, hand_off);
     }
-    QxBench_BaselineDraw(&base->gl, base->gl.solid_program, solid + textured,
-                         static_cast<GLsizei>(base->paths.size()), hand_off);
+    QxBench_BaselineDraw(&base->gl, base->gl.solid_program, solid + textured, static_cast<GLsizei>(base->paths.size()),
+                         hand_off);
     uint8_t pixel[4];
     gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
@@ -219,12 +221,11 @@ void prv_draw(PELUgraphics* g, const tScene& scene) {
     gl.glClear(GL_COLOR_BUFFER_BIT);
     for (int i = 0; i < 500; ++i) {
         const uint32_t colour = 0xC0000000u | static_cast<uint32_t>(i * 2654435761u & 0xFFFFFFu);
-        draw_graphics_rect(g, (i * 37) % 300, (i * 53) % 300, i % 3 == 0 ? 6 : 0, i % 3 == 0 ? 6 : 0, 36, 24,
-                           colour, kOne);
+        draw_graphics_rect(g, (i * 37) % 300, (i * 53) % 300, i % 3 == 0 ? 6 : 0, i % 3 == 0 ? 6 : 0, 36, 24, colour,
+                           kOne);
     }
     for (int i = 0; i < 100; ++i) {
-        draw_graphics_arc(g, (i * 41) % 260, (i * 29) % 260, 76, 76, 8 + i % 20, i * 7, 90 + i * 3, 0xE000FFFFu,
-                          kOne);
+        draw_graphics_arc(g, (i * 41) % 260, (i * 29) % 260, 76, 76, 8 + i % 20, i * 7, 90 + i * 3, 0xE000FFFFu, kOne);
     }
     for (int i = 0; i < 50; ++i) {
         draw_graphics_texture(g, (i * 61) % 280, (i * 43) % 280, 56, 56, 0xFFFFFFFFu, kOne, 1 + i % kTextureSlots, 1,
@@ -330,21 +331,24 @@ int main() {
     gl.glEnable(GL_CULL_FACE);
     const double scene_median = QxBench_Median(ms);
     const double scene_cpu = QxBench_Median(cpu);
-    printf("renderer scene (500 rects, 100 arcs, 50 textured quads, 20 paths) at 1344x1344: %.2f ms/frame median, "
-           "%.2f ms best (%d frames), %lld draw calls per frame\n",
-           scene_median, *std::min_element(ms.begin(), ms.end()), frames, draws);
+    printf(
+        "renderer scene (500 rects, 100 arcs, 50 textured quads, 20 paths) at 1344x1344: %.2f ms/frame median, "
+        "%.2f ms best (%d frames), %lld draw calls per frame\n",
+        scene_median, *std::min_element(ms.begin(), ms.end()), frames, draws);
     for (int k = 0; k < 2; ++k) {
         const double base_median = QxBench_Median(base_ms[k]);
         const double base_cpu_median = QxBench_Median(base_cpu[k]);
-        printf("baseline (a minimal GL program, the same geometry in one buffer, arcs at 4-degree steps, corners of 8, "
-               "each textured quad bound from its own of the scene's 5 textures, frames in turn with the renderer's, %s): "
-               "%.2f ms/frame median, %.2f ms best\n",
-               QxBench_HandOffWords(kinds[k]), base_median, *std::min_element(base_ms[k].begin(), base_ms[k].end()));
-        printf("renderer scene / baseline (%s): %.2f%s; drawing thread's CPU per frame (the driver's vertex, setup "
-               "and binning work): renderer %.2f ms, baseline %.2f ms, ratio %.2f%s\n",
-               QxBench_HandOffWords(kinds[k]), base_median > 0 ? scene_median / base_median : 0.0,
-               k == 0 ? " (goal <= 1.0)" : "", scene_cpu, base_cpu_median,
-               base_cpu_median > 0 ? scene_cpu / base_cpu_median : 0.0, k == 0 ? " (goal <= 1.1)" : "");
+        printf(
+            "baseline (a minimal GL program, the same geometry in one buffer, arcs at 4-degree steps, corners of 8, "
+            "each textured quad bound from its own of the scene's 5 textures, frames in turn with the renderer's, %s): "
+            "%.2f ms/frame median, %.2f ms best\n",
+            QxBench_HandOffWords(kinds[k]), base_median, *std::min_element(base_ms[k].begin(), base_ms[k].end()));
+        printf(
+            "renderer scene / baseline (%s): %.2f%s; drawing thread's CPU per frame (the driver's vertex, setup "
+            "and binning work): renderer %.2f ms, baseline %.2f ms, ratio %.2f%s\n",
+            QxBench_HandOffWords(kinds[k]), base_median > 0 ? scene_median / base_median : 0.0,
+            k == 0 ? " (goal <= 1.0)" : "", scene_cpu, base_cpu_median,
+            base_cpu_median > 0 ? scene_cpu / base_cpu_median : 0.0, k == 0 ? " (goal <= 1.1)" : "");
     }
     delete_graphics(g);
     Qx_ServiceSdl_GlContextRelease();

@@ -55,13 +55,13 @@ inline void QxBench_Quad(std::vector<tQxBenchVertex>* out, float x0, float y0, f
 }
 
 // A pie slice of steps triangles from angle from to angle to (radians).
-inline void QxBench_Fan(std::vector<tQxBenchVertex>* out, float cx, float cy, float r, float from, float to,
-                        int steps, uint32_t colour) {
+inline void QxBench_Fan(std::vector<tQxBenchVertex>* out, float cx, float cy, float r, float from, float to, int steps,
+                        uint32_t colour) {
     for (int k = 0; k < steps; ++k) {
         const float a0 = from + (to - from) * k / steps, a1 = from + (to - from) * (k + 1) / steps;
-        QxBench_Triangle(out, {cx, cy, cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1),
-                               cy + r * std::sin(a1)},
-                         colour);
+        QxBench_Triangle(
+            out, {cx, cy, cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1), cy + r * std::sin(a1)},
+            colour);
     }
 }
 

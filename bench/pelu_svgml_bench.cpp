@@ -40,8 +40,8 @@ void prv_build(tBenchDoc& d) {
     d.view = create_svgml(d.ctx, "bench.view", 336, 336, 0, 0, 0, 0, nullptr);
     d.view->flags_b |= PELU_VIEW_B_LOADING;
     update_svgml_view_coverage(d.view);
-    PELUelementHandle root = promote_to_persistent_xml_elem_handle(
-        d.view, append_xml_elem_to_svgml_buffer(d.view, 0, PELU_KIND_SVG));
+    PELUelementHandle root =
+        promote_to_persistent_xml_elem_handle(d.view, append_xml_elem_to_svgml_buffer(d.view, 0, PELU_KIND_SVG));
     for (uint32_t g = 0; g < kGroups; g++) {
         PELUelementHandle group =
             promote_to_persistent_xml_elem_handle(d.view, append_xml_elem_to_svgml_buffer(d.view, root, kGroup));

@@ -52,7 +52,8 @@ std::string prv_draw_markup() {
     for (int i = 0; i < kGroups; i++) {
         const std::string x = std::to_string(prv_group_x(i));
         const std::string y = std::to_string(prv_group_y(i));
-        m += "<g transform=\"translate(" + x + "," + y + ")\" opacity=\"0.9\">"
+        m += "<g transform=\"translate(" + x + "," + y +
+             ")\" opacity=\"0.9\">"
              "<rect width=\"48\" height=\"32\" fill=\"#2060C0\"/>"
              "<rect x=\"4\" y=\"4\" width=\"40\" height=\"24\" rx=\"6\" fill=\"#C06020\"/>"
              "<circle cx=\"24\" cy=\"16\" r=\"10\" fill=\"lime\"/>"
@@ -141,7 +142,8 @@ std::vector<tQxBenchVertex> prv_baseline_geometry() {
         // width across it.
         const float len = std::sqrt(48.0f * 48.0f + 32.0f * 32.0f);
         const float nx = -32.0f / len, ny = 48.0f / len;
-        const float p[4][2] = {{x + nx, y + ny}, {x - nx, y - ny}, {x + 48 - nx, y + 32 - ny}, {x + 48 + nx, y + 32 + ny}};
+        const float p[4][2] = {
+            {x + nx, y + ny}, {x - nx, y - ny}, {x + 48 - nx, y + 32 - ny}, {x + 48 + nx, y + 32 + ny}};
         QxBench_Triangle(&v, {p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1]}, 0xE6FFFFFFu);
         QxBench_Triangle(&v, {p[0][0], p[0][1], p[2][0], p[2][1], p[3][0], p[3][1]}, 0xE6FFFFFFu);
     }
@@ -235,20 +237,23 @@ int main() {
         base_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     gl.glEnable(GL_CULL_FACE);
-    printf("view of 300 elements drawn at 336x336: %.2f ms/frame median, %.2f ms best (%d frames), %lld vertices "
-           "per frame\n",
-           QxBench_Median(ms), *std::min_element(ms.begin(), ms.end()), frames, static_cast<long long>(s_vertices));
+    printf(
+        "view of 300 elements drawn at 336x336: %.2f ms/frame median, %.2f ms best (%d frames), %lld vertices "
+        "per frame\n",
+        QxBench_Median(ms), *std::min_element(ms.begin(), ms.end()), frames, static_cast<long long>(s_vertices));
     const double view_median = QxBench_Median(ms);
     const double base_median = QxBench_Median(base_ms);
-    printf("baseline (a minimal GL program, the view's %zu vertices in one buffer, cut as finely as the renderer cuts "
-           "them: corners in 8 triangles, circles of 72 sides; frames in turn with the view's, %s): %.2f ms/frame "
-           "median, %.2f ms best\n",
-           shapes.size(), QxBench_HandOffWords(eQxBenchHandOff::kLikeTheRenderer), base_median,
-           *std::min_element(base_ms.begin(), base_ms.end()));
-    printf("view / baseline: %.2f (goal <= 1.0); drawing thread's CPU per frame: view %.2f ms, baseline %.2f ms, "
-           "ratio %.2f (goal <= 1.1)\n",
-           base_median > 0 ? view_median / base_median : 0.0, QxBench_Median(cpu), QxBench_Median(base_cpu),
-           QxBench_Median(base_cpu) > 0 ? QxBench_Median(cpu) / QxBench_Median(base_cpu) : 0.0);
+    printf(
+        "baseline (a minimal GL program, the view's %zu vertices in one buffer, cut as finely as the renderer cuts "
+        "them: corners in 8 triangles, circles of 72 sides; frames in turn with the view's, %s): %.2f ms/frame "
+        "median, %.2f ms best\n",
+        shapes.size(), QxBench_HandOffWords(eQxBenchHandOff::kLikeTheRenderer), base_median,
+        *std::min_element(base_ms.begin(), base_ms.end()));
+    printf(
+        "view / baseline: %.2f (goal <= 1.0); drawing thread's CPU per frame: view %.2f ms, baseline %.2f ms, "
+        "ratio %.2f (goal <= 1.1)\n",
+        base_median > 0 ? view_median / base_median : 0.0, QxBench_Median(cpu), QxBench_Median(base_cpu),
+        QxBench_Median(base_cpu) > 0 ? QxBench_Median(cpu) / QxBench_Median(base_cpu) : 0.0);
     delete_svgml(view);
 
     PELUview* anim = load_svgml(nullptr, ctx, kAnimPath, kSide, kSide, 0, 0, 0, 0, nullptr);

@@ -75,6 +75,4 @@ BENCHMARK(BM_RootContentBounds)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return QxBench_RunSvgml("pelu_svgml_geometry_bench", argc, argv, &s_host, &s_ctx);
-}
+int main(int argc, char** argv) { return QxBench_RunSvgml("pelu_svgml_geometry_bench", argc, argv, &s_host, &s_ctx); }

@@ -30,12 +30,20 @@ std::string prv_markup(size_t bytes) {
     std::string m = "<svg id=\"main\" width=\"100%\" height=\"100%\">\n";
     for (int i = 0; m.size() < bytes; i++) {
         std::string n = std::to_string(i);
-        m += "  <g id=\"row" + n + "\" opacity=\"0.9\">\n"
-             "    <rect id=\"bg" + n + "\" x=\"0\" y=\"" + std::to_string(i % 300) +
+        m += "  <g id=\"row" + n +
+             "\" opacity=\"0.9\">\n"
+             "    <rect id=\"bg" +
+             n + "\" x=\"0\" y=\"" + std::to_string(i % 300) +
              "\" width=\"100%\" height=\"48\" fill=\"#202020\" rx=\"8\"/>\n"
-             "    <!-- row " + n + " -->\n"
-             "    <circle id=\"icon" + n + "\" cx=\"24\" cy=\"24\" r=\"16\" fill=\"blue\"/>\n"
-             "    <text id=\"title" + n + "\" x=\"48\" y=\"20\" font-size=\"18\">Item " + n + " &amp; more</text>\n"
+             "    <!-- row " +
+             n +
+             " -->\n"
+             "    <circle id=\"icon" +
+             n +
+             "\" cx=\"24\" cy=\"24\" r=\"16\" fill=\"blue\"/>\n"
+             "    <text id=\"title" +
+             n + "\" x=\"48\" y=\"20\" font-size=\"18\">Item " + n +
+             " &amp; more</text>\n"
              "  </g>\n";
     }
     return m + "</svg>\n";

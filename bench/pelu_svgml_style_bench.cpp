@@ -30,8 +30,7 @@ std::string prv_elements() {
     std::string m;
     for (int i = 0; i < kElements / 2; i++) {
         std::string n = std::to_string(i % 25);
-        m += "<g class=\"k" + n + "\"><rect id=\"r" + std::to_string(i) + "\" class=\"c" + n + " k" + n +
-             "\"/></g>\n";
+        m += "<g class=\"k" + n + "\"><rect id=\"r" + std::to_string(i) + "\" class=\"c" + n + " k" + n + "\"/></g>\n";
     }
     return m;
 }
@@ -65,6 +64,4 @@ BENCHMARK(BM_ParseWithoutStyles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return QxBench_RunSvgml("pelu_svgml_style_bench", argc, argv, &s_host, &s_ctx);
-}
+int main(int argc, char** argv) { return QxBench_RunSvgml("pelu_svgml_style_bench", argc, argv, &s_host, &s_ctx); }

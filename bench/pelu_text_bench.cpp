@@ -28,8 +28,9 @@ PELUshaperContext s_shaper = {};
 
 // Latin words, Hebrew words and numbers, repeated to about 2 KB.
 std::string prv_mixed_paragraph() {
-    const std::string piece = "The quick brown fox \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D "
-                              "jumps 12:45 over \xD7\x94\xD7\x9B\xD7\x9C\xD7\x91 (2026) the lazy dog. ";
+    const std::string piece =
+        "The quick brown fox \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D "
+        "jumps 12:45 over \xD7\x94\xD7\x9B\xD7\x9C\xD7\x91 (2026) the lazy dog. ";
     std::string text;
     while (text.size() < 2048) text += piece;
     return text.substr(0, 2048);
@@ -64,8 +65,8 @@ void BM_Measure100TextAreas(benchmark::State& state) {
         int32_t total = 0;
         for (const std::string& a : areas) {
             int32_t height = 0, consumed = 0;
-            measure_text_lines(&s_fonts, &height, &consumed, 200, static_cast<int32_t>(0x80000000), kFamily, 20, 0,
-                               0, 'T', 15, 5, 24, 3, static_cast<int32_t>(a.size()), a.c_str(), nullptr);
+            measure_text_lines(&s_fonts, &height, &consumed, 200, static_cast<int32_t>(0x80000000), kFamily, 20, 0, 0,
+                               'T', 15, 5, 24, 3, static_cast<int32_t>(a.size()), a.c_str(), nullptr);
             total += height;
         }
         benchmark::DoNotOptimize(total);

@@ -26,15 +26,9 @@ void prv_fill_table() {
         a.snooze_sec = 540;
         a.snooze_num = 3;
         switch (i % 4) {
-            case 0:
-                a.day_flags = static_cast<uint8_t>(0x80 | (0x7F >> (i % 7)));
-                break;
-            case 1:
-                a.day_flags = 0;
-                break;
-            case 2:
-                a.unix_time = kFrom + 86400 * (i + 1);
-                break;
+            case 0: a.day_flags = static_cast<uint8_t>(0x80 | (0x7F >> (i % 7))); break;
+            case 1: a.day_flags = 0; break;
+            case 2: a.unix_time = kFrom + 86400 * (i + 1); break;
             default:
                 a.has_date = 1;
                 a.date = {static_cast<uint8_t>(1 + i), 4, 2026};

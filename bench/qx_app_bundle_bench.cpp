@@ -34,7 +34,8 @@ const char* prv_setup() {
             members.push_back({"assets/file_" + std::to_string(i) + ".js", QxTestZip_Text(4096, i)});
         }
         QxTestZip_WriteVirtual(kMany, QxTestZip_Build(members));
-        QxTestZip_WriteVirtual("/system/cache/bench_big.zip", QxTestZip_Build({{"big.bin", QxTestZip_Text(8 << 20, 7)}}));
+        QxTestZip_WriteVirtual("/system/cache/bench_big.zip",
+                               QxTestZip_Build({{"big.bin", QxTestZip_Text(8 << 20, 7)}}));
         ready = true;
     }
     return kMany;

@@ -53,9 +53,7 @@ struct tPrvHost {
     tQxJsonRpcCtx* ep = nullptr;
     tQxVosMsgQueueHandle queue = 0;
 
-    void send(const std::string& text) {
-        Qx_JsonRpc_Receive(ep, text.c_str(), static_cast<uint32_t>(text.size()));
-    }
+    void send(const std::string& text) { Qx_JsonRpc_Receive(ep, text.c_str(), static_cast<uint32_t>(text.size())); }
 };
 
 tPrvHost* prv_host() {
@@ -98,7 +96,8 @@ void BM_UploadAndInstall2MiBOverInstallStream(benchmark::State& state) {
     Qx_Uuid_FromString(kUuid, uuid);
     QxTestQuietStdout quiet;
     for (auto _ : state) {
-        host->send(R"({"jsonrpc":"2.0","method":"app.install.stream.begin","params":{"componentBundle":"app"},"id":1})");
+        host->send(
+            R"({"jsonrpc":"2.0","method":"app.install.stream.begin","params":{"componentBundle":"app"},"id":1})");
         for (const std::string& m : messages) {
             host->send(m);
         }

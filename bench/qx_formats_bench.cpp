@@ -16,8 +16,7 @@
 namespace {
 
 // {"jsonrpc":"2.0","id":42,"method":"io.write","params":{"items":[{...}...],"stream":7,"last":"end"}}
-std::string MakeJsonMessage(size_t target)
-{
+std::string MakeJsonMessage(size_t target) {
     std::string text = R"({"jsonrpc":"2.0","id":42,"method":"io.write","params":{"items":[)";
     for (int i = 0; text.size() < target - 64; ++i) {
         if (i > 0) {
@@ -30,8 +29,7 @@ std::string MakeJsonMessage(size_t target)
     return text;
 }
 
-tQxSmo* MakeTree(size_t target_bytes)
-{
+tQxSmo* MakeTree(size_t target_bytes) {
     tQxSmo* root = Qx_Smo_CreateObject(nullptr);
     tQxSmo* items = Qx_Smo_CreateArray(nullptr);
     Qx_Smo_AddChild(root, "items", 0, items);
@@ -51,8 +49,7 @@ tQxSmo* MakeTree(size_t target_bytes)
     return root;
 }
 
-std::vector<char> Encode(const tQxSmo* root)
-{
+std::vector<char> Encode(const tQxSmo* root) {
     uint32_t size = 0;
     Qx_Smo_Serialize_CBOR(root, nullptr, &size);
     std::vector<char> out(size);
@@ -62,22 +59,20 @@ std::vector<char> Encode(const tQxSmo* root)
 
 const char* const kFields[] = {"jsonrpc", "method", "stream", "last"};
 
-void BM_JsonReadField64K(benchmark::State& state)
-{
+void BM_JsonReadField64K(benchmark::State& state) {
     const std::string message = MakeJsonMessage(64 * 1024);
     const char* key = kFields[state.range(0)];
     char dst[64];
     int32_t written = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            Qx_Json_ReadField(message.c_str(), static_cast<int32_t>(message.size()), key, 0, dst, sizeof(dst), &written));
+        benchmark::DoNotOptimize(Qx_Json_ReadField(message.c_str(), static_cast<int32_t>(message.size()), key, 0, dst,
+                                                   sizeof(dst), &written));
     }
     state.SetLabel(key);
 }
 BENCHMARK(BM_JsonReadField64K)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-void BM_CborReadField64K(benchmark::State& state)
-{
+void BM_CborReadField64K(benchmark::State& state) {
     // The same message as CBOR, grown to the same 64 KB.
     tQxSmo* root = Qx_Smo_Build(nullptr, "{jsonrpc=s id=i method=s}", "2.0", 42, "io.write");
     tQxSmo* params = Qx_Smo_CreateObject(nullptr);
@@ -100,15 +95,14 @@ void BM_CborReadField64K(benchmark::State& state)
     char dst[64];
     int32_t written = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            Qx_Cbor_ReadField(message.data(), static_cast<int32_t>(message.size()), key, 0, dst, sizeof(dst), &written));
+        benchmark::DoNotOptimize(Qx_Cbor_ReadField(message.data(), static_cast<int32_t>(message.size()), key, 0, dst,
+                                                   sizeof(dst), &written));
     }
     state.SetLabel(key);
 }
 BENCHMARK(BM_CborReadField64K)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-void BM_CborEncode1MB(benchmark::State& state)
-{
+void BM_CborEncode1MB(benchmark::State& state) {
     tQxSmo* root = MakeTree(1024 * 1024);
     uint32_t needed = 0;
     Qx_Smo_Serialize_CBOR(root, nullptr, &needed);
@@ -130,14 +124,14 @@ const bool s_simulator_heap = [] {
 
 // Decode (with the tree's deletion) against encode of the same tree, both
 // timed in this run: the goal is decode_per_encode of at least 0.5.
-void BM_CborDecode1MB(benchmark::State& state)
-{
+void BM_CborDecode1MB(benchmark::State& state) {
     tQxSmo* source = MakeTree(1024 * 1024);
     const std::vector<char> data = Encode(source);
     const auto decode_start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         tQxSmo* root = nullptr;
-        benchmark::DoNotOptimize(Qx_Smo_Deserialize_CBOR(nullptr, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
+        benchmark::DoNotOptimize(Qx_Smo_Deserialize_CBOR(nullptr, nullptr,
+                                                         reinterpret_cast<const uint8_t*>(data.data()),
                                                          static_cast<uint32_t>(data.size()), &root));
         Qx_Smo_Delete(root);
     }

@@ -95,10 +95,11 @@ int main() {
     Qx_JContext_GetWarmStats(&stats);
     printf("js launch: cold (context, compile, save and run) %.2f ms, of it the main script %.2f ms\n", cold.total,
            cold.script);
-    printf("js launch: warm (context and snapshot made ready ahead, run it) %.2f ms = %.0f %% of cold (aim 30 %%); main "
-           "script %.2f ms; making the context ahead, while idle: %.2f ms (%u of %u launches took one)\n",
-           warm_ahead.total, 100.0 * warm_ahead.total / cold.total, warm_ahead.script, warm_ahead.ahead, stats.taken,
-           kRuns);
+    printf(
+        "js launch: warm (context and snapshot made ready ahead, run it) %.2f ms = %.0f %% of cold (aim 30 %%); main "
+        "script %.2f ms; making the context ahead, while idle: %.2f ms (%u of %u launches took one)\n",
+        warm_ahead.total, 100.0 * warm_ahead.total / cold.total, warm_ahead.script, warm_ahead.ahead, stats.taken,
+        kRuns);
     printf("js launch: warm with the context made on the launch path %.2f ms = %.0f %% of cold; main script %.2f ms\n",
            warm_on_path.total, 100.0 * warm_on_path.total / cold.total, warm_on_path.script);
 
@@ -146,8 +147,8 @@ int main() {
     double read_us = std::chrono::duration<double, std::micro>(Clock::now() - r0).count() / 2000;
     uint64_t major = 0, minor = 0;
     Qx_JsEngine_GetGcCounts(&major, &minor);
-    printf("js readFileSync of a 1 KB file, budget check included: %.1f us (%llu collections in 2000 reads)\n",
-           read_us, static_cast<unsigned long long>(major));
+    printf("js readFileSync of a 1 KB file, budget check included: %.1f us (%llu collections in 2000 reads)\n", read_us,
+           static_cast<unsigned long long>(major));
     Qx_JContext_Destroy();
 
     std::filesystem::remove_all(dir);

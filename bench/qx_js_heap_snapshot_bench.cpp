@@ -72,10 +72,11 @@ int main() {
     tQxJsHeapSink counter = {nullptr, nullptr, nullptr};
     Qx_JsEngine_WalkHeapGraph(&counter, &nodes, &edges);
     std::sort(ms.begin(), ms.end());
-    printf("heap snapshot of a %.2f MB script heap (%.0f records): %.1f ms (median of %d), %lld bytes, %u nodes, "
-           "%u edges\n",
-           static_cast<double>(now.used - before.used) / 1e6, count, ms[ms.size() / 2], kRuns,
-           static_cast<long long>(st.st_size), nodes, edges);
+    printf(
+        "heap snapshot of a %.2f MB script heap (%.0f records): %.1f ms (median of %d), %lld bytes, %u nodes, "
+        "%u edges\n",
+        static_cast<double>(now.used - before.used) / 1e6, count, ms[ms.size() / 2], kRuns,
+        static_cast<long long>(st.st_size), nodes, edges);
     Qx_JsEngine_Destroy();
     return 0;
 }

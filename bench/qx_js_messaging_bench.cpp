@@ -118,12 +118,14 @@ int main() {
         }
     }
     tQxJsValue amount = plumo_get_property(socket, plumo_magic_id_of("bufferedAmount"));
-    printf("js messaging send of a 1000-byte object, encode and hand-over to the link: p50 %.1f us, p99 %.1f us"
-           " (%d sends, %u received)\n",
-           prv_pct(direct_us, 0.5), prv_pct(direct_us, 0.99), kDirect, static_cast<unsigned>(received));
-    printf("js messaging send of a 1000-byte object while one is in flight, encode and queue: p50 %.1f us,"
-           " p99 %.1f us (%.0f bytes buffered)\n",
-           prv_pct(queued_us, 0.5), prv_pct(queued_us, 0.99), Qx_JsEngine_GetNumber(amount));
+    printf(
+        "js messaging send of a 1000-byte object, encode and hand-over to the link: p50 %.1f us, p99 %.1f us"
+        " (%d sends, %u received)\n",
+        prv_pct(direct_us, 0.5), prv_pct(direct_us, 0.99), kDirect, static_cast<unsigned>(received));
+    printf(
+        "js messaging send of a 1000-byte object while one is in flight, encode and queue: p50 %.1f us,"
+        " p99 %.1f us (%.0f bytes buffered)\n",
+        prv_pct(queued_us, 0.5), prv_pct(queued_us, 0.99), Qx_JsEngine_GetNumber(amount));
     Qx_JsEngine_Release(amount);
     Qx_JsEngine_Release(object);
     Qx_JsEngine_Release(send);

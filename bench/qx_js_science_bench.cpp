@@ -81,8 +81,7 @@ int main() {
             uint16_t type = 0, subtype = 0;
             uint32_t time = 0, length = 0;
             uint8_t payload[QX_VOS_MSG_MAX_SIZE];
-            if (Qx_Vos_MsgQueueReceive(queue, 0, &type, &subtype, &time, payload, sizeof(payload), &length) !=
-                kqx_ok) {
+            if (Qx_Vos_MsgQueueReceive(queue, 0, &type, &subtype, &time, payload, sizeof(payload), &length) != kqx_ok) {
                 break;
             }
             if (type == kqx_msg_js_port && subtype == kQxJsPortJpegChunk) {
@@ -101,8 +100,8 @@ int main() {
         }
         Qx_JsEngine_CollectGarbage();
     }
-    printf("jpeg chunked decode 336x336: %.2f ms per image, %u steps per image, longest step %.3f ms\n",
-           total / kRuns, steps / kRuns, longest);
+    printf("jpeg chunked decode 336x336: %.2f ms per image, %u steps per image, longest step %.3f ms\n", total / kRuns,
+           steps / kRuns, longest);
 
     const char* setup =
         "var sci = require('scientific'); var L = require('scientific/signal').LinearFilter;"

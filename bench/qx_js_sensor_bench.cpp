@@ -47,8 +47,7 @@ static void prv_feed(tQxVosMsgQueueHandle queue, uint32_t count, uint32_t* next)
         uint16_t type = 0, subtype = 0;
         uint32_t time = 0, length = 0;
         uint8_t payload[QX_VOS_MSG_MAX_SIZE];
-        while (Qx_Vos_MsgQueueReceive(queue, 0, &type, &subtype, &time, payload, sizeof(payload), &length) ==
-               kqx_ok) {
+        while (Qx_Vos_MsgQueueReceive(queue, 0, &type, &subtype, &time, payload, sizeof(payload), &length) == kqx_ok) {
             if (type == kqx_msg_accelerometer) {
                 Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_accelerometer, nullptr);
             }
@@ -98,16 +97,18 @@ int main() {
         Qx_JsEngine_GetGcCounts(&major1, &minor1);
         cpu_total += cpu;
         samples_total += samples;
-        printf("js accelerometer 100 Hz batch 25, %u samples (%u s of data): %.3f ms CPU per second of samples;"
-               " collections major %llu, minor %llu (%.2f major per 1000 batches)\n",
-               samples, samples / 100, cpu * 1000.0 / (samples / 100.0),
-               static_cast<unsigned long long>(major1 - major0), static_cast<unsigned long long>(minor1 - minor0),
-               static_cast<double>(major1 - major0) * 1000.0 / (samples / 25.0));
+        printf(
+            "js accelerometer 100 Hz batch 25, %u samples (%u s of data): %.3f ms CPU per second of samples;"
+            " collections major %llu, minor %llu (%.2f major per 1000 batches)\n",
+            samples, samples / 100, cpu * 1000.0 / (samples / 100.0), static_cast<unsigned long long>(major1 - major0),
+            static_cast<unsigned long long>(minor1 - minor0),
+            static_cast<double>(major1 - major0) * 1000.0 / (samples / 25.0));
     }
     double batches = prv_number("batches") - start_batches;
-    printf("js accelerometer 100 Hz batch 25: %.3f ms CPU per second of samples over %u samples"
-           " (%.0f reading notifications, %u expected)\n",
-           cpu_total * 1000.0 / (samples_total / 100.0), samples_total, batches, samples_total / 25);
+    printf(
+        "js accelerometer 100 Hz batch 25: %.3f ms CPU per second of samples over %u samples"
+        " (%.0f reading notifications, %u expected)\n",
+        cpu_total * 1000.0 / (samples_total / 100.0), samples_total, batches, samples_total / 25);
 
     Qx_JContext_Destroy();
     Qx_Vos_MsgQueueDelete(queue);

@@ -62,8 +62,8 @@ bool prv_setup(tApp& a) {
     options.main_script_path = strdup("./index.js");
     if (Qx_JContext_Create(&options) != kqx_ok) return false;
     pelu_event_enter_actions(a.ctx);
-    PELUview* base = pelu_construct_view(nullptr, a.ctx, "/mnt/assets/base.view", 336, 336, PELU_BUILD_INITIAL,
-                                         nullptr, nullptr, nullptr);
+    PELUview* base = pelu_construct_view(nullptr, a.ctx, "/mnt/assets/base.view", 336, 336, PELU_BUILD_INITIAL, nullptr,
+                                         nullptr, nullptr);
     a.view = pelu_construct_view(nullptr, a.ctx, "/mnt/assets/main.view", 336, 336, PELU_BUILD_INITIAL, nullptr,
                                  prv_view_callback, nullptr);
     if (base == nullptr || a.view == nullptr) return false;
@@ -111,9 +111,10 @@ int main() {
     for (int i = 0; i < kRounds; ++i) prv_eval_number("list.length = 1000; 0");
     double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     double tiles = prv_eval_number("placed") - before;
-    std::printf("js virtual tile placed through the delegate: %.2f us per tile over %.0f tiles;"
-                " %.3f ms per screenful of %.0f tiles (aim: a screenful within 16 ms)\n",
-                tiles > 0 ? us / tiles : 0.0, tiles, us / 1000.0 / kRounds, tiles / kRounds);
+    std::printf(
+        "js virtual tile placed through the delegate: %.2f us per tile over %.0f tiles;"
+        " %.3f ms per screenful of %.0f tiles (aim: a screenful within 16 ms)\n",
+        tiles > 0 ? us / tiles : 0.0, tiles, us / 1000.0 / kRounds, tiles / kRounds);
     pelu_event_leave_actions(a.ctx, glueGetTicks());
     prv_teardown(a);
     std::error_code ec;

@@ -80,10 +80,11 @@ int main() {
 
     // 200 timeouts of 1 to 20 ms, one after the other, each noting how late it ran.
     constexpr int kTimers = 200;
-    prv_eval("var late = []; var n = 0;"
-             "function arm() { var d = 1 + (n * 7) % 20; var due = Date.now() + d;"
-             "  setTimeout(function () { late.push(Date.now() - due); if (++n < 200) arm(); }, d); }"
-             "arm();");
+    prv_eval(
+        "var late = []; var n = 0;"
+        "function arm() { var d = 1 + (n * 7) % 20; var due = Date.now() + d;"
+        "  setTimeout(function () { late.push(Date.now() - due); if (++n < 200) arm(); }, d); }"
+        "arm();");
     auto deadline = Clock::now() + std::chrono::seconds(30);
     // The script is asked how far it got only now and then: every evaluation
     // costs the small application heap a compiled script.
@@ -116,7 +117,8 @@ int main() {
     prv_eval("var done = 0;");
     double s = 0;
     for (int round = 0; round < kRounds; ++round) {
-        prv_eval("var p = Promise.resolve(); for (var i = 0; i < 200; ++i) p = p.then(function () { ++done; }); p = null;");
+        prv_eval(
+            "var p = Promise.resolve(); for (var i = 0; i < 200; ++i) p = p.then(function () { ++done; }); p = null;");
         auto t0 = Clock::now();
         // A jobs message per job: the chain is through after kChain of them.
         for (int m = 0; m < kChain && prv_dispatch_one(queue, 1000); ++m) {

@@ -37,8 +37,8 @@ double s_latency_ms = 0;
 int s_handled = 0;
 
 // The host's view callback of the application's views.
-int32_t prv_view_callback(PELUview* view, uint32_t element, void*, int64_t, uint32_t code, int64_t value,
-                          int64_t first, int64_t second) {
+int32_t prv_view_callback(PELUview* view, uint32_t element, void*, int64_t, uint32_t code, int64_t value, int64_t first,
+                          int64_t second) {
     return Qxapp_RunJs_OnUiEvent(view, element, code, value, first, second);
 }
 
@@ -56,8 +56,9 @@ struct tApp : tQxBenchUi {
 bool prv_setup(tApp& a, int elements) {
     QxTestJsEnv_Init();
     QxBenchUi_Open(&a);
-    std::string markup = "<svg id=\"root\"><rect id=\"target\" pointer-events=\"all\" x=\"0\" y=\"0\" "
-                         "width=\"336\" height=\"336\"/>";
+    std::string markup =
+        "<svg id=\"root\"><rect id=\"target\" pointer-events=\"all\" x=\"0\" y=\"0\" "
+        "width=\"336\" height=\"336\"/>";
     for (int i = 1; i < elements; ++i) markup += "<rect id=\"e" + std::to_string(i) + "\"/>";
     markup += "</svg>";
     std::filesystem::create_directories(QxTestJsEnv_HostPath("/mnt/assets"));
@@ -70,8 +71,8 @@ bool prv_setup(tApp& a, int elements) {
     if (Qx_JContext_Create(&options) != kqx_ok) return false;
     pelu_event_enter_actions(a.ctx);
     // The view below the application's first one, as its widget definitions are.
-    PELUview* base = pelu_construct_view(nullptr, a.ctx, "/mnt/assets/base.view", 336, 336, PELU_BUILD_INITIAL,
-                                         nullptr, nullptr, nullptr);
+    PELUview* base = pelu_construct_view(nullptr, a.ctx, "/mnt/assets/base.view", 336, 336, PELU_BUILD_INITIAL, nullptr,
+                                         nullptr, nullptr);
     a.view = pelu_construct_view(nullptr, a.ctx, "/mnt/assets/main.view", 336, 336, PELU_BUILD_INITIAL, nullptr,
                                  prv_view_callback, nullptr);
     if (base == nullptr || a.view == nullptr) return false;
@@ -109,8 +110,9 @@ int main() {
     Qx_JsEngine_Release(name);
     Qx_JsEngine_Release(global);
     Qx_JsEngine_Release(mark);
-    prv_eval("var d = require('document'); var n = 0;"
-             "d.getElementById('target').onclick = function (e) { mark(); n += e.screenX; };");
+    prv_eval(
+        "var d = require('document'); var n = 0;"
+        "d.getElementById('target').onclick = function (e) { mark(); n += e.screenX; };");
     pelu_event_leave_actions(a.ctx, glueGetTicks());
 
     constexpr int kTaps = 500;

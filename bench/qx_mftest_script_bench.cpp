@@ -44,8 +44,8 @@ static double prv_run(const std::string& sim, const std::string& script, int lin
         dup2(out[1], STDERR_FILENO);
         close(in[1]);
         close(out[0]);
-        execl(sim.c_str(), sim.c_str(), "--headless", "--simulator-script", script.c_str(),
-              "--simulator-script-delay", "1", static_cast<char*>(nullptr));
+        execl(sim.c_str(), sim.c_str(), "--headless", "--simulator-script", script.c_str(), "--simulator-script-delay",
+              "1", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);

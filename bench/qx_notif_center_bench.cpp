@@ -22,7 +22,9 @@ std::string prv_varint(uint64_t v) {
     } while (v != 0);
     return out;
 }
-std::string prv_len(uint32_t field, const std::string& b) { return prv_varint((field << 3) | 2) + prv_varint(b.size()) + b; }
+std::string prv_len(uint32_t field, const std::string& b) {
+    return prv_varint((field << 3) | 2) + prv_varint(b.size()) + b;
+}
 std::string prv_fixed(uint32_t field, uint32_t v) {
     std::string out = prv_varint((field << 3) | 5);
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -33,7 +35,9 @@ std::string prv_record(uint32_t id, uint32_t stamp) {
                          prv_varint(7 << 3) + prv_varint(stamp);
     std::string center = prv_varint(8) + prv_varint(id + 5) + prv_len(2, prv_varint(8) + prv_varint(62)) +
                          prv_len(3, prv_varint(8) + prv_varint(63));
-    auto section = [](uint32_t sid, uint32_t type, const std::string& body) { return prv_fixed(1, sid) + prv_len(type, body); };
+    auto section = [](uint32_t sid, uint32_t type, const std::string& body) {
+        return prv_fixed(1, sid) + prv_len(type, body);
+    };
     return prv_fixed(1, id) + prv_len(2, "0.4.7") + prv_len(4, section(id + 5, 36, common)) +
            prv_len(4, section(id + 6, 37, center));
 }

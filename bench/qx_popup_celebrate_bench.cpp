@@ -57,7 +57,8 @@ void BM_RainbowStep(benchmark::State& state) {
     constexpr char kPath[] = "./Resources/popups/popup_celebrate_rainbow.view";
     QxBenchUi_WriteMarkup(kPath, text.str());
     pelu_event_enter_actions(ui.ctx);
-    PELUview* view = pelu_construct_view(nullptr, ui.ctx, kPath, 336, 336, PELU_BUILD_INITIAL, nullptr, nullptr, nullptr);
+    PELUview* view =
+        pelu_construct_view(nullptr, ui.ctx, kPath, 336, 336, PELU_BUILD_INITIAL, nullptr, nullptr, nullptr);
     if (view == nullptr) {
         pelu_event_leave_actions(ui.ctx, glueGetTicks());
         QxBenchUi_Close(&ui);

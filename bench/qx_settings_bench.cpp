@@ -107,9 +107,10 @@ static void prv_display_idle_cpu() {
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double cpu = prv_cpu_seconds() - cpu_before;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-    printf("Display thread idle (display on, 30 ms ambient timer), with the timer thread: %.3f%% of one core "
-           "(%.1f ms CPU in %.2f s)\n",
-           100.0 * cpu / wall, cpu * 1000.0, wall);
+    printf(
+        "Display thread idle (display on, 30 ms ambient timer), with the timer thread: %.3f%% of one core "
+        "(%.1f ms CPU in %.2f s)\n",
+        100.0 * cpu / wall, cpu * 1000.0, wall);
     fflush(stdout);
     Qx_VosTimers_Stop();
     timers.join();

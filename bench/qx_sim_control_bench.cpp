@@ -98,8 +98,8 @@ long long StatusField(pid_t pid, const std::string& name) {
 // One request and its answer; false when no answer came.
 bool Ask(tQxVosMsgQueueHandle q, sQxWebSocket* client, std::vector<char>* buf, int id, const std::string& method,
          const std::string& params) {
-    const std::string text = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method +
-                             R"(","params":)" + params + "}";
+    const std::string text =
+        R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method + R"(","params":)" + params + "}";
     Qx_WebSocket_SendText(client, text.data(), static_cast<uint32_t>(text.size()));
     std::string answer;
     if (!WaitAnswer(q, client, std::to_string(id), buf, &answer)) {
@@ -176,8 +176,8 @@ int AtRest(QxSimProcess* sim, tQxVosMsgQueueHandle q, sQxWebSocket* client, std:
     // The display stays on through the measuring once woken, as for a person
     // who has just touched it, whatever the hour: the longest delay, and the
     // schedules that follow the hour of the day out of the way.
-    for (const char* line : {"settings set backlight_delay 96 234", "settings sleep_s 0", "settings sleep 0",
-                             "settings aod_oh 0"}) {
+    for (const char* line :
+         {"settings set backlight_delay 96 234", "settings sleep_s 0", "settings sleep 0", "settings aod_oh 0"}) {
         if (QxSim_RunConsoleLineToPrompt(sim, line, 10000).empty()) {
             fprintf(stderr, "\"%s\" was not taken\n", line);
             return 1;
@@ -200,22 +200,24 @@ int AtRest(QxSimProcess* sim, tQxVosMsgQueueHandle q, sQxWebSocket* client, std:
         fprintf(stderr, "no processor figures for the simulator\n");
         return 1;
     }
-    printf("headless simulator at rest: display on %.2f %%, display off %.2f %% of one core over %d s each "
-           "(aim < 1 %%; %.0f and %.0f thread wake-ups a second), %lld MB resident, %lld threads\n",
-           on, off, kSeconds, on_wakes, off_wakes, StatusField(sim->pid, "VmRSS") / 1024,
-           StatusField(sim->pid, "Threads"));
+    printf(
+        "headless simulator at rest: display on %.2f %%, display off %.2f %% of one core over %d s each "
+        "(aim < 1 %%; %.0f and %.0f thread wake-ups a second), %lld MB resident, %lld threads\n",
+        on, off, kSeconds, on_wakes, off_wakes, StatusField(sim->pid, "VmRSS") / 1024,
+        StatusField(sim->pid, "Threads"));
     // A small application of one view, installed at the console.
     const std::string uuid = "0123abcd-0000-4000-8000-0000000be4c0";
     const std::string manifest = R"({"uuid": ")" + uuid +
                                  R"(", "name": "Rest", "buildId": "0x2a", "apiVersion": "8.2.0", "appType": "app",)"
                                  R"( "main": "index.js", "svgMain": "resources/index.view",)"
                                  R"( "svgWidgets": "resources/widgets.defs"})";
-    const std::string package = QxTestZip_Build(
-        {{"manifest.json", manifest},
-         {"index.js", "var document = require(\"document\");\n"},
-         {"resources/index.view", "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
-                                  "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#0000FF\"/></svg>"},
-         {"resources/widgets.defs", "<svg></svg>"}});
+    const std::string package =
+        QxTestZip_Build({{"manifest.json", manifest},
+                         {"index.js", "var document = require(\"document\");\n"},
+                         {"resources/index.view",
+                          "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+                          "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#0000FF\"/></svg>"},
+                         {"resources/widgets.defs", "<svg></svg>"}});
     const std::string path = sim->root + "/rest.zip";
     std::ofstream(path, std::ios::binary) << package;
     const std::string installed = QxSim_RunConsoleLine(sim, "apps install " + path, 60000);
@@ -348,8 +350,7 @@ int FrameStream(tQxVosMsgQueueHandle server_q, tQxVosMsgQueueHandle client_q, st
         }
     }
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    printf("control server frame stream: %.0f frames/s of %u bytes (%d frames)\n", received / s, kFrameBytes,
-           received);
+    printf("control server frame stream: %.0f frames/s of %u bytes (%d frames)\n", received / s, kFrameBytes, received);
     return 0;
 }
 

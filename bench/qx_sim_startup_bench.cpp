@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
         std::system((std::string("rm -rf ") + dir).c_str());
     }
     std::sort(ms.begin(), ms.end());
-    printf("start-up to stage mask 0x1FF, headless, %d runs: median %.1f ms, min %.1f ms, max %.1f ms (aim < 50 ms)\n", kRuns,
-           ms[ms.size() / 2], ms.front(), ms.back());
+    printf("start-up to stage mask 0x1FF, headless, %d runs: median %.1f ms, min %.1f ms, max %.1f ms (aim < 50 ms)\n",
+           kRuns, ms[ms.size() / 2], ms.front(), ms.back());
     // Where the time goes: the steps that took a millisecond or more (medians).
     printf("  of it (median ms from the step before):");
     double before = 0;
@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
         std::sort(steps[i].begin(), steps[i].end());
         const double at = steps[i][steps[i].size() / 2];
         if (at <= 0) continue;
-        if (getenv("QX_BENCH_ALL_STEPS") != nullptr || at - before >= 1.0) printf(" %s%u %.1f", i == 0 ? "exec-to-main/" : "step ", i, at - before);
+        if (getenv("QX_BENCH_ALL_STEPS") != nullptr || at - before >= 1.0)
+            printf(" %s%u %.1f", i == 0 ? "exec-to-main/" : "step ", i, at - before);
         before = at;
     }
     printf("; to all stages %.1f\n", ms[ms.size() / 2] - before);

@@ -24,7 +24,9 @@ std::string prv_varint(uint64_t v) {
     } while (v != 0);
     return out;
 }
-std::string prv_len(uint32_t field, const std::string& b) { return prv_varint((field << 3) | 2) + prv_varint(b.size()) + b; }
+std::string prv_len(uint32_t field, const std::string& b) {
+    return prv_varint((field << 3) | 2) + prv_varint(b.size()) + b;
+}
 std::string prv_fixed(uint32_t field, uint32_t v) {
     std::string out = prv_varint((field << 3) | 5);
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -37,7 +39,9 @@ std::string prv_record(uint32_t id) {
     std::string ttl = prv_varint(8) + prv_varint(2) + prv_varint(24) + prv_varint(4000000000u);
     std::string common = prv_len(4, "Messages") + prv_len(5, "A title") + prv_len(6, std::string(120, 'm'));
     std::string center = prv_varint(8) + prv_varint(id + 5);
-    auto section = [](uint32_t sid, uint32_t type, const std::string& body) { return prv_fixed(1, sid) + prv_len(type, body); };
+    auto section = [](uint32_t sid, uint32_t type, const std::string& body) {
+        return prv_fixed(1, sid) + prv_len(type, body);
+    };
     return prv_fixed(1, id) + prv_len(2, "0.4.7") + prv_len(3, section(id + 1, 32, sched)) +
            prv_len(3, section(id + 2, 33, ttl)) + prv_len(4, section(id + 5, 36, common)) +
            prv_len(4, section(id + 6, 37, center));

@@ -71,11 +71,15 @@ bool prv_list_setup(tBenchList& a) {
     if (Qx_Vfs_Init("apps/7/", "/private/data/", nullptr, 0) != kqx_ok) return false;
     QxBenchUi_Open(&a);
     if (Qx_Widgets_Install() != 0) return false;
-    std::string markup = "<svg id=\"root\"><svg id=\"list\" type=\"tile-list\" system-events=\"all\" "
-                         "data-size=\"352\" width=\"336\" height=\"336\"><var id=\"reorder-enabled\" value=\"0\"/>";
+    std::string markup =
+        "<svg id=\"root\"><svg id=\"list\" type=\"tile-list\" system-events=\"all\" "
+        "data-size=\"352\" width=\"336\" height=\"336\"><var id=\"reorder-enabled\" value=\"0\"/>";
     for (int i = 0; i < 50; ++i) {
-        markup += "<svg id=\"t" + std::to_string(i) + "\" type=\"tile-list-item\" data-size=\"128\" width=\"336\" "
-                  "height=\"" + std::to_string(96 + (i % 3) * 8) + "\"><g id=\"transform\"><rect width=\"300\" "
+        markup += "<svg id=\"t" + std::to_string(i) +
+                  "\" type=\"tile-list-item\" data-size=\"128\" width=\"336\" "
+                  "height=\"" +
+                  std::to_string(96 + (i % 3) * 8) +
+                  "\"><g id=\"transform\"><rect width=\"300\" "
                   "height=\"80\"/><text>tile</text></g></svg>";
     }
     markup += "</svg></svg>";

@@ -77,8 +77,8 @@ void BM_ElapsedTimeSetValueLargeBlock(benchmark::State& state) {
     for (auto _ : state) {
         // one loop pass as a tick delivers it, the "change" it posts included
         pelu_event_enter_actions(a.ctx);
-        benchmark::DoNotOptimize(call_event_handler(a.view, PELU_REF_APPLICATION, a.widget, glueGetTicks(),
-                                                    kpelu_ev_setvalue, 0, 0, value));
+        benchmark::DoNotOptimize(
+            call_event_handler(a.view, PELU_REF_APPLICATION, a.widget, glueGetTicks(), kpelu_ev_setvalue, 0, 0, value));
         pelu_event_leave_actions(a.ctx, glueGetTicks());
         value = value > 7000000 ? 3000000 : value + 1100;
     }

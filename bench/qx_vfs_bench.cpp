@@ -55,9 +55,8 @@ static void prv_resolve_against_stat(benchmark::State& state, tResolve resolve) 
 }
 
 static void BM_VfsResolveSystemPath(benchmark::State& state) {
-    prv_resolve_against_stat(state, [](char* host) {
-        Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Regular.ttf", host, nullptr);
-    });
+    prv_resolve_against_stat(
+        state, [](char* host) { Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Regular.ttf", host, nullptr); });
 }
 BENCHMARK(BM_VfsResolveSystemPath);
 
@@ -72,16 +71,14 @@ static void BM_VfsResolveExistingFile(benchmark::State& state) {
         return;
     }
     std::fclose(f);
-    prv_resolve_against_stat(state, [](char* host) {
-        Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Present.ttf", host, nullptr);
-    });
+    prv_resolve_against_stat(
+        state, [](char* host) { Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Present.ttf", host, nullptr); });
 }
 BENCHMARK(BM_VfsResolveExistingFile);
 
 // An application's relative path: working folder, per-app row, own-folder check.
 static void BM_VfsResolveAppRelativePath(benchmark::State& state) {
-    prv_resolve_against_stat(state,
-                             [](char* host) { Qx_Vfs_ResolveHostPathAs(5, "notes/today.txt", host, nullptr); });
+    prv_resolve_against_stat(state, [](char* host) { Qx_Vfs_ResolveHostPathAs(5, "notes/today.txt", host, nullptr); });
 }
 BENCHMARK(BM_VfsResolveAppRelativePath);
 
@@ -89,9 +86,8 @@ BENCHMARK(BM_VfsResolveAppRelativePath);
 // An application reading the system's resources: its own-folder check also
 // asks whether "apps" is what it seems.
 static void BM_VfsResolveAppSystemPath(benchmark::State& state) {
-    prv_resolve_against_stat(state, [](char* host) {
-        Qx_Vfs_ResolveHostPathAs(5, "/mnt/sysassets/fonts/Regular.ttf", host, nullptr);
-    });
+    prv_resolve_against_stat(
+        state, [](char* host) { Qx_Vfs_ResolveHostPathAs(5, "/mnt/sysassets/fonts/Regular.ttf", host, nullptr); });
 }
 BENCHMARK(BM_VfsResolveAppSystemPath);
 
@@ -108,9 +104,8 @@ static void BM_VfsResolveOverlayOnlyFile(benchmark::State& state) {
     }
     std::fclose(f);
     Qx_Vfs_SetOverlayRoot(overlay.c_str());
-    prv_resolve_against_stat(state, [](char* host) {
-        Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Overlay.ttf", host, nullptr);
-    });
+    prv_resolve_against_stat(
+        state, [](char* host) { Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Overlay.ttf", host, nullptr); });
     Qx_Vfs_SetOverlayRoot(nullptr);
 }
 BENCHMARK(BM_VfsResolveOverlayOnlyFile);

@@ -35,8 +35,9 @@ int main() {
     const uint32_t sent_before = FakeSimControl_FramesSent();
     const double streamed = prv_median_ms(true, frames);
     printf("window present only: %.2f ms/frame (median of %d)\n", plain, frames);
-    printf("window present + read-back + 4x4 down-scaling of 1344x1344: %.2f ms/frame (median of %d, %u frames "
-           "streamed; aim < 2 ms)\n",
-           streamed, frames, FakeSimControl_FramesSent() - sent_before);
+    printf(
+        "window present + read-back + 4x4 down-scaling of 1344x1344: %.2f ms/frame (median of %d, %u frames "
+        "streamed; aim < 2 ms)\n",
+        streamed, frames, FakeSimControl_FramesSent() - sent_before);
     return 0;
 }

@@ -87,8 +87,9 @@ static void prv_write_files(int64_t now) {
         tQxSmo* cycles = prv_array(root, "cycles");
         for (int i = 0; i < 4; ++i) {
             Qx_Smo_AddChild(cycles, nullptr, 0,
-                            Qx_Smo_Build(nullptr, "{startDate=I endDate=I phases={period={startDate=I endDate=I} "
-                                                  "fertile={startDate=I endDate=I} ovulation={startDate=I endDate=I}}}",
+                            Qx_Smo_Build(nullptr,
+                                         "{startDate=I endDate=I phases={period={startDate=I endDate=I} "
+                                         "fertile={startDate=I endDate=I} ovulation={startDate=I endDate=I}}}",
                                          now + i * 2419200LL, now + i * 2419200LL + 2332800, now, now + 345600,
                                          now + 777600, now + 1296000, now + 1123200, now + 1123200));
         }
@@ -121,17 +122,18 @@ static void prv_write_files(int64_t now) {
               prv_encode(Qx_Smo_Build(nullptr, "{sTime=I hashId=I fName=s lName=s nick=s water=i temp=i}", now, 4,
                                       "Ada", "Lovelace", "ada", 1, 0)));
     {
-        tQxSmo* root = Qx_Smo_Build(nullptr, "{sentTime=I hashId=I weeklySummary={progress=i weeklyGoal=i}}", now, 5, 2, 5);
+        tQxSmo* root =
+            Qx_Smo_Build(nullptr, "{sentTime=I hashId=I weeklySummary={progress=i weeklyGoal=i}}", now, 5, 2, 5);
         tQxSmo* activities = prv_array(root, "activities");
         for (int i = 0; i < 3; ++i) {
-            Qx_Smo_AddChild(activities, nullptr, 0,
-                            Qx_Smo_Build(nullptr,
-                                         "{activeDuration=i startTime=I activityName=i averageHeartRate=i calories=i "
-                                         "distance=i duration=i elevationGain=i pace=i poolLength=i speed=i steps=i "
-                                         "activeZoneMinutes={totalMinutes=i periods=[{minutes=i zoneName=i} "
-                                         "{minutes=i zoneName=i} {minutes=i zoneName=i}]}}",
-                                         1800, now, 90, 130, 300, 5000, 1900, 40, 360, 0, 14, 6000, 30, 10, 1, 10, 2,
-                                         10, 3));
+            Qx_Smo_AddChild(
+                activities, nullptr, 0,
+                Qx_Smo_Build(nullptr,
+                             "{activeDuration=i startTime=I activityName=i averageHeartRate=i calories=i "
+                             "distance=i duration=i elevationGain=i pace=i poolLength=i speed=i steps=i "
+                             "activeZoneMinutes={totalMinutes=i periods=[{minutes=i zoneName=i} "
+                             "{minutes=i zoneName=i} {minutes=i zoneName=i}]}}",
+                             1800, now, 90, 130, 300, 5000, 1900, 40, 360, 0, 14, 6000, 30, 10, 1, 10, 2, 10, 3));
         }
         prv_write(kData + "exercise.cbor", prv_encode(root));
     }

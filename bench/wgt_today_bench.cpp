@@ -33,9 +33,9 @@ namespace {
 const tQxVosI18nSysStrings kSysStrings = {Switcher_Strings_Bind, Switcher_Strings_Get, Switcher_Strings_GetIndexed,
                                           Switcher_Strings_Count};
 // The system texts the step's tiles read (the language files' own are not loaded here).
-const uint32_t kSysIds[] = {30523175,  43459650,  860820617, 27166103,   161092492, 779987910, 35474861,
-                            776317887, 287131309, 774745020, 1008550829, 977283246, 425309841, 374132521,
-                            389452212, 1000023632, 729531187, 533604135, 271060063,  88160048, 556435147};
+const uint32_t kSysIds[] = {30523175,  43459650,   860820617, 27166103,   161092492, 779987910, 35474861,
+                            776317887, 287131309,  774745020, 1008550829, 977283246, 425309841, 374132521,
+                            389452212, 1000023632, 729531187, 533604135,  271060063, 88160048,  556435147};
 
 void BM_TodayAdvancedTimerStep(benchmark::State& state) {
     constexpr const char* kPath = "/mnt/assets/bench/today_tray.view";
@@ -69,7 +69,8 @@ void BM_TodayAdvancedTimerStep(benchmark::State& state) {
 
     Wgt_ResetProcessState();
     pelu_event_enter_actions(ui.ctx);
-    PELUview* view = pelu_construct_view(nullptr, ui.ctx, kPath, 336, 336, PELU_BUILD_INITIAL, nullptr, nullptr, nullptr);
+    PELUview* view =
+        pelu_construct_view(nullptr, ui.ctx, kPath, 336, 336, PELU_BUILD_INITIAL, nullptr, nullptr, nullptr);
     if (view == nullptr) {
         pelu_event_leave_actions(ui.ctx, glueGetTicks());
         state.SkipWithError("the tray view did not load");

@@ -33,7 +33,6 @@
 
 namespace {
 
-
 void BM_WidgetTraySetUpAtPreload(benchmark::State& state) {
     constexpr const char* kPath = "/mnt/assets/bench/widget_tray.view";
     std::ifstream in(QX_BENCH_TRAY_VIEW);
@@ -77,7 +76,8 @@ void BM_WidgetTraySetUpAtPreload(benchmark::State& state) {
         Wgt_ResetProcessState();
         data = tSwitcherAppData{};
         pelu_event_enter_actions(ctx);
-        PELUview* view = pelu_construct_view(nullptr, ctx, kPath, 336, 336, PELU_BUILD_INITIAL, nullptr, nullptr, nullptr);
+        PELUview* view =
+            pelu_construct_view(nullptr, ctx, kPath, 336, 336, PELU_BUILD_INITIAL, nullptr, nullptr, nullptr);
         if (view == nullptr) {
             pelu_event_leave_actions(ctx, glueGetTicks());
             state.SkipWithError("the tray view did not load");

@@ -114,7 +114,8 @@ eQxStatus Qx_AppBundle_OpenRange(const char* path, uint32_t offset, uint32_t max
     }
     FILE* file = bundle->file;
     uint8_t magic[4];
-    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0 || fread(magic, 1, sizeof(magic), file) != sizeof(magic)) {
+    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0 ||
+        fread(magic, 1, sizeof(magic), file) != sizeof(magic)) {
         prv_close_cleared(bundle);
         return kqx_error;
     }
@@ -232,8 +233,7 @@ eQxStatus Qx_AppBundle_GetAppClusters(tQxAppBundle* bundle, char* clusters) {
 eQxStatus Qx_AppBundle_GetDriverInfo(tQxAppBundle* bundle, tQxDriverInfo* info) {
     return prv_dispatch(bundle, &tQxAppBundleOps::get_driver_info, info);
 }
-eQxStatus Qx_AppBundle_ForEachPartialDelete(tQxAppBundle* bundle, tQxAppBundlePartialDeleteFn callback,
-                                            void* context) {
+eQxStatus Qx_AppBundle_ForEachPartialDelete(tQxAppBundle* bundle, tQxAppBundlePartialDeleteFn callback, void* context) {
     return prv_dispatch(bundle, &tQxAppBundleOps::for_each_partial_delete, callback, context);
 }
 

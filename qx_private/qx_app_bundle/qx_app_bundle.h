@@ -93,13 +93,13 @@ struct tQxAppBundleReader {
 };
 
 struct tQxAppBundle {
-    uint32_t type;          // eQxAppBundleType
+    uint32_t type;  // eQxAppBundleType
     FILE* file;
-    const char* path;       // the caller's text, not copied: it must outlive the bundle
+    const char* path;  // the caller's text, not copied: it must outlive the bundle
     uint32_t offset;
-    uint32_t length;        // never more than QX_APP_BUNDLE_MAX_LENGTH
+    uint32_t length;  // never more than QX_APP_BUNDLE_MAX_LENGTH
     tQxAppBundleReader reader;
-    char* manifest;         // ZIP: read on first use, kept until close
+    char* manifest;  // ZIP: read on first use, kept until close
 };
 
 // One file of the package as the walk gives it.
@@ -134,8 +134,8 @@ struct tQxAppBundleOps {
     eQxStatus (*get_stores)(tQxAppBundle* bundle, tQxAppStoresSpec* stores);
     eQxStatus (*get_granted_permissions)(tQxAppBundle* bundle, tQxPermissionSet* granted);
     eQxStatus (*get_requested_permissions)(tQxAppBundle* bundle, tQxPermissionRequest* requested);
-    eQxStatus (*get_icon_file)(tQxAppBundle* bundle, char* path);      // 128 bytes
-    eQxStatus (*get_wipe_color)(tQxAppBundle* bundle, char* color);    // 8 bytes
+    eQxStatus (*get_icon_file)(tQxAppBundle* bundle, char* path);    // 128 bytes
+    eQxStatus (*get_wipe_color)(tQxAppBundle* bundle, char* color);  // 8 bytes
     eQxStatus (*get_developer_profile_id)(tQxAppBundle* bundle, uint8_t* uuid);
     eQxStatus (*get_app_clusters)(tQxAppBundle* bundle, char* clusters);  // 65 bytes
     uint32_t (*get_file_count)(tQxAppBundle* bundle);
@@ -183,8 +183,7 @@ eQxStatus Qx_AppBundle_GetAppClusters(tQxAppBundle* bundle, char* clusters);
 // The number of files; 0 for a bundle that is not an open ZIP bundle.
 uint32_t Qx_AppBundle_GetFileCount(tQxAppBundle* bundle);
 eQxStatus Qx_AppBundle_GetDriverInfo(tQxAppBundle* bundle, tQxDriverInfo* info);
-eQxStatus Qx_AppBundle_ForEachPartialDelete(tQxAppBundle* bundle, tQxAppBundlePartialDeleteFn callback,
-                                            void* context);
+eQxStatus Qx_AppBundle_ForEachPartialDelete(tQxAppBundle* bundle, tQxAppBundlePartialDeleteFn callback, void* context);
 // The total uncompressed size of the files (what the installer's size check measures); 0 unless open ZIP.
 uint64_t Qx_AppBundle_GetTotalSize(const tQxAppBundle* bundle);
 

@@ -26,9 +26,21 @@ static constexpr char kPrvDriverPrefix[] = ".driverfw.";
 
 // The sections the reduced image keeps, in this order.
 static const std::array<const char*, 15> s_kept_sections = {
-    ".ARM.attributes", ".appuuid",   ".bid",       ".debug_build_time", ".debug_git_commit",
-    ".i18n.en_us.dispname", ".i18n.locales", ".i18n.numlocales", ".i18n.univ", ".iconfile",
-    ".name",           ".product_id", ".sdkDeviceApiVersion", ".type", ".version",
+    ".ARM.attributes",
+    ".appuuid",
+    ".bid",
+    ".debug_build_time",
+    ".debug_git_commit",
+    ".i18n.en_us.dispname",
+    ".i18n.locales",
+    ".i18n.numlocales",
+    ".i18n.univ",
+    ".iconfile",
+    ".name",
+    ".product_id",
+    ".sdkDeviceApiVersion",
+    ".type",
+    ".version",
 };
 
 // ---------------------------------------------------------------------------
@@ -132,10 +144,10 @@ static bool prv_read_section_header(const tQxAppBundle* bundle, const tQxAppBund
     return prv_read_at(bundle, file, position, sizeof(*section), section);
 }
 
-static bool prv_read_program_header(const tQxAppBundle* bundle, const tQxAppBundleElfReader* reader,
-                                    uint32_t index, tQxElfProgramHeader* header) {
-    const uint64_t position = static_cast<uint64_t>(reader->program_table_offset) +
-                              static_cast<uint64_t>(index) * QX_ELF_PROGRAM_HEADER_SIZE;
+static bool prv_read_program_header(const tQxAppBundle* bundle, const tQxAppBundleElfReader* reader, uint32_t index,
+                                    tQxElfProgramHeader* header) {
+    const uint64_t position =
+        static_cast<uint64_t>(reader->program_table_offset) + static_cast<uint64_t>(index) * QX_ELF_PROGRAM_HEADER_SIZE;
     return prv_read_at(bundle, bundle->file, position, sizeof(*header), header);
 }
 
@@ -278,15 +290,15 @@ static eQxStatus prv_reader(tQxAppBundle* bundle, tQxAppBundleElfReader** reader
 }
 
 // The offset of name in the section-name table.
-static bool prv_find_name(tQxAppBundle* bundle, const tQxAppBundleElfReader* reader, const char* name,
-                          uint8_t* buffer, uint32_t* found) {
+static bool prv_find_name(tQxAppBundle* bundle, const tQxAppBundleElfReader* reader, const char* name, uint8_t* buffer,
+                          uint32_t* found) {
     const uint32_t table_size = reader->names_header.sh_size;
     const uint32_t piece_max = QX_ELF_SEARCH_BUFFER - 1;
     uint32_t position = 0;
     while (position < table_size) {
         const uint32_t piece = table_size - position < piece_max ? table_size - position : piece_max;
-        if (!prv_read_at(bundle, bundle->file, static_cast<uint64_t>(reader->names_header.sh_offset) + position,
-                         piece, buffer)) {
+        if (!prv_read_at(bundle, bundle->file, static_cast<uint64_t>(reader->names_header.sh_offset) + position, piece,
+                         buffer)) {
             return false;
         }
         buffer[piece] = '\0';
@@ -363,8 +375,8 @@ eQxStatus Qx_AppBundleElf_GetSectionSize(const tQxElfSectionHeader* section, uin
     return kqx_ok;
 }
 
-eQxStatus Qx_AppBundleElf_ReadSectionRange(tQxAppBundle* bundle, const tQxElfSectionHeader* section,
-                                           uint32_t offset, uint32_t length, void* buffer) {
+eQxStatus Qx_AppBundleElf_ReadSectionRange(tQxAppBundle* bundle, const tQxElfSectionHeader* section, uint32_t offset,
+                                           uint32_t length, void* buffer) {
     if (bundle == nullptr || section == nullptr || (buffer == nullptr && length != 0)) {
         return kqx_invalid_param;
     }
@@ -507,11 +519,8 @@ static eQxStatus prv_parse_driver(tQxAppBundle* bundle, const tQxElfSectionHeade
         const uint16_t tag = prv_u16(&area[position]);
         const uint32_t value = prv_u32(&area[position + 2]);
         switch (tag) {
-            case 0:
-                return value == kPrvDriverEndValue ? kqx_ok : kqx_bundle_malformed_value;
-            case 1:
-                info->tag1_value = value;
-                break;
+            case 0: return value == kPrvDriverEndValue ? kqx_ok : kqx_bundle_malformed_value;
+            case 1: info->tag1_value = value; break;
             case 2: {
                 const uint32_t k = value & 0xFFFF;
                 if (k + 6 > area_length) {
@@ -521,9 +530,7 @@ static eQxStatus prv_parse_driver(tQxAppBundle* bundle, const tQxElfSectionHeade
                 info->tag2_half = prv_u16(&area[k + 4]);
                 break;
             }
-            case 3:
-                info->tag3_value = value;
-                break;
+            case 3: info->tag3_value = value; break;
             case 4: {
                 const uint32_t p = value & 0xFFFF;
                 const uint32_t n = value >> 16;
@@ -537,14 +544,9 @@ static eQxStatus prv_parse_driver(tQxAppBundle* bundle, const tQxElfSectionHeade
                 info->data_length = static_cast<uint16_t>(n);
                 break;
             }
-            case 5:
-                info->tag5_value = value;
-                break;
-            case 6:
-                info->tag6_value = static_cast<uint8_t>(value & 0xFF);
-                break;
-            default:
-                break;
+            case 5: info->tag5_value = value; break;
+            case 6: info->tag6_value = static_cast<uint8_t>(value & 0xFF); break;
+            default: break;
         }
     }
     return kqx_error;
@@ -580,8 +582,7 @@ static bool prv_section_name(tQxAppBundle* bundle, const tQxAppBundleElfReader* 
 typedef bool (*tPrvSectionMatch)(const char* name);
 
 // Moves the section cursor to the next section whose name matches.
-static bool prv_next_section(tQxAppBundle* bundle, tPrvSectionMatch match, tQxElfSectionHeader* section,
-                             char* name) {
+static bool prv_next_section(tQxAppBundle* bundle, tPrvSectionMatch match, tQxElfSectionHeader* section, char* name) {
     tQxAppBundleElfReader* reader = nullptr;
     if (prv_reader(bundle, &reader) != kqx_ok) {
         return false;
@@ -739,8 +740,8 @@ eQxStatus Qx_AppBundleElf_GetBuildId(tQxAppBundle* bundle, uint64_t* build_id) {
     if (versioned != kqx_ok) {
         return versioned;
     }
-    *build_id = (static_cast<uint64_t>(version.major) << 32) | (static_cast<uint64_t>(version.minor) << 16) |
-                version.patch;
+    *build_id =
+        (static_cast<uint64_t>(version.major) << 32) | (static_cast<uint64_t>(version.minor) << 16) | version.patch;
     return kqx_ok;
 }
 
@@ -769,7 +770,9 @@ static eQxStatus prv_read_flag(tQxAppBundle* bundle, const char* name, uint8_t* 
     return status;
 }
 
-eQxStatus Qx_AppBundleElf_IsJsApp(tQxAppBundle* bundle, uint8_t* flag) { return prv_read_flag(bundle, ".isjsapp", flag); }
+eQxStatus Qx_AppBundleElf_IsJsApp(tQxAppBundle* bundle, uint8_t* flag) {
+    return prv_read_flag(bundle, ".isjsapp", flag);
+}
 
 eQxStatus Qx_AppBundleElf_IsLocaleIndependent(tQxAppBundle* bundle, uint8_t* flag) {
     return prv_read_flag(bundle, ".i18n.univ", flag);
@@ -1109,7 +1112,8 @@ eQxStatus Qx_AppBundleElf_WriteImage(tQxAppBundle* bundle, const char* destinati
         for (tPrvKept& entry : kept) {
             if (entry.segment >= 0) {
                 const tQxElfProgramHeader& p = programs[entry.segment];
-                entry.header.sh_offset = static_cast<uint32_t>(placed[entry.segment] + (entry.header.sh_offset - p.p_offset));
+                entry.header.sh_offset =
+                    static_cast<uint32_t>(placed[entry.segment] + (entry.header.sh_offset - p.p_offset));
             }
         }
         for (uint32_t i = 0; i < header.e_phnum && status == kqx_ok; ++i) {

@@ -17,8 +17,8 @@ constexpr uint32_t QX_ELF_PROGRAM_HEADER_SIZE = 32;
 constexpr uint32_t QX_ELF_SECTION_HEADER_SIZE = 40;
 constexpr uint32_t QX_ELF_MAX_POSITION = 0x8000000;
 constexpr uint32_t QX_ELF_CACHED_PROGRAM_HEADERS = 4;
-constexpr uint32_t QX_ELF_SECTION_NAME_MAX = 128;   // a name must be shorter
-constexpr uint32_t QX_ELF_SEARCH_BUFFER = 4120;     // 103 section headers
+constexpr uint32_t QX_ELF_SECTION_NAME_MAX = 128;  // a name must be shorter
+constexpr uint32_t QX_ELF_SEARCH_BUFFER = 4120;    // 103 section headers
 constexpr uint32_t QX_ELF_DRIVER_DATA_MAX = QX_DRIVER_INFO_DATA_MAX;
 constexpr uint32_t QX_ELF_IMAGE_BLOCK = 16384;
 constexpr uint8_t QX_ELF_IMAGE_FILLER = 0xBE;
@@ -113,8 +113,8 @@ eQxStatus Qx_AppBundleElf_FindSection(tQxAppBundle* bundle, const char* name, tQ
 eQxStatus Qx_AppBundleElf_GetSectionSize(const tQxElfSectionHeader* section, uint32_t* size);
 // 0; 1 out of range; 3 read failure.
 eQxStatus Qx_AppBundleElf_ReadSection(tQxAppBundle* bundle, const tQxElfSectionHeader* section, void* buffer);
-eQxStatus Qx_AppBundleElf_ReadSectionRange(tQxAppBundle* bundle, const tQxElfSectionHeader* section,
-                                           uint32_t offset, uint32_t length, void* buffer);
+eQxStatus Qx_AppBundleElf_ReadSectionRange(tQxAppBundle* bundle, const tQxElfSectionHeader* section, uint32_t offset,
+                                           uint32_t length, void* buffer);
 
 // Loadable segments in order: 0; 8 at the end (and after); 3 read failure.
 eQxStatus Qx_AppBundleElf_RewindSegments(tQxAppBundle* bundle);
@@ -158,7 +158,7 @@ eQxStatus Qx_AppBundleElf_GetGrantedPermissions(tQxAppBundle* bundle, tQxPermiss
 eQxStatus Qx_AppBundleElf_GetRequestedPermissions(tQxAppBundle* bundle, tQxPermissionRequest* requested);
 eQxStatus Qx_AppBundleElf_GetIconFile(tQxAppBundle* bundle, char* path);  // QX_APP_BUNDLE_ICON_FILE_SIZE
 eQxStatus Qx_AppBundleElf_GetAppUiConfig(tQxAppBundle* bundle, uint64_t* config);
-eQxStatus Qx_AppBundleElf_GetDeveloperId(tQxAppBundle* bundle, uint8_t* id);  // 16 bytes
+eQxStatus Qx_AppBundleElf_GetDeveloperId(tQxAppBundle* bundle, uint8_t* id);   // 16 bytes
 eQxStatus Qx_AppBundleElf_GetClusterId(tQxAppBundle* bundle, char* clusters);  // QX_APP_BUNDLE_CLUSTERS_SIZE
 uint32_t Qx_AppBundleElf_GetSectionCount(tQxAppBundle* bundle);
 

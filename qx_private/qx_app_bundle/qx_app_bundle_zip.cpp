@@ -61,8 +61,8 @@ eQxStatus prv_find_member(const char* text, const char* key, const char** value)
         bool match = false;
         char name[kI18nMemberSize];
         if (length - 2 < static_cast<int32_t>(sizeof(name)) && key_length < sizeof(name)) {
-            match = Qx_Json_ExtractValue(p, nullptr, name, sizeof(name), nullptr) == kqx_ok &&
-                    std::strcmp(name, key) == 0;
+            match =
+                Qx_Json_ExtractValue(p, nullptr, name, sizeof(name), nullptr) == kqx_ok && std::strcmp(name, key) == 0;
         }
         p = prv_skip_space(p + length);
         if (*p != ':') {
@@ -295,18 +295,13 @@ enum ePrvKind : uint8_t {
 
 uint8_t prv_kind(const char* value) {
     switch (*value) {
-        case '"':
-            return kPrvText;
-        case '{':
-            return kPrvObject;
-        case '[':
-            return kPrvArray;
+        case '"': return kPrvText;
+        case '{': return kPrvObject;
+        case '[': return kPrvArray;
         case 't':
         case 'f':
-        case 'n':
-            return kPrvLiteral;
-        default:
-            return kPrvNumber;
+        case 'n': return kPrvLiteral;
+        default: return kPrvNumber;
     }
 }
 
@@ -799,8 +794,8 @@ bool Qx_AppBundleZip_NextFile(tQxAppBundle* bundle, tQxAppBundleFileInfo* info) 
     return true;
 }
 
-eQxStatus Qx_AppBundleZip_ReadFile(tQxAppBundle* bundle, tQxAppBundleFileInfo* info, uint32_t offset,
-                                   uint32_t length, void* buffer) {
+eQxStatus Qx_AppBundleZip_ReadFile(tQxAppBundle* bundle, tQxAppBundleFileInfo* info, uint32_t offset, uint32_t length,
+                                   void* buffer) {
     if (info == nullptr || info->entry == nullptr || buffer == nullptr) {
         return kqx_invalid_param;
     }

@@ -64,6 +64,6 @@ constexpr uint32_t QX_APP_MANIFEST_ENTRY_SIZE = 256;  // the runtime's buffer, t
 // The ZIP branch of the file walk.
 void Qx_AppBundleZip_RewindFiles(tQxAppBundle* bundle);
 bool Qx_AppBundleZip_NextFile(tQxAppBundle* bundle, tQxAppBundleFileInfo* info);
-eQxStatus Qx_AppBundleZip_ReadFile(tQxAppBundle* bundle, tQxAppBundleFileInfo* info, uint32_t offset,
-                                   uint32_t length, void* buffer);
+eQxStatus Qx_AppBundleZip_ReadFile(tQxAppBundle* bundle, tQxAppBundleFileInfo* info, uint32_t offset, uint32_t length,
+                                   void* buffer);
 void Qx_AppBundleZip_EndFiles(tQxAppBundle* bundle);

@@ -253,8 +253,7 @@ struct tPrvInputHolder {
 };
 thread_local tPrvInputHolder t_input;
 
-uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t offset, uint32_t length,
-                           void* buffer) {
+uint32_t prv_read_deflated(tQxZipReader* reader, tQxZipEntry* entry, uint32_t offset, uint32_t length, void* buffer) {
     prv_ensure_pool();
     z_stream* stream = prv_stream(reader);
     if (!reader->inflating) {

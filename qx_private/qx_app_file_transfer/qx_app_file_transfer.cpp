@@ -300,8 +300,7 @@ static bool prv_first_regular(const tQxutilDirEntry* entry, void* context) {
 
 // The first regular file of the application's stage folder, as the caller's path
 // and as the system's path.
-static eQxStatus prv_first_staged(uint32_t app_id, char* shown, uint32_t size, bool full_path,
-                                  char* system_path) {
+static eQxStatus prv_first_staged(uint32_t app_id, char* shown, uint32_t size, bool full_path, char* system_path) {
     char base[32];
     prv_base(app_id, base, sizeof(base));
     char folder[QX_APPFT_PATH_BUFFER];

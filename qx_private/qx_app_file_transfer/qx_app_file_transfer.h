@@ -14,7 +14,7 @@
 
 constexpr uint32_t QX_APPFT_MAX_REGISTRATIONS = 10;
 constexpr uint32_t QX_APPFT_IDS_PER_REGISTRATION = 5;
-constexpr uint32_t QX_APPFT_PATH_MAX = 101;        // characters of every path built here
+constexpr uint32_t QX_APPFT_PATH_MAX = 101;  // characters of every path built here
 constexpr uint32_t QX_APPFT_PATH_BUFFER = QX_APPFT_PATH_MAX + 1;
 
 // Subtypes of kqx_msg_appfiletransfer.

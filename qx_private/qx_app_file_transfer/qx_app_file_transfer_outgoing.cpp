@@ -29,7 +29,7 @@ static constexpr uint32_t kPrvPathFolder = 43;
 
 // "AppFileTransfer Outgoing Mutex" guards all of this.
 struct tQxOutgoingTransferState {
-    uint8_t nb_of_app;                                // applications with at least one staged file
+    uint8_t nb_of_app;                                 // applications with at least one staged file
     std::bitset<QX_APPFT_OUT_MAX_FILE_ID> ids_in_use;  // bit id - 1
     uint16_t last_file_id;
     uint8_t connection_requested;
@@ -135,8 +135,7 @@ static bool prv_visit_app_folder(const tQxutilDirEntry* entry, void* context) {
     }
     walk->app_id = static_cast<uint32_t>(strtoul(name, nullptr, 10));
     char folder[kPrvPathFolder];
-    if (Qx_AppFileTransferOutgoing_BuildPath(folder, sizeof(folder), true, nullptr, walk->app_id, nullptr) !=
-        kqx_ok) {
+    if (Qx_AppFileTransferOutgoing_BuildPath(folder, sizeof(folder), true, nullptr, walk->app_id, nullptr) != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Directory path can't be created");
         return true;
     }
@@ -279,8 +278,8 @@ eQxStatus Qx_AppFileTransferOutgoing_Deinit() {
 // ---------------------------------------------------------------------------
 // Deleting
 
-static eQxStatus prv_delete_file_and_notify_app(bool system_paths, uint16_t file_id, uint32_t app_id,
-                                                const char* name, uint32_t* staged_by_app, uint32_t status) {
+static eQxStatus prv_delete_file_and_notify_app(bool system_paths, uint16_t file_id, uint32_t app_id, const char* name,
+                                                uint32_t* staged_by_app, uint32_t status) {
     char path[kPrvPathWithName];
     const eQxStatus built =
         Qx_AppFileTransferOutgoing_BuildPath(path, sizeof(path), system_paths, nullptr, app_id, name);
@@ -367,8 +366,8 @@ static eQxStatus prv_stage(const char* source, const char* name, uint32_t app_id
         }
         count = counted.count;
     }
-    if (Qx_AppFileTransferOutgoing_BuildPath(destination, sizeof(destination), system_paths, nullptr, app_id,
-                                             name) != kqx_ok) {
+    if (Qx_AppFileTransferOutgoing_BuildPath(destination, sizeof(destination), system_paths, nullptr, app_id, name) !=
+        kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "New file path can't be created");
         return kqx_error;
     }
@@ -433,8 +432,8 @@ static eQxStatus prv_stage(const char* source, const char* name, uint32_t app_id
         ++s_state.nb_of_app;
     }
     s_state.last_file_id = chosen;
-    Qx_DebugLog(kQxDebugLogLevel_Debug, "File %s was successfully staged [file-id = %d] in path [%s]", source,
-                chosen, destination);
+    Qx_DebugLog(kQxDebugLogLevel_Debug, "File %s was successfully staged [file-id = %d] in path [%s]", source, chosen,
+                destination);
     if (!s_state.connection_requested) {
         s_state.connection_requested = Qxsys_FileTransfer_RequestConnection(QX_APPFT_OUT_CONNECTION_INTERVAL) == kqx_ok;
     }
@@ -446,8 +445,7 @@ static eQxStatus prv_stage(const char* source, const char* name, uint32_t app_id
     return kqx_ok;
 }
 
-eQxStatus Qx_AppFileTransferOutgoing_Stage(const char* source, const char* name, uint32_t app_id,
-                                           uint16_t* file_id) {
+eQxStatus Qx_AppFileTransferOutgoing_Stage(const char* source, const char* name, uint32_t app_id, uint16_t* file_id) {
     tQxAppFtLock lock(&s_mutex);
     return prv_stage(source, name, app_id, file_id);
 }
@@ -500,8 +498,7 @@ static bool prv_enumerate_visitor(const tQxutilDirEntry* entry, uint32_t app_id,
     return true;
 }
 
-eQxStatus Qxpub_AppFileTransfer_EnumerateOutbound(uint32_t capacity, tQxAppFtOutboundRecord* records,
-                                                  uint32_t* count) {
+eQxStatus Qxpub_AppFileTransfer_EnumerateOutbound(uint32_t capacity, tQxAppFtOutboundRecord* records, uint32_t* count) {
     if (capacity < 1 || capacity > QX_APPFT_OUT_MAX_FILES_PER_APP || records == nullptr || count == nullptr) {
         return kqx_invalid_param;
     }
@@ -545,8 +542,7 @@ static bool prv_freeze_visitor(const tQxutilDirEntry* entry, uint32_t app_id, ui
         return true;
     }
     char path[kPrvPathWithName];
-    if (Qx_AppFileTransferOutgoing_BuildPath(path, sizeof(path), true, entry->folder, app_id, entry->name) !=
-        kqx_ok) {
+    if (Qx_AppFileTransferOutgoing_BuildPath(path, sizeof(path), true, entry->folder, app_id, entry->name) != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "File found, but path can't be created to compute crc");
         return true;
     }
@@ -679,26 +675,19 @@ eQxStatus Qx_AppFileTransferOutgoing_NotifyApp(uint16_t file_id, uint32_t event)
             Qx_AppFileTransferHook_Notified(find.app_id, file_id);
             return kqx_ok;
         }
-        case 0:
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Invalid event received by notify application");
-            return kqx_error;
-        default:
-            Qx_AppFileTransferHook_Notified(find.app_id, file_id);
-            return kqx_ok;
+        case 0: Qx_DebugLog(kQxDebugLogLevel_Error, "Invalid event received by notify application"); return kqx_error;
+        default: Qx_AppFileTransferHook_Notified(find.app_id, file_id); return kqx_ok;
     }
 }
 
 eQxStatus Qx_AppFileTransferOutgoing_OnPhoneAction(uint16_t file_id, uint32_t action) {
     switch (action) {
-        case kqx_appft_phone_complete:
-            return Qx_AppFileTransferOutgoing_NotifyApp(file_id, kqx_appft_out_transferred);
-        case kqx_appft_phone_expire:
-            return Qx_AppFileTransferOutgoing_NotifyApp(file_id, kqx_appft_out_expired);
+        case kqx_appft_phone_complete: return Qx_AppFileTransferOutgoing_NotifyApp(file_id, kqx_appft_out_transferred);
+        case kqx_appft_phone_expire: return Qx_AppFileTransferOutgoing_NotifyApp(file_id, kqx_appft_out_expired);
         case kqx_appft_phone_none:
             Qx_DebugLog(kQxDebugLogLevel_Info, "No valid action was received");
             return kqx_not_found_handle;
-        default:
-            return kqx_not_found_handle;
+        default: return kqx_not_found_handle;
     }
 }
 

@@ -13,9 +13,9 @@
 constexpr uint32_t QX_APPFT_OUT_MAX_FILES_PER_APP = 20;
 constexpr uint32_t QX_APPFT_OUT_MAX_APPS = 40;
 constexpr uint16_t QX_APPFT_OUT_MAX_FILE_ID = 800;
-constexpr uint32_t QX_APPFT_OUT_NAME_MAX = 64;   // characters of a staged file's name
+constexpr uint32_t QX_APPFT_OUT_NAME_MAX = 64;  // characters of a staged file's name
 constexpr uint32_t QX_APPFT_OUT_NAME_FIELD = 65;
-constexpr uint32_t QX_APPFT_OUT_CALLER = 127;     // "the calling application" as application id
+constexpr uint32_t QX_APPFT_OUT_CALLER = 127;  // "the calling application" as application id
 constexpr uint32_t QX_APPFT_OUT_CONNECTION_INTERVAL = 11520;
 constexpr char QX_APPFT_OUT_LIST_PATH[] = "/system/approot/list.dat";
 
@@ -69,14 +69,12 @@ eQxStatus Qx_AppFileTransferOutgoing_Deinit();
 
 // 0 and the id; 1 bad argument (also a name holding a folder); 2 already 40
 // applications; 3 failure; 22 the application already has 20; the copy's errors.
-eQxStatus Qx_AppFileTransferOutgoing_Stage(const char* source, const char* name, uint32_t app_id,
-                                           uint16_t* file_id);
+eQxStatus Qx_AppFileTransferOutgoing_Stage(const char* source, const char* name, uint32_t app_id, uint16_t* file_id);
 eQxStatus Qxpub_AppFileTransfer_StageOutbound(const char* source, const char* name, uint16_t* file_id);
 // 0; 1 id outside 1..800; 3 walk failure; 14 no such file of the caller.
 eQxStatus Qxpub_AppFileTransfer_UnstageOutbound(uint16_t file_id);
 // 0; 1 capacity outside 1..20 or no array; 3 walk failure (count not written).
-eQxStatus Qxpub_AppFileTransfer_EnumerateOutbound(uint32_t capacity, tQxAppFtOutboundRecord* records,
-                                                  uint32_t* count);
+eQxStatus Qxpub_AppFileTransfer_EnumerateOutbound(uint32_t capacity, tQxAppFtOutboundRecord* records, uint32_t* count);
 
 // Writes list.dat: the number of elements with *path set, or 0 with *path null on failure.
 uint16_t Qx_AppFileTransferOutgoing_FreezeList(const char** path);

@@ -419,30 +419,20 @@ void prv_acknowledge(tQxGuiAppContext* context) {
     QX_CHECK_AT(context->system == 0, kQxSource, 376);
     eQxStatus status = kqx_ok;
     switch (context->state) {
-        case kqx_gui_app_state_foreground:
-            status = Qx_Gui_Launcher_NotifyForegroundDone();
-            break;
-        case kqx_gui_app_state_background:
-            status = Qx_Gui_Launcher_NotifyBackgroundDone();
-            break;
-        case kqx_gui_app_state_failed:
-            status = Qx_Gui_Launcher_RequestTerminateSelf(kqx_term_reason_requested);
-            break;
-        default:
-            QX_FATAL_AT(kQxSource, 389);
+        case kqx_gui_app_state_foreground: status = Qx_Gui_Launcher_NotifyForegroundDone(); break;
+        case kqx_gui_app_state_background: status = Qx_Gui_Launcher_NotifyBackgroundDone(); break;
+        case kqx_gui_app_state_failed: status = Qx_Gui_Launcher_RequestTerminateSelf(kqx_term_reason_requested); break;
+        default: QX_FATAL_AT(kQxSource, 389);
     }
     if (status != kqx_ok) {
-        prv_assert(reinterpret_cast<uintptr_t>(&Qx_Gui_App_DispatchMessage), 392, "NotifyLauncher",
-                   "kqx_ok == status");
+        prv_assert(reinterpret_cast<uintptr_t>(&Qx_Gui_App_DispatchMessage), 392, "NotifyLauncher", "kqx_ok == status");
     }
 }
 
 void prv_launcher_request(tQxGuiAppContext* context, uint16_t subtype) {
     const tQxGuiAppDescriptor* d = context->descriptor;
     switch (subtype) {
-        case kqx_launcher_msg_close:
-            prv_delete_window(context);
-            break;
+        case kqx_launcher_msg_close: prv_delete_window(context); break;
         case kqx_launcher_msg_to_background:
             if (context->state != kqx_gui_app_state_background && context->state != kqx_gui_app_state_failed) {
                 prv_hook(context, d->background);
@@ -457,8 +447,7 @@ void prv_launcher_request(tQxGuiAppContext* context, uint16_t subtype) {
             }
             prv_acknowledge(context);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -507,21 +496,11 @@ void prv_touch(tQxGuiAppContext* context, const tQxWmMsg* msg, eQxStatus running
         (void)Qx_GuiTools_AppLogEvent(1, 2, record, sizeof(record));
         switch (kind) {
             case 1:
-            case 4:
-                (void)glueProcessEventTouchDown(context->glue, time, x, y);
-                break;
-            case 2:
-                (void)glueProcessEventTouchUp(context->glue, time, x, y);
-                break;
-            case 512:
-                (void)glueProcessEventPassiveMotion(context->glue, time, x, y);
-                break;
-            case 1024:
-                (void)glueProcessEventTouchCancel(context->glue, time);
-                break;
-            default:
-                prv_answer(msg);
-                return;
+            case 4: (void)glueProcessEventTouchDown(context->glue, time, x, y); break;
+            case 2: (void)glueProcessEventTouchUp(context->glue, time, x, y); break;
+            case 512: (void)glueProcessEventPassiveMotion(context->glue, time, x, y); break;
+            case 1024: (void)glueProcessEventTouchCancel(context->glue, time); break;
+            default: prv_answer(msg); return;
         }
     }
     if (kind == kTouchSubtypeDown) {
@@ -551,33 +530,21 @@ void prv_button(tQxGuiAppContext* context, const tQxWmMsg* msg, eQxStatus runnin
         case 9:
         case 17:
         case 65:
-        case 129:
-            break;
-        default:
-            prv_answer(msg);
-            return;
+        case 129: break;
+        default: prv_answer(msg); return;
     }
     if (context->input_disabled == 0) {
         switch (word) {
-            case 8:
-                prv_key(context, 4031, true);
-                break;
-            case 10:
-                prv_key(context, 4030, true);
-                break;
-            case 64:
-                prv_key(context, 4031, false);
-                break;
-            case 66:
-                prv_key(context, 4030, false);
-                break;
+            case 8: prv_key(context, 4031, true); break;
+            case 10: prv_key(context, 4030, true); break;
+            case 64: prv_key(context, 4031, false); break;
+            case 66: prv_key(context, 4030, false); break;
             case 33:
                 Qx_DebugLog(kQxDebugLogLevel_Debug, "App Button Event: kqx_submsg_button_mode_click");
                 prv_key(context, 27, true);
                 prv_key(context, 27, false);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     (void)Qx_WM_ForwardInputToDesktop(msg, running == kqx_ok ? 2 : 1);
@@ -626,9 +593,7 @@ eQxStatus prv_window_message(tQxGuiAppContext* context, const tQxWmMsg* msg, eQx
         return kqx_msg_handled;
     }
     switch (msg->code) {
-        case kqx_wm_msg_paint:
-            prv_paint(context, msg);
-            return kqx_msg_handled;
+        case kqx_wm_msg_paint: prv_paint(context, msg); return kqx_msg_handled;
         case kqx_wm_msg_tick:
             (void)glueProcessTimers(context->glue);
             prv_hook(context, d->pre_frame_tick);
@@ -657,14 +622,9 @@ eQxStatus prv_window_message(tQxGuiAppContext* context, const tQxWmMsg* msg, eQx
             context->window_deleted = 0;
             prv_answer(msg);
             return kqx_msg_handled;
-        case kqx_wm_msg_touch:
-            prv_touch(context, msg, running);
-            return kqx_msg_handled;
-        case kqx_wm_msg_button:
-            prv_button(context, msg, running);
-            return kqx_msg_handled;
-        case kqx_wm_msg_key:
-            return prv_key_message(context, msg, running);
+        case kqx_wm_msg_touch: prv_touch(context, msg, running); return kqx_msg_handled;
+        case kqx_wm_msg_button: prv_button(context, msg, running); return kqx_msg_handled;
+        case kqx_wm_msg_key: return prv_key_message(context, msg, running);
         case kqx_wm_msg_focus: {
             uint32_t focus = 0;
             memcpy(&focus, msg->data, sizeof(focus));
@@ -684,9 +644,7 @@ eQxStatus prv_window_message(tQxGuiAppContext* context, const tQxWmMsg* msg, eQx
             (void)glueProcessEventSignal(context->glue, value);
             return kqx_msg_handled;
         }
-        default:
-            prv_answer(msg);
-            return kqx_msg_handled;
+        default: prv_answer(msg); return kqx_msg_handled;
     }
 }
 
@@ -859,15 +817,13 @@ eQxStatus prv_debug_command(tQxGuiAppContext* context, uint16_t command, const v
             const uint32_t reply[2] = {18, 0};
             return prv_debug_reply(reply, sizeof(reply));
         }
-        default:
-            return kqx_msg_not_handled;
+        default: return kqx_msg_not_handled;
     }
 }
 
 }  // namespace
 
-eQxStatus Qx_Gui_App_DispatchMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
-                                     const void* payload) {
+eQxStatus Qx_Gui_App_DispatchMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype, const void* payload) {
     tQxGuiDispatch record = {context, type, subtype, payload};
     if (context->host.glue.callbacks.execute != nullptr) {
         return static_cast<eQxStatus>(glueProcessEventExecute(context->glue, prv_dispatch_in_context, &record));
@@ -883,9 +839,9 @@ void Qx_Gui_App_RunMessageLoop(tQxGuiAppContext* context) {
         uint16_t subtype = 0;
         uint32_t time = 0;
         memset(context->receive_buffer, 0, context->message_size);
-        const eQxStatus status = Qx_Vos_MsgQueueReceive(context->queue, -1, &type, &subtype, &time,
-                                                        context->receive_buffer,
-                                                        static_cast<uint32_t>(context->message_size), nullptr);
+        const eQxStatus status =
+            Qx_Vos_MsgQueueReceive(context->queue, -1, &type, &subtype, &time, context->receive_buffer,
+                                   static_cast<uint32_t>(context->message_size), nullptr);
         if (status != kqx_ok) {
             QX_CHECK_AT(context->closing != 0, kQxSource, 812);
             break;

@@ -16,8 +16,7 @@ void Qx_Gui_App_DeinitContext(tQxGuiAppContext* context);
 // Receives and dispatches until the closing flag is set.
 void Qx_Gui_App_RunMessageLoop(tQxGuiAppContext* context);
 // Dispatches one received message; 8 when it was consumed.
-eQxStatus Qx_Gui_App_DispatchMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
-                                     const void* payload);
+eQxStatus Qx_Gui_App_DispatchMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype, const void* payload);
 // OnCreate, the message loop, the teardown.
 void Qx_Gui_App_Run(const tQxGuiAppDescriptor* descriptor);
 void Qx_Gui_App_RunSystem(const tQxGuiAppDescriptor* descriptor);

@@ -23,9 +23,9 @@ static void prv_report(uintptr_t fn, uint32_t line, const char* func, const char
 
 // ---- the host record ----
 
-eQxStatus Qx_Gui_VimoCtx_Init(tQxGuiVimoCtx* host, uint64_t glyph_entries, uint64_t kerning_entries,
-                              void* pool0, uint64_t pool0_size, void* heap, uint64_t heap_size, void* region,
-                              uint64_t region_size, tQxVosMsgQueueHandle queue, uint32_t app_id) {
+eQxStatus Qx_Gui_VimoCtx_Init(tQxGuiVimoCtx* host, uint64_t glyph_entries, uint64_t kerning_entries, void* pool0,
+                              uint64_t pool0_size, void* heap, uint64_t heap_size, void* region, uint64_t region_size,
+                              tQxVosMsgQueueHandle queue, uint32_t app_id) {
     const uint64_t glyph_pool = glyph_entries * QX_GUI_APP_GLYPH_BYTES;
     QX_CHECK_AT(region_size >= glyph_pool, kQxSource, 29);
     void* starts[QX_GUI_VIMO_POOLS] = {pool0, heap, region, static_cast<uint8_t*>(region) + (region_size - glyph_pool)};
@@ -81,8 +81,8 @@ tQxGuiAppContext* appCommon_InitContext(const tQxGuiAppDescriptor* descriptor) {
 
     const uint64_t glyphs = descriptor->glyph_entries != 0 ? descriptor->glyph_entries : kDefaultGlyphEntries;
     const uint64_t kernings = descriptor->kerning_entries != 0 ? descriptor->kerning_entries : kDefaultKerningEntries;
-    uint64_t message_size = descriptor->message_size < QX_GUI_APP_MIN_MSG_SIZE ? QX_GUI_APP_MIN_MSG_SIZE
-                                                                               : descriptor->message_size;
+    uint64_t message_size =
+        descriptor->message_size < QX_GUI_APP_MIN_MSG_SIZE ? QX_GUI_APP_MIN_MSG_SIZE : descriptor->message_size;
     QX_CHECK_AT(message_size <= QX_GUI_APP_MAX_MSG_SIZE, kQxSource, 85);
     context->message_size = message_size;
 
@@ -128,8 +128,7 @@ tQxGuiAppContext* appCommon_InitContext(const tQxGuiAppDescriptor* descriptor) {
     return context;
 }
 
-void appCommon_InitLang(tQxGuiAppContext* context, const tQxGuiAppLanguage* language, uint32_t* size,
-                        void** buffer) {
+void appCommon_InitLang(tQxGuiAppContext* context, const tQxGuiAppLanguage* language, uint32_t* size, void** buffer) {
     if (language == nullptr || language->entries == nullptr || language->count == 0) {
         return;
     }

@@ -29,8 +29,7 @@ constexpr int32_t QX_GUI_APP_KIND_PRIVATE = 1;
 constexpr int32_t QX_GUI_APP_KIND_BUFFER = 6;
 
 typedef void (*tQxGuiAppHook)(tQxGuiAppContext* context);
-typedef eQxStatus (*tQxGuiAppMsgFn)(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
-                                    const void* payload);
+typedef eQxStatus (*tQxGuiAppMsgFn)(tQxGuiAppContext* context, uint16_t type, uint16_t subtype, const void* payload);
 typedef void* (*tQxGuiAppHeapAlloc)(size_t size);
 typedef void (*tQxGuiAppHeapFree)(void* block);
 typedef void (*tQxGuiAppCallback)(void);
@@ -49,7 +48,7 @@ struct tQxGuiAppDescriptor {
     void* app_user;
     tQxGuiAppCallback app_callback1;
     tQxGuiAppCallback app_callback2;
-    tQxGuiAppHook created;     // the window exists, before the first view is loaded
+    tQxGuiAppHook created;  // the window exists, before the first view is loaded
     tQxGuiAppHook foreground;
     tQxGuiAppHook background;
     tQxGuiAppHook paused;
@@ -60,14 +59,14 @@ struct tQxGuiAppDescriptor {
     tQxGuiAppMsgFn early_message;  // the first look, before the framework acts
     tQxGuiAppHook language_changed;
     const tQxGuiAppLanguage* language;  // may be null
-    uint64_t private_size;     // zeroed private state; 0: none
-    uint64_t message_size;     // payload bytes per message: < 32 counts as 32, 49 or more is fatal
-    uint64_t heap_size;        // 0: 0x1d800
-    tQxGuiAppHeapAlloc heap_alloc;  // required
-    uint64_t glyph_entries;    // 0: 100
-    uint64_t kerning_entries;  // 0: 200
-    uint32_t queue_depth;      // < 15 counts as 15
-    uint32_t view_mode;        // 1: document is the application's markup and must be given
+    uint64_t private_size;              // zeroed private state; 0: none
+    uint64_t message_size;              // payload bytes per message: < 32 counts as 32, 49 or more is fatal
+    uint64_t heap_size;                 // 0: 0x1d800
+    tQxGuiAppHeapAlloc heap_alloc;      // required
+    uint64_t glyph_entries;             // 0: 100
+    uint64_t kerning_entries;           // 0: 200
+    uint32_t queue_depth;               // < 15 counts as 15
+    uint32_t view_mode;                 // 1: document is the application's markup and must be given
     const void* document;
     // Gives the heap block back once the thread is done with it; null leaves it
     // with the thread (a process on the watch frees it with the process).
@@ -121,12 +120,11 @@ struct tQxGuiAppContext {
 tQxGuiAppContext* appCommon_InitContext(const tQxGuiAppDescriptor* descriptor);
 // Loads the language file of the current locale into *buffer (made with the
 // record's capacity when null); failures leave no texts.
-void appCommon_InitLang(tQxGuiAppContext* context, const tQxGuiAppLanguage* language, uint32_t* size,
-                        void** buffer);
+void appCommon_InitLang(tQxGuiAppContext* context, const tQxGuiAppLanguage* language, uint32_t* size, void** buffer);
 // Host record set-up and release (the UI engine's side of the context).
-eQxStatus Qx_Gui_VimoCtx_Init(tQxGuiVimoCtx* host, uint64_t glyph_entries, uint64_t kerning_entries,
-                              void* pool0, uint64_t pool0_size, void* heap, uint64_t heap_size, void* region,
-                              uint64_t region_size, tQxVosMsgQueueHandle queue, uint32_t app_id);
+eQxStatus Qx_Gui_VimoCtx_Init(tQxGuiVimoCtx* host, uint64_t glyph_entries, uint64_t kerning_entries, void* pool0,
+                              uint64_t pool0_size, void* heap, uint64_t heap_size, void* region, uint64_t region_size,
+                              tQxVosMsgQueueHandle queue, uint32_t app_id);
 eQxStatus Qx_Gui_VimoCtx_Deinit(tQxGuiGlueContext* glue, tQxGuiVimoCtx* host);
 eQxStatus Qx_Gui_VimoCtx_ResetPort(tQxGuiGlueContext* glue, tQxGuiGluePort* port);
 

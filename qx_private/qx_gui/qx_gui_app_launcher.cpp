@@ -80,7 +80,7 @@ void prv_assert(uint32_t line, const char* func, const char* expr) {
 void prv_publish_foreground() {
     const tQxLauncherSlot& slot = s_launcher.running;
     s_foreground_app.store(slot.active != 0 && slot.state == kqx_app_state_foreground ? slot.app_id
-                                                                                        : QX_LAUNCHER_NO_APP);
+                                                                                      : QX_LAUNCHER_NO_APP);
 }
 
 char** prv_copy_argv(char** argv) {
@@ -127,8 +127,8 @@ tQxVosMsgQueueHandle prv_switcher_queue() {
 void prv_post_switcher_close() {
     const tQxVosMsgQueueHandle queue = prv_switcher_queue();
     if (queue > 0) {
-        QX_CHECK_AT(Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, kqx_launcher_msg_close, Qx_Vos_GetTicksMs(),
-                                        nullptr, 0) == kqx_ok,
+        QX_CHECK_AT(Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, kqx_launcher_msg_close, Qx_Vos_GetTicksMs(), nullptr,
+                                        0) == kqx_ok,
                     kQxSource, 140);
     }
 }
@@ -167,9 +167,8 @@ void prv_console_message(const char* text) {
 
 eQxStatus prv_send_app(uint16_t subtype) {
     tQxLauncherSlot& slot = s_launcher.running;
-    const eQxStatus status =
-        Qx_Vos_MsgQueueSend(static_cast<tQxVosMsgQueueHandle>(slot.queue), kqx_msg_launcher, subtype,
-                            Qx_Vos_GetTicksMs(), nullptr, 0);
+    const eQxStatus status = Qx_Vos_MsgQueueSend(static_cast<tQxVosMsgQueueHandle>(slot.queue), kqx_msg_launcher,
+                                                 subtype, Qx_Vos_GetTicksMs(), nullptr, 0);
     if (status == kqx_queue_full) {
         Qx_DebugLog(kQxDebugLogLevel_Always, "App %u has a full message queue", slot.app_id);
         char text[200];
@@ -236,16 +235,11 @@ eQxStatus prv_move_app(uint16_t subtype, uint32_t state) {
 
 const char* prv_reason_text(uint32_t reason) {
     switch (reason) {
-        case kqx_term_reason_unresponsive:
-            return "Unresponsive";
-        case kqx_term_reason_memory_fault:
-            return "Memory fault (stack overflow?)";
-        case kqx_term_reason_bad_syscall:
-            return "Bad syscall";
-        case kqx_term_reason_unknown:
-            return "Unknown error";
-        default:
-            return nullptr;
+        case kqx_term_reason_unresponsive: return "Unresponsive";
+        case kqx_term_reason_memory_fault: return "Memory fault (stack overflow?)";
+        case kqx_term_reason_bad_syscall: return "Bad syscall";
+        case kqx_term_reason_unknown: return "Unknown error";
+        default: return nullptr;
     }
 }
 
@@ -372,8 +366,8 @@ eQxStatus prv_launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t l
 
 constexpr uint32_t QX_LAUNCHER_DAMAGED_NAME_SIZE = 127;  // an asset path and its terminator
 
-eQxStatus prv_queue_pending(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t launch_time,
-                            uint32_t animation, char** argv) {
+eQxStatus prv_queue_pending(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t launch_time, uint32_t animation,
+                            char** argv) {
     tQxLauncherPending& pending = s_launcher.pending;
     if (pending.active != 0) {
         if (source == kqx_launch_source_switcher) {
@@ -445,14 +439,12 @@ eQxStatus prv_launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t l
         case kqx_app_state_background:
             if (mode == 1) {
                 Qx_DebugLog(kQxDebugLogLevel_Info,
-                            "Launcher: Relaunch background app (app_id %u) with animation %u'\r\n", app_id,
-                            animation);
+                            "Launcher: Relaunch background app (app_id %u) with animation %u'\r\n", app_id, animation);
                 prv_begin_termination(app_id, Qx_Vos_GetTimeMs(), kqx_term_reason_requested);
                 return prv_launch(app_id, mode, source, launch_time, animation, argv);
             }
             Qx_DebugLog(kQxDebugLogLevel_Info,
-                        "Launcher: Foregrounding background app (app_id %u) with animation %u'\r\n", app_id,
-                        animation);
+                        "Launcher: Foregrounding background app (app_id %u) with animation %u'\r\n", app_id, animation);
             return prv_move_app(kqx_launcher_msg_to_foreground, kqx_app_state_foregrounding);
         case kqx_app_state_foregrounding:
         case kqx_app_state_foreground:
@@ -466,8 +458,7 @@ eQxStatus prv_launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t l
                         app_id, animation);
             prv_begin_termination(app_id, Qx_Vos_GetTimeMs(), kqx_term_reason_requested);
             return prv_launch(app_id, mode, source, launch_time, animation, argv);
-        default:
-            QX_FATAL_AT(kQxSource, 446);
+        default: QX_FATAL_AT(kQxSource, 446);
     }
 }
 
@@ -487,14 +478,10 @@ void prv_serve_pending() {
 
 uint32_t prv_reason_for_exit(uint32_t status) {
     switch (status) {
-        case 10:
-            return kqx_term_reason_bad_syscall;
-        case 11:
-            return kqx_term_reason_requested;
-        case 12:
-            return kqx_term_reason_memory_fault;
-        default:
-            return kqx_term_reason_exited;
+        case 10: return kqx_term_reason_bad_syscall;
+        case 11: return kqx_term_reason_requested;
+        case 12: return kqx_term_reason_memory_fault;
+        default: return kqx_term_reason_exited;
     }
 }
 
@@ -604,8 +591,7 @@ eQxStatus prv_launcher_message(uint16_t subtype, const void* payload) {
             prv_begin_termination(words[0], Qx_Vos_GetTimeMs(), words[1]);
             return kqx_msg_handled;
         }
-        default:
-            return kqx_msg_not_handled;
+        default: return kqx_msg_not_handled;
     }
 }
 
@@ -625,18 +611,11 @@ eQxStatus prv_heartbeat() {
     }
     switch (slot.state) {
         case kqx_app_state_backgrounding:
-        case kqx_app_state_background:
-            (void)prv_send_app(kqx_launcher_msg_to_background);
-            break;
+        case kqx_app_state_background: (void)prv_send_app(kqx_launcher_msg_to_background); break;
         case kqx_app_state_foregrounding:
-        case kqx_app_state_foreground:
-            (void)prv_send_app(kqx_launcher_msg_to_foreground);
-            break;
-        case kqx_app_state_terminating:
-            (void)prv_send_app(kqx_launcher_msg_close);
-            break;
-        default:
-            break;
+        case kqx_app_state_foreground: (void)prv_send_app(kqx_launcher_msg_to_foreground); break;
+        case kqx_app_state_terminating: (void)prv_send_app(kqx_launcher_msg_close); break;
+        default: break;
     }
     return kqx_msg_handled;
 }
@@ -744,8 +723,7 @@ eQxStatus Qx_Gui_Launcher_ProcessEvent(uint16_t type, uint16_t subtype, const vo
 
 // ---- public operations ----
 
-eQxStatus Qx_Gui_Launcher_Launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t animation,
-                                 char** argv) {
+eQxStatus Qx_Gui_Launcher_Launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t animation, char** argv) {
     if (!prv_valid_id(app_id) || mode > 1) {
         return kqx_invalid_param;
     }

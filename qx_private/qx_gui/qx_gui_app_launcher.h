@@ -116,8 +116,7 @@ eQxStatus Qx_Gui_Launcher_ProcessEvent(uint16_t type, uint16_t subtype, const vo
 
 // 1 bad id or mode; 0 started or already there; 11 queued; 18 stopped; 7 no
 // change possible; or the process manager's status.
-eQxStatus Qx_Gui_Launcher_Launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t animation,
-                                 char** argv);
+eQxStatus Qx_Gui_Launcher_Launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t animation, char** argv);
 // Switches to the application with that UUID (see the rate limit): 3 refused,
 // 15 not queued, else the status of asking the running application to end.
 eQxStatus Qx_Gui_Launcher_LaunchAppByUuid(const uint8_t* uuid, char** argv, uint8_t allow_self);

@@ -104,14 +104,10 @@ int32_t glueGetValue(PELUglueContext* ctx, uint32_t id) {
         return PELU_ERR_INVALID;
     }
     switch (id) {
-        case 5:
-            return 0;
-        case 8:
-            return 32;
-        case 12:
-            return static_cast<int32_t>(ctx->value12);
-        case 13:
-            return static_cast<int32_t>(ctx->value13);
+        case 5: return 0;
+        case 8: return 32;
+        case 12: return static_cast<int32_t>(ctx->value12);
+        case 13: return static_cast<int32_t>(ctx->value13);
         case 1:
         case 2:
         case 3:
@@ -119,11 +115,8 @@ int32_t glueGetValue(PELUglueContext* ctx, uint32_t id) {
         case 6:
         case 7:
         case 9:
-        case 10:
-            break;
-        default:
-            glueReportError(0, "glueGetValue", __LINE__);
-            return 0;
+        case 10: break;
+        default: glueReportError(0, "glueGetValue", __LINE__); return 0;
     }
     tQxGuiVimoCtx* host = static_cast<tQxGuiVimoCtx*>(ctx->system);
     if (host == nullptr || host->glue.window == 0) {
@@ -134,16 +127,12 @@ int32_t glueGetValue(PELUglueContext* ctx, uint32_t id) {
         return PELU_ERR_INVALID;
     }
     switch (id) {
-        case 1:
-            return rect.x;
-        case 2:
-            return rect.y;
+        case 1: return rect.x;
+        case 2: return rect.y;
         case 3:
         case 6:
-        case 9:
-            return rect.width;
-        default:
-            return rect.height;
+        case 9: return rect.width;
+        default: return rect.height;
     }
 }
 
@@ -295,8 +284,7 @@ int32_t glueProcessTimers(PELUglueContext* ctx) {
     uint32_t now = Qx_Vos_GetTimeMs();
     for (tQxGuiGlueTimer& slot : host->glue.timers) {
         PELUtimerFunc callback = slot.callback;
-        if (callback == nullptr ||
-            (!Qx_Vos_TimeGe(now, static_cast<uint32_t>(slot.due)) && ctx->debug_time == 0)) {
+        if (callback == nullptr || (!Qx_Vos_TimeGe(now, static_cast<uint32_t>(slot.due)) && ctx->debug_time == 0)) {
             continue;
         }
         // Freed before the call, so the callback may arm again (even into this slot).
@@ -341,14 +329,14 @@ int32_t glueGetNextTimerDelay(PELUglueContext* ctx) {
 
 // ---- callbacks ----
 
-#define QX_GUI_GLUE_CALLBACK(Name, field, Type)                           \
-    int32_t Name(PELUglueContext* ctx, Type callback) {                   \
-        tQxGuiVimoCtx* host = prv_host(ctx, #Name, __LINE__);             \
-        if (host == nullptr) {                                            \
-            return PELU_ERR_INVALID;                                      \
-        }                                                                 \
-        host->glue.callbacks.field = callback;                            \
-        return 0;                                                         \
+#define QX_GUI_GLUE_CALLBACK(Name, field, Type)               \
+    int32_t Name(PELUglueContext* ctx, Type callback) {       \
+        tQxGuiVimoCtx* host = prv_host(ctx, #Name, __LINE__); \
+        if (host == nullptr) {                                \
+            return PELU_ERR_INVALID;                          \
+        }                                                     \
+        host->glue.callbacks.field = callback;                \
+        return 0;                                             \
     }
 
 QX_GUI_GLUE_CALLBACK(glueExitFunc, exit, PELUexitFunc)

@@ -23,8 +23,7 @@ typedef int32_t (*PELUmotionFunc)(PELUglueContext* ctx, uint32_t tick, int32_t x
 typedef int32_t (*PELUreshapeFunc)(PELUglueContext* ctx, uint32_t tick, int32_t width, int32_t height);
 // A function run on the application thread by glueProcessEventExecute.
 typedef int32_t (*PELUexecuteFunction)(PELUglueContext* ctx, void* argument);
-typedef int32_t (*PELUexecuteFunc)(PELUglueContext* ctx, uint32_t tick, PELUexecuteFunction function,
-                                   void* argument);
+typedef int32_t (*PELUexecuteFunc)(PELUglueContext* ctx, uint32_t tick, PELUexecuteFunction function, void* argument);
 typedef int32_t (*PELUopenFunc)(PELUglueContext* ctx, uint32_t tick, void* argument);
 typedef int32_t (*PELUorientationFunc)(PELUglueContext* ctx, uint32_t tick, int32_t orientation);
 // A one-shot library timer: (ctx, current tick, argument).
@@ -66,10 +65,10 @@ static_assert(sizeof(tQxGuiGlueCallbacks) == 12 * sizeof(void*), "twelve callbac
 
 // The glue state area of the host record, zeroed when the application is set up.
 struct tQxGuiGlueState {
-    int32_t window;       // the application's window handle (tQxWmHandle), 0 none
-    uint8_t pointer_up;   // 1: no touch in progress
-    uint8_t no_view;      // 1: no active view, painting and passive motion are skipped
-    uint32_t modifiers;   // the last value given with a key event
+    int32_t window;      // the application's window handle (tQxWmHandle), 0 none
+    uint8_t pointer_up;  // 1: no touch in progress
+    uint8_t no_view;     // 1: no active view, painting and passive motion are skipped
+    uint32_t modifiers;  // the last value given with a key event
     tQxGuiGlueTimer timers[QX_GUI_GLUE_TIMER_SLOTS];
     tQxGuiGlueCallbacks callbacks;
 };

@@ -206,8 +206,8 @@ static bool prv_has_markup_suffix(const char* file) {
     return false;
 }
 
-int32_t glueReportDocumentError(const char* file, int32_t line, int32_t code, const char* message,
-                                const char* text, const char* where) {
+int32_t glueReportDocumentError(const char* file, int32_t line, int32_t code, const char* message, const char* text,
+                                const char* where) {
     // A path under the file-system root is shown as the watch sees it.
     if (text != nullptr) {
         char root[kRootPathSize] = {};

@@ -54,8 +54,8 @@ int32_t glueEndThread(void* pool);
 
 // Formats "Error code message 'text' in where" (128 bytes), sends it to the
 // developer console (file and line kept only for markup sources) and logs it.
-int32_t glueReportDocumentError(const char* file, int32_t line, int32_t code, const char* message,
-                                const char* text, const char* where);
+int32_t glueReportDocumentError(const char* file, int32_t line, int32_t code, const char* message, const char* text,
+                                const char* where);
 // "Critical glue error" through glueReportDocumentError, and a recorded assertion.
 int32_t glueReportCriticalError(int32_t code);
 

@@ -73,9 +73,7 @@ static const char* prv_name(const tQxPopupContext* c) {
     return c->descriptor != nullptr && c->descriptor->name != nullptr ? c->descriptor->name : "null";
 }
 
-static void prv_assert_owner(uint32_t line) {
-    QX_CHECK_AT(std::this_thread::get_id() == s_mgr.owner, kQxSource, line);
-}
+static void prv_assert_owner(uint32_t line) { QX_CHECK_AT(std::this_thread::get_id() == s_mgr.owner, kQxSource, line); }
 
 static bool prv_in_pool(const void* p) {
     for (const tQxPopupContext& c : s_pool) {
@@ -88,8 +86,7 @@ static bool prv_in_pool(const void* p) {
 
 static bool prv_is_live(const tQxPopupContext* c) {
     return c != nullptr && prv_in_pool(c) && c->descriptor != nullptr &&
-           ((c->word & (kqx_popup_st_queued | kqx_popup_st_preloaded)) != 0 || c == s_mgr.pending ||
-            c == s_mgr.setup);
+           ((c->word & (kqx_popup_st_queued | kqx_popup_st_preloaded)) != 0 || c == s_mgr.pending || c == s_mgr.setup);
 }
 
 // Device event 84: the records mean nothing inside this system, so nothing is kept.
@@ -197,8 +194,8 @@ static void prv_place_pending() {
     }
     s_mgr.queue[index] = s_mgr.pending;
     s_mgr.pending = nullptr;
-    Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" inserted into queue index %u from pending.", prv_name(s_mgr.queue[index]),
-                   static_cast<unsigned>(index));
+    Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" inserted into queue index %u from pending.",
+                prv_name(s_mgr.queue[index]), static_cast<unsigned>(index));
 }
 
 static void prv_enter(uint32_t line) {
@@ -260,9 +257,7 @@ static void prv_set_owner(PELUview* v, tQxPopupContext* c) {
         v->data->callback_values[0] = reinterpret_cast<uintptr_t>(c);
     }
 }
-static const char* prv_view_path(PELUview* v) {
-    return v != nullptr && v->data != nullptr ? v->data->name : "unknown";
-}
+static const char* prv_view_path(PELUview* v) { return v != nullptr && v->data != nullptr ? v->data->name : "unknown"; }
 
 static void prv_invalidate(uint32_t delay_ms) {
     if (s_mgr.window > 0) {
@@ -461,8 +456,9 @@ static bool prv_load_view(tQxPopupContext* c, PELUview* under) {
     QX_CHECK_AT(s_mgr.base_view != nullptr, kQxSource, 470);
     const char* path = c->descriptor->view_path(c);
     if (path == nullptr) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Qxgui_popupmgr.c %s: popup \"%s\" returned NULL as the gui_path so discarding.",
-                    "LoadView", prv_name(c));
+        Qx_DebugLog(kQxDebugLogLevel_Error,
+                    "Qxgui_popupmgr.c %s: popup \"%s\" returned NULL as the gui_path so discarding.", "LoadView",
+                    prv_name(c));
         return false;
     }
     tGlLock lock;
@@ -536,7 +532,8 @@ static bool prv_load_or_replace(tQxPopupContext* c, const char* action, PELUview
     }
     PELUview* v = c->active_view;
     c->word |= kqx_popup_st_view_loaded;
-    bool animated = (over || (c->word & kqx_popup_st_view_shown_once) == 0) && Qxgui_PopupMgr_IsViewVisible(v, true, false);
+    bool animated =
+        (over || (c->word & kqx_popup_st_view_shown_once) == 0) && Qxgui_PopupMgr_IsViewVisible(v, true, false);
     prv_signal_view(v, animated ? kqx_popup_sig_shown_animated : kqx_popup_sig_shown_plain);
     c->word |= kqx_popup_st_view_shown_once;
     if ((c->word & kqx_popup_st_first_shown) != 0) {
@@ -849,8 +846,7 @@ static eQxStatus prv_add_queue(const tQxPopupDescriptor* d, uint32_t op, uint32_
         if (front) {
             if (s_mgr.queue[0]->priority == 0) {
                 prv_event(4, d, priority, 0);
-                prv_call_notice(nullptr, d, kqx_popup_op_refused, channel, subtype, data,
-                                kqx_popup_req_invalid - 1);
+                prv_call_notice(nullptr, d, kqx_popup_op_refused, channel, subtype, data, kqx_popup_req_invalid - 1);
                 return kqx_ok;
             }
         } else {
@@ -863,10 +859,10 @@ static eQxStatus prv_add_queue(const tQxPopupDescriptor* d, uint32_t op, uint32_
             }
             if (index == kQxPopupQueueSize) {
                 prv_event(5, d, priority, 0);
-                Qx_DebugLog(kQxDebugLogLevel_Debug, "Qxgui_popupmgr.c AddQueuePopup: Popup \"%s\" is being ignored as the queue is full.\r\n",
-                               d->name);
-                prv_call_notice(nullptr, d, kqx_popup_op_refused, channel, subtype, data,
-                                kqx_popup_req_invalid - 1);
+                Qx_DebugLog(kQxDebugLogLevel_Debug,
+                            "Qxgui_popupmgr.c AddQueuePopup: Popup \"%s\" is being ignored as the queue is full.\r\n",
+                            d->name);
+                prv_call_notice(nullptr, d, kqx_popup_op_refused, channel, subtype, data, kqx_popup_req_invalid - 1);
                 return kqx_no_resources;
             }
         }
@@ -893,11 +889,12 @@ static eQxStatus prv_add_queue(const tQxPopupDescriptor* d, uint32_t op, uint32_
         s_mgr.state |= kqx_popupmgr_views_work;
     }
     c->word |= kqx_popup_st_queued;
-    bool in_show_busy = (s_mgr.state & (kqx_popupmgr_busy | kqx_popupmgr_in_show)) ==
-                        (kqx_popupmgr_busy | kqx_popupmgr_in_show);
+    bool in_show_busy =
+        (s_mgr.state & (kqx_popupmgr_busy | kqx_popupmgr_in_show)) == (kqx_popupmgr_busy | kqx_popupmgr_in_show);
     if (s_mgr.queue[index] == nullptr) {
         s_mgr.queue[index] = c;
-        Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" inserted into queue index %u.", d->name, static_cast<unsigned>(index));
+        Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" inserted into queue index %u.", d->name,
+                    static_cast<unsigned>(index));
     } else if (!in_show_busy && !prv_shift_back(index)) {
         // The shift may have dropped the last popup, opening a gap before index.
         size_t at = index;
@@ -905,14 +902,16 @@ static eQxStatus prv_add_queue(const tQxPopupDescriptor* d, uint32_t op, uint32_
             --at;
         }
         s_mgr.queue[at] = c;
-        Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" inserted into queue index %u.", d->name, static_cast<unsigned>(at));
+        Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" inserted into queue index %u.", d->name,
+                    static_cast<unsigned>(at));
     } else if (s_mgr.pending == nullptr) {
         // The pending popup counts as queued: it takes its slot at the next placement.
         s_mgr.pending = c;
         s_mgr.pending_index = static_cast<uint8_t>(index);
         Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" pending insertion into queue.", d->name);
     } else {
-        Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" not inserted into queue as pending slot is full.", d->name);
+        Qx_DebugLog(kQxDebugLogLevel_Debug, "Popupmgr: Popup \"%s\" not inserted into queue as pending slot is full.",
+                    d->name);
         prv_event(10, d, priority, 0);
         if (c == s_mgr.preloaded) {
             c->word = kqx_popup_st_preloaded;
@@ -1016,8 +1015,8 @@ static void prv_discard(tQxPopupContext* c) {
     bool releasing = false;
     if ((c->word & kqx_popup_st_focus) != 0) {
         if (prv_focus_before(static_cast<size_t>(slot))) {
-            Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: NOT Clearing Popup suppression as %s is focus suppressed.", "DiscardPopup",
-                           prv_name(c));
+            Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: NOT Clearing Popup suppression as %s is focus suppressed.",
+                        "DiscardPopup", prv_name(c));
         } else {
             releasing = true;
         }
@@ -1031,15 +1030,17 @@ static void prv_discard(tQxPopupContext* c) {
         for (size_t i = static_cast<size_t>(slot); i < kQxPopupQueueSize && s_mgr.queue[i] != nullptr; ++i) {
             tQxPopupContext* q = s_mgr.queue[i];
             if ((q->word & kqx_popup_st_focus) != 0) {
-                Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: NOT Clearing Popup suppression as on %s discard as %s still active.",
-                               "DiscardPopup", prv_name(c), prv_name(q));
+                Qx_DebugLog(kQxDebugLogLevel_Debug,
+                            "%s: NOT Clearing Popup suppression as on %s discard as %s still active.", "DiscardPopup",
+                            prv_name(c), prv_name(q));
                 stopped = true;
                 break;
             }
             prv_release_suppression(q);
         }
         if (!stopped) {
-            Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Clearing Popup suppression as %s is discarding.", "DiscardPopup", prv_name(c));
+            Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Clearing Popup suppression as %s is discarding.", "DiscardPopup",
+                        prv_name(c));
             s_mgr.state &= ~kqx_popupmgr_popup_focus;
         }
     }
@@ -1127,8 +1128,8 @@ void Qxgui_PopupMgr_ProcessRequests() {
                         prv_discard(expired[k]);
                     }
                     if ((s_mgr.state & kqx_popupmgr_popup_focus) == 0) {
-                        Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Setting Popup suppression as %s is taking focus.", "SetPopupFocus",
-                                       prv_name(c));
+                        Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Setting Popup suppression as %s is taking focus.",
+                                    "SetPopupFocus", prv_name(c));
                         s_mgr.state |= kqx_popupmgr_popup_focus;
                     }
                 }
@@ -1137,9 +1138,10 @@ void Qxgui_PopupMgr_ProcessRequests() {
                 if ((c->word & kqx_popup_st_focus) != 0) {
                     c->word &= ~kqx_popup_st_focus;
                     if (prv_focus_before(i)) {
-                        Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: NOT Clearing Popup suppression as on %s release of focus as it is focus "
-                                       "suppressed.",
-                                       "ClearPopupFocus", prv_name(c));
+                        Qx_DebugLog(kQxDebugLogLevel_Debug,
+                                    "%s: NOT Clearing Popup suppression as on %s release of focus as it is focus "
+                                    "suppressed.",
+                                    "ClearPopupFocus", prv_name(c));
                     } else {
                         bool met = false;
                         for (size_t j = i + 1; j < kQxPopupQueueSize && s_mgr.queue[j] != nullptr; ++j) {
@@ -1150,12 +1152,13 @@ void Qxgui_PopupMgr_ProcessRequests() {
                             prv_release_suppression(s_mgr.queue[j]);
                         }
                         if (met) {
-                            Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: NOT Clearing Popup suppression as on %s release of focus as another "
-                                           "popup still has focus.",
-                                           "ClearPopupFocus", prv_name(c));
+                            Qx_DebugLog(kQxDebugLogLevel_Debug,
+                                        "%s: NOT Clearing Popup suppression as on %s release of focus as another "
+                                        "popup still has focus.",
+                                        "ClearPopupFocus", prv_name(c));
                         } else {
-                            Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Clearing Popup suppression as %s released focus.", "ClearPopupFocus",
-                                           prv_name(c));
+                            Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Clearing Popup suppression as %s released focus.",
+                                        "ClearPopupFocus", prv_name(c));
                             s_mgr.state &= ~kqx_popupmgr_popup_focus;
                         }
                     }
@@ -1894,16 +1897,17 @@ void Qxgui_PopupMgr_DumpViews(bool error_level) {
                 }
             }
         }
-        Qx_DebugLog(level, "  Popup: \"%s\", Type: %s, Path: %s Svgml: 0x%x", owner != nullptr ? prv_name(owner) : "none",
-                    kind, prv_view_path(v), static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)));
+        Qx_DebugLog(level, "  Popup: \"%s\", Type: %s, Path: %s Svgml: 0x%x",
+                    owner != nullptr ? prv_name(owner) : "none", kind, prv_view_path(v),
+                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)));
     }
 }
 
 // ---- state word and suppression ----
 
 static bool prv_suppressed(uint32_t s) {
-    bool exercise = (s & kqx_popupmgr_exercise) != 0 &&
-                    (s & (kqx_popupmgr_supp_exercise | kqx_popupmgr_exercise_dnd)) != 0;
+    bool exercise =
+        (s & kqx_popupmgr_exercise) != 0 && (s & (kqx_popupmgr_supp_exercise | kqx_popupmgr_exercise_dnd)) != 0;
     bool sleep = (s & kqx_popupmgr_sleep_detected) != 0 && (s & kqx_popupmgr_supp_sleep) != 0;
     return (s & (kqx_popupmgr_notif_disabled | kqx_popupmgr_dnd | kqx_popupmgr_sleep_mode)) != 0 || exercise || sleep;
 }
@@ -1930,8 +1934,8 @@ eQxStatus Qxgui_PopupMgr_SetStateFlags(uint32_t change, uint32_t default_word) {
         bool now = prv_suppressed(s_mgr.state);
         if (now != was) {
             supp_change = now ? 0x200u : 0x201u;
-            s_mgr.state = now ? (s_mgr.state | kqx_popupmgr_notif_suppressed)
-                              : (s_mgr.state & ~kqx_popupmgr_notif_suppressed);
+            s_mgr.state =
+                now ? (s_mgr.state | kqx_popupmgr_notif_suppressed) : (s_mgr.state & ~kqx_popupmgr_notif_suppressed);
         }
     }
     prv_enter(1182);

@@ -86,8 +86,8 @@ typedef int32_t (*tQxPopupElementFn)(PELUview* view, int32_t element_offset, tQx
                                      const tQxPopupEventArgs* args, uint32_t event_code);
 // Library form: the UI library's view event unchanged (view, element handle,
 // owner = the popup context, time, library event code, value, first, second).
-typedef int32_t (*tQxPopupViewCallbackFn)(PELUview* view, uint32_t element, void* owner, int64_t time,
-                                          uint32_t code, int64_t value, int64_t first, int64_t second);
+typedef int32_t (*tQxPopupViewCallbackFn)(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
+                                          int64_t value, int64_t first, int64_t second);
 
 // One constant catalogue entry.
 struct tQxPopupDescriptor {
@@ -96,7 +96,7 @@ struct tQxPopupDescriptor {
     tQxPopupViewPathFn view_path;
     tQxPopupElementFn element_handler;
     uint8_t priority;
-    uint64_t state_size;  // at most kQxPopupStateSize
+    uint64_t state_size;       // at most kQxPopupStateSize
     uint32_t event_interface;  // 1: view callback, else element handler
     tQxPopupViewCallbackFn view_callback;
 };
@@ -221,8 +221,8 @@ int32_t PopupCallback(PELUview* view, uint32_t element, void* owner, int64_t tim
                       int64_t first, int64_t second);
 // A library-form event in element form: the element offset and the markup event
 // code. 22 (reported with name and line) when the element handle no longer resolves.
-int32_t Qxgui_PopupMgr_ConvertEvent(PELUview* view, uint32_t element, uint32_t code, const char* name,
-                                    int32_t line, int32_t* element_offset, uint32_t* markup_code);
+int32_t Qxgui_PopupMgr_ConvertEvent(PELUview* view, uint32_t element, uint32_t code, const char* name, int32_t line,
+                                    int32_t* element_offset, uint32_t* markup_code);
 // Whether the view shows: a box root not hidden by a filled view above it.
 bool Qxgui_PopupMgr_IsViewVisible(PELUview* view, bool respect_display, bool use_area);
 // The view a popup currently shows through, NULL when none.
@@ -327,7 +327,6 @@ void Qxgui_PopupMgr_DebugExecute(const tQxPopupMgrDebugRequest* request, tQxGuiA
 // The switcher's side of a kqx_msg_qa_command subtype 40 message: carries out
 // the 16-byte request and answers the sender with the 24-byte reply. 1 for a
 // body of another size (answered with status 1).
-eQxStatus Qxgui_PopupMgr_HandleDebugCommand(const void* body, size_t size, tQxGuiAppContext* app,
-                                            PELUview* base_view);
+eQxStatus Qxgui_PopupMgr_HandleDebugCommand(const void* body, size_t size, tQxGuiAppContext* app, PELUview* base_view);
 // Only an application is running: Qxgui_PopupMgr_IsAppRunning is in
 // qx_gui_popup_mgr_state.h.

@@ -36,11 +36,11 @@ eQxStatus Qx_GuiTools_GetDebugElementId(uint32_t which, char* buffer, uint32_t* 
     return hooks->get_debug_element_id(which, buffer, size);
 }
 
-#define QX_GUI_TOOL_CALL(field, ...)                         \
-    const tQxGuiToolHooks* hooks = s_hooks.load();           \
-    if (hooks == nullptr || hooks->field == nullptr) {       \
-        return kqx_not_available;                            \
-    }                                                        \
+#define QX_GUI_TOOL_CALL(field, ...)                   \
+    const tQxGuiToolHooks* hooks = s_hooks.load();     \
+    if (hooks == nullptr || hooks->field == nullptr) { \
+        return kqx_not_available;                      \
+    }                                                  \
     return hooks->field(__VA_ARGS__)
 
 eQxStatus Qx_GuiTools_DevBridgeGetState(int32_t* state) { QX_GUI_TOOL_CALL(devbridge_get_state, state); }

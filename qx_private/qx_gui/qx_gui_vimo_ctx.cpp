@@ -18,9 +18,7 @@ void* prv_cache_alloc(void* context, uint32_t kind, uint32_t size) {
     return glueAllocMemory(static_cast<PELUglueContext*>(context), static_cast<int32_t>(kind), size);
 }
 
-void prv_cache_free(void* context, void* block) {
-    glueFreeMemory(static_cast<PELUglueContext*>(context), block);
-}
+void prv_cache_free(void* context, void* block) { glueFreeMemory(static_cast<PELUglueContext*>(context), block); }
 
 tQxGuiVimoCtx* prv_host(PELUfontContext* fonts) {
     if (fonts == nullptr || fonts->glue == nullptr) {
@@ -40,8 +38,7 @@ PELUfontState* prv_current(PELUfontContext* fonts, uint32_t font, const char* na
 }
 
 int16_t prv_scale(int16_t value, uint32_t current, uint32_t rendered) {
-    return static_cast<int16_t>(static_cast<float>(value) * static_cast<float>(current) /
-                                    static_cast<float>(rendered) +
+    return static_cast<int16_t>(static_cast<float>(value) * static_cast<float>(current) / static_cast<float>(rendered) +
                                 0.5f);
 }
 
@@ -49,8 +46,8 @@ int16_t prv_scale(int16_t value, uint32_t current, uint32_t rendered) {
 
 bool is_zero_width_char(uint32_t c) {
     return c == 0x00AD || (c >= 0x0300 && c <= 0x036F) || c == 0x1806 || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFE0E || c == 0xFE0F ||
-           c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0x1F3FB && c <= 0x1F3FF);
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFE0E || c == 0xFE0F || c == 0xFEFF ||
+           (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0x1F3FB && c <= 0x1F3FF);
 }
 
 int32_t init_font_context(PELUfontContext* fonts) {
@@ -76,10 +73,10 @@ int32_t create_fonts(PELUfontContext* fonts) {
     memset(state, 0, sizeof(*state));
     const uint32_t glyphs = host->glyph_capacity != 0 ? host->glyph_capacity : QX_GUI_VIMO_GLYPH_CAPACITY;
     const uint32_t kerning = host->kerning_capacity != 0 ? host->kerning_capacity : QX_GUI_VIMO_KERNING_CAPACITY;
-    state->glyphs = Qx_Gui_FontGlyphCacheCreate(static_cast<uint16_t>(glyphs), glue, kAllocKindFonts,
-                                                kAllocKindFonts, prv_cache_alloc, prv_cache_free);
-    state->kerning = Qx_Gui_FontKernCacheCreate(static_cast<uint16_t>(kerning), glue, kAllocKindFonts,
+    state->glyphs = Qx_Gui_FontGlyphCacheCreate(static_cast<uint16_t>(glyphs), glue, kAllocKindFonts, kAllocKindFonts,
                                                 prv_cache_alloc, prv_cache_free);
+    state->kerning = Qx_Gui_FontKernCacheCreate(static_cast<uint16_t>(kerning), glue, kAllocKindFonts, prv_cache_alloc,
+                                                prv_cache_free);
     if (state->glyphs == nullptr || state->kerning == nullptr) {
         if (state->glyphs != nullptr) Qx_Gui_FontCacheDestroy(state->glyphs);
         if (state->kerning != nullptr) Qx_Gui_FontKernCacheDestroy(state->kerning);

@@ -23,8 +23,8 @@ int32_t draw_glyph(PELUfontContext* fonts, int32_t x, int32_t y, uint32_t colour
     const int32_t gy = y - static_cast<int32_t>(static_cast<float>(glyph->top) * f);
     const int32_t w = static_cast<int32_t>(static_cast<float>(glyph->width) * f + 0.5f);
     const int32_t h = static_cast<int32_t>(static_cast<float>(glyph->rows) * f + 0.5f);
-    const int32_t rc = draw_graphics_texture(graphics, gx, gy, w, h, colour, factor, -1, 0, glyph->format, 0, 0, 0,
-                                             0, 0, glyph->width, glyph->rows, glyph->data_size, glyph->data);
+    const int32_t rc = draw_graphics_texture(graphics, gx, gy, w, h, colour, factor, -1, 0, glyph->format, 0, 0, 0, 0,
+                                             0, glyph->width, glyph->rows, glyph->data_size, glyph->data);
     if (rc != 0) {
         return pelu_fail(rc, "draw_glyph", __LINE__);
     }

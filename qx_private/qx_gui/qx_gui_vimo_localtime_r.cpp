@@ -12,9 +12,8 @@
 
 static constexpr uint32_t kMonthNames[12] = {0x0117FC04, 0x0517FD04, 0x0917FE04, 0x0D17FF04, 0x11170005, 0x15170105,
                                              0x19170205, 0x1D170305, 0x21170405, 0x3D1CFB05, 0x011CFC05, 0x051CFD05};
-static constexpr uint32_t kMonthAbbrevs[12] = {0x03D1FB85, 0x07D1FC85, 0x0BD1FD85, 0x0FD1FE85,
-                                               0x13D1FF85, 0x17D10086, 0x1BD10186, 0x1FD10286,
-                                               0x23D10386, 0x3FD6FA86, 0x03D6FB86, 0x07D6FC86};
+static constexpr uint32_t kMonthAbbrevs[12] = {0x03D1FB85, 0x07D1FC85, 0x0BD1FD85, 0x0FD1FE85, 0x13D1FF85, 0x17D10086,
+                                               0x1BD10186, 0x1FD10286, 0x23D10386, 0x3FD6FA86, 0x03D6FB86, 0x07D6FC86};
 static constexpr uint32_t kWeekdayNames[7] = {0x349414D2, 0x389415D2, 0x3C9416D2, 0x009417D2,
                                               0x049418D2, 0x089419D2, 0x0C941AD2};
 static constexpr uint32_t kWeekdayAbbrevs[7] = {0x050EB1B5, 0x090EB2B5, 0x0D0EB3B5, 0x110EB4B5,
@@ -29,8 +28,7 @@ struct tm* vimo_localtime_r(const time_t* seconds, struct tm* out) {
     QX_CHECK_AT(seconds != nullptr && out != nullptr, kQxSource, 21);
     uint16_t year = 0;
     uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    (void)Qx_Vos_SecondsToLocalDateTime(static_cast<uint32_t>(*seconds), &year, &month, &day, &hour, &minute,
-                                        &second);
+    (void)Qx_Vos_SecondsToLocalDateTime(static_cast<uint32_t>(*seconds), &year, &month, &day, &hour, &minute, &second);
     *out = {};
     out->tm_year = year - 1900;
     out->tm_mon = month - 1;
@@ -90,7 +88,7 @@ static bool prv_view_string_table(PELUview* view, const void** table) {
 }
 
 static const tGlueStrftimeHost kStrftimeHost = {
-    glueIs24HourClock,      glueCopyLocaleString, glueGetMonthNameId, glueGetMonthAbbrevId,   glueGetWeekdayNameId,
+    glueIs24HourClock,      glueCopyLocaleString, glueGetMonthNameId,     glueGetMonthAbbrevId,   glueGetWeekdayNameId,
     glueGetWeekdayAbbrevId, glueGetMeridiemId,    glueGetMeridiemLowerId, glueGetTimeSeparatorId,
 };
 

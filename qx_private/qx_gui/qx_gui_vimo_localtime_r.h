@@ -10,10 +10,10 @@
 struct tm* vimo_localtime_r(const time_t* seconds, struct tm* out);
 
 // The system string id of a name; -1 for an index outside its table.
-int32_t glueGetMonthNameId(int32_t month);      // 0..11
-int32_t glueGetMonthAbbrevId(int32_t month);    // 0..11
-int32_t glueGetWeekdayNameId(int32_t day);      // 0 Sunday..6
-int32_t glueGetWeekdayAbbrevId(int32_t day);    // 0 Sunday..6
+int32_t glueGetMonthNameId(int32_t month);           // 0..11
+int32_t glueGetMonthAbbrevId(int32_t month);         // 0..11
+int32_t glueGetWeekdayNameId(int32_t day);           // 0 Sunday..6
+int32_t glueGetWeekdayAbbrevId(int32_t day);         // 0 Sunday..6
 int32_t glueGetMeridiemId(int32_t after_noon);       // the %P and %Q texts
 int32_t glueGetMeridiemLowerId(int32_t after_noon);  // the %p and %q texts
 uint32_t glueGetTimeSeparatorId();

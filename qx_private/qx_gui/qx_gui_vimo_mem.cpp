@@ -18,9 +18,7 @@ struct tBlockHeader {
     uint64_t size;
 };
 
-uint32_t prv_need(uint32_t size) {
-    return (size + QX_GUI_VIMO_MEM_HEADER + 7u) & ~7u;
-}
+uint32_t prv_need(uint32_t size) { return (size + QX_GUI_VIMO_MEM_HEADER + 7u) & ~7u; }
 
 // Writes the header of a block and returns the caller's pointer.
 void* prv_mark(uint8_t* block, tQxGuiVimoPool* pool, uint64_t size) {
@@ -54,9 +52,7 @@ tBlockHeader* prv_header(void* pointer) {
     return reinterpret_cast<tBlockHeader*>(word);
 }
 
-int32_t prv_index(const tQxGuiVimoPool* pool) {
-    return pool->index;
-}
+int32_t prv_index(const tQxGuiVimoPool* pool) { return pool->index; }
 
 void prv_count_used(tQxGuiVimoPool* pool, int64_t delta) {
     tQxGuiVimoCtx* host = pool->owner;

@@ -116,8 +116,8 @@ static void prv_create_locks() {
         QX_CHECK_AT(Qx_Vos_MutexCreate(&g_qx_wm_button_mutex, "WM Button") == kqx_ok, kQxSource, 122);
         QX_CHECK_AT(Qx_Vos_MutexCreate(&g_qx_wm_topswipe_mutex, "WM Topswipe") == kqx_ok, kQxSource, 123);
         QX_CHECK_AT(Qx_Vos_EventFlagsCreate(&g_qx_wm_flags, "WM Flags") == kqx_ok, kQxSource, 124);
-        QX_CHECK_AT(Qx_Handle_Init(&g_qx_wm_handles, s_handle_entries.data(), QX_WM_MAX_WINDOWS,
-                                   QX_WM_WINDOWS_PER_APP, QX_WM_MAX_WINDOWS, 1, "Wm") == kqx_ok,
+        QX_CHECK_AT(Qx_Handle_Init(&g_qx_wm_handles, s_handle_entries.data(), QX_WM_MAX_WINDOWS, QX_WM_WINDOWS_PER_APP,
+                                   QX_WM_MAX_WINDOWS, 1, "Wm") == kqx_ok,
                     kQxSource, 125);
         QX_CHECK_AT(Qx_Vos_MutexCreate(&g_qx_wm_touch_mutex, "WM Touch") == kqx_ok, kQxSource, 126);
     });

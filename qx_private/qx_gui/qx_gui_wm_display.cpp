@@ -154,8 +154,7 @@ static bool prv_transition_locked(uint32_t* done_out) {
             WM_BroadcastLocked(kqx_wm_msg_aod_enter, 0);
             (void)Qx_SimControlServer_NotifyDisplay(kqx_wm_msg_aod_enter);
             break;
-        default:
-            break;
+        default: break;
     }
     g_qx_wm.request = kqx_wm_request_none;
     g_qx_wm.done_count += g_qx_wm.request_waiters;
@@ -186,9 +185,7 @@ void Qx_WM_ProfileEvent(uint32_t event) {
     // the pre-flip readies the display, wrist and double-tap gestures reach
     // the idle policy, which decides what the display does.
     switch (event) {
-        case 1:
-            WM_ProfileMark(0);
-            break;
+        case 1: WM_ProfileMark(0); break;
         case 2:
             WM_ProfileMark(3);
             (void)Qx_ServiceDisplay_QuickviewPreFlip();
@@ -201,11 +198,8 @@ void Qx_WM_ProfileEvent(uint32_t event) {
             WM_ProfileMark(5);
             (void)Qxsys_AppIdle_WristDown();
             break;
-        case 5:
-            (void)Qxsys_AppIdle_DoubleTap();
-            break;
-        default:
-            break;
+        case 5: (void)Qxsys_AppIdle_DoubleTap(); break;
+        default: break;
     }
 }
 

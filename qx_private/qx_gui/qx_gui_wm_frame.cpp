@@ -31,8 +31,8 @@ uint32_t Qx_Gui_GetFrameDelay() { return g_qx_wm.frame_delay.load(); }
 void WM_DisplayStateCallback(uint32_t flags) {
     tQxWmWindow* desktop = g_qx_wm.desktop.load();
     if ((flags & 1) != 0 && desktop != nullptr) {
-        (void)Qx_Vos_MsgQueueSend(desktop->owner_queue, kqx_msg_internal, kqx_gui_wake_redraw_tick,
-                                  Qx_Vos_GetTimeMs(), nullptr, 0);
+        (void)Qx_Vos_MsgQueueSend(desktop->owner_queue, kqx_msg_internal, kqx_gui_wake_redraw_tick, Qx_Vos_GetTimeMs(),
+                                  nullptr, 0);
     }
 }
 
@@ -125,9 +125,7 @@ static void prv_desktop_message(const tQxWmMsg* msg) {
     uint32_t touch_subtype = 0;
     memcpy(&touch_subtype, msg->data + 4, sizeof(touch_subtype));
     switch (msg->code) {
-        case kqx_wm_msg_button:
-            QX_CHECK_AT(Qx_WM_ForwardInputToDesktop(msg, 1) == kqx_ok, kQxSource, 138);
-            return;
+        case kqx_wm_msg_button: QX_CHECK_AT(Qx_WM_ForwardInputToDesktop(msg, 1) == kqx_ok, kQxSource, 138); return;
         case kqx_wm_msg_touch:
             if (touch_subtype == 1) {
                 QX_CHECK_AT(Qx_WM_ForwardInputToDesktop(msg, 1) == kqx_ok, kQxSource, 142);
@@ -137,9 +135,7 @@ static void prv_desktop_message(const tQxWmMsg* msg) {
             prv_paint_desktop(msg);
             (void)Qx_WM_ReturnUnhandledMessage(msg);
             return;
-        default:
-            QX_CHECK_AT(Qx_WM_ReturnUnhandledMessage(msg) == kqx_ok, kQxSource, 151);
-            return;
+        default: QX_CHECK_AT(Qx_WM_ReturnUnhandledMessage(msg) == kqx_ok, kQxSource, 151); return;
     }
 }
 
@@ -244,10 +240,9 @@ bool WM_IsRectCovered(const tQxWmRect* rect, tQxWmWindow* first, uint8_t use_dir
 void WM_TakeFrameSnapshot() {
     for (tQxWmWindow* w = g_qx_wm.desktop.load(); w != nullptr; w = w->next) {
         tQxWmWindowSnapshot& s = w->snap;
-        s = tQxWmWindowSnapshot{w->frame,     w->clip,          w->dirty,         w->focus,
-                                w->flags,     w->alpha,         w->unresponsive,  w->bitmap,
-                                w->first_child, w->last_child,  w->next_sibling,  w->prev_sibling,
-                                w->parent};
+        s = tQxWmWindowSnapshot{w->frame,        w->clip,         w->dirty,  w->focus,       w->flags,
+                                w->alpha,        w->unresponsive, w->bitmap, w->first_child, w->last_child,
+                                w->next_sibling, w->prev_sibling, w->parent};
         if ((s.flags & kqx_wm_win_dirty) != 0) {
             if (s.bitmap != 0) {
                 s.dirty.x = 0;
@@ -294,8 +289,8 @@ eQxStatus WM_Paint(uint32_t target, tQxWmWindow* w) {
         msg.source = Qx_WM_GetDesktopWindow();
         memcpy(msg.data, &w->snap.dirty, sizeof(w->snap.dirty));
         tQxWmMsg reply{};
-        status = Qx_WM_SendMessageWaitReply(&msg, kqx_wm_msg_paint_done, &reply, QX_WM_REPLY_LIMIT_MS,
-                                            Qx_WM_ProcessMessage);
+        status =
+            Qx_WM_SendMessageWaitReply(&msg, kqx_wm_msg_paint_done, &reply, QX_WM_REPLY_LIMIT_MS, Qx_WM_ProcessMessage);
     }
     if (status == kqx_ok && w->snap.bitmap != 0) {
         tQxWmRect visible = WM_Intersect(w->snap.frame, w->snap.clip);

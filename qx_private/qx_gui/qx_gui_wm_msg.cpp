@@ -160,8 +160,7 @@ static uint32_t prv_touch_subtype(const tQxWmMsg* msg) {
 eQxStatus Qx_WM_ReturnUnhandledMessage(const tQxWmMsg* received) {
     static const uint32_t kNotTaken = 0;
     switch (received->code) {
-        case kqx_wm_msg_paint:
-            return prv_answer(received, kqx_wm_msg_paint_done, nullptr);
+        case kqx_wm_msg_paint: return prv_answer(received, kqx_wm_msg_paint_done, nullptr);
         case kqx_wm_msg_tick: {
             // What the window holds when its owner answers is what its tick
             // has seen. Dirt added after the answer (by the owner's next
@@ -179,10 +178,8 @@ eQxStatus Qx_WM_ReturnUnhandledMessage(const tQxWmMsg* received) {
                 return kqx_ok;
             }
             return prv_answer(received, kqx_wm_msg_input_verdict, &kNotTaken);
-        case kqx_wm_msg_button:
-            return prv_answer(received, kqx_wm_msg_input_verdict, &kNotTaken);
-        default:
-            return kqx_ok;
+        case kqx_wm_msg_button: return prv_answer(received, kqx_wm_msg_input_verdict, &kNotTaken);
+        default: return kqx_ok;
     }
 }
 
@@ -224,7 +221,9 @@ eQxStatus WM_SetWindowResumed(tQxWmHandle window, uint8_t resumed, uint8_t notif
     return kqx_ok;
 }
 
-eQxStatus Qx_WM_SetWindowResumed(tQxWmHandle window, uint8_t resumed) { return WM_SetWindowResumed(window, resumed, 1); }
+eQxStatus Qx_WM_SetWindowResumed(tQxWmHandle window, uint8_t resumed) {
+    return WM_SetWindowResumed(window, resumed, 1);
+}
 
 eQxStatus Qx_WM_SetWindowFocus(tQxWmHandle window, uint32_t focus) {
     QxWmLock lock;

@@ -58,10 +58,10 @@ struct tQxWmContext {
 };
 
 extern tQxWmContext g_qx_wm;
-extern tQxVosMutex g_qx_wm_mutex;        // "WM"
-extern tQxVosMutex g_qx_wm_frame_mutex;  // "WM Frame"
-extern tQxVosEventFlags g_qx_wm_flags;   // "WM Flags"
-extern tQxHandleTable g_qx_wm_handles;   // "Wm"
+extern tQxVosMutex g_qx_wm_mutex;           // "WM"
+extern tQxVosMutex g_qx_wm_frame_mutex;     // "WM Frame"
+extern tQxVosEventFlags g_qx_wm_flags;      // "WM Flags"
+extern tQxHandleTable g_qx_wm_handles;      // "Wm"
 extern tQxVosMutex g_qx_wm_button_mutex;    // "WM Button"
 extern tQxVosMutex g_qx_wm_topswipe_mutex;  // "WM Topswipe"
 extern tQxVosMutex g_qx_wm_touch_mutex;     // "WM Touch"

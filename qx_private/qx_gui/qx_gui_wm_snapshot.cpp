@@ -145,9 +145,9 @@ eQxStatus Qx_WM_RequestSnapshot(tQxWmHandle window, uint32_t bitmap, tQxWmHandle
     if (Qx_WM_IsWindow(notify_window)) {
         return kqx_ok;
     }
-    QX_CHECK_AT(Qx_Vos_EventFlagsWait(&g_qx_wm_flags, kqx_wm_flag_snapshot_done, nullptr, 0, 1, kSnapshotWaitMs) ==
-                    kqx_ok,
-                kQxSource, 146);
+    QX_CHECK_AT(
+        Qx_Vos_EventFlagsWait(&g_qx_wm_flags, kqx_wm_flag_snapshot_done, nullptr, 0, 1, kSnapshotWaitMs) == kqx_ok,
+        kQxSource, 146);
     return kqx_ok;
 }
 

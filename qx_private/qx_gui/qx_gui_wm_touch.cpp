@@ -97,14 +97,10 @@ int16_t prv_scale(uint16_t v) {
 
 uint32_t prv_subtype(uint8_t phase) {
     switch (phase) {
-        case kPhaseDown:
-            return kqx_wm_touch_down;
-        case kPhaseMove:
-            return kqx_wm_touch_move;
-        case kPhaseUp:
-            return kqx_wm_touch_up;
-        default:
-            return kqx_wm_touch_none;
+        case kPhaseDown: return kqx_wm_touch_down;
+        case kPhaseMove: return kqx_wm_touch_move;
+        case kPhaseUp: return kqx_wm_touch_up;
+        default: return kqx_wm_touch_none;
     }
 }
 
@@ -447,8 +443,8 @@ eQxStatus WM_UpdateTouchCaptureWindow(tQxWmMsg* down, int16_t x, int16_t y) {
         msg.target = candidate->handle;
         msg.source = 0;
         tQxWmMsg reply{};
-        const eQxStatus status =
-            Qx_WM_SendMessageWaitReply(&msg, kqx_wm_msg_input_verdict, &reply, QX_WM_REPLY_LIMIT_MS, Qx_WM_ProcessMessage);
+        const eQxStatus status = Qx_WM_SendMessageWaitReply(&msg, kqx_wm_msg_input_verdict, &reply,
+                                                            QX_WM_REPLY_LIMIT_MS, Qx_WM_ProcessMessage);
         if (status == kqx_ok) {
             uint32_t verdict = 0;
             memcpy(&verdict, reply.data, sizeof(verdict));
@@ -610,9 +606,10 @@ tQxWmHandle WM_GetTouchMonitorWindow() {
 // ---- switches ----
 
 eQxStatus Qx_WM_SetTouchEnabled(uint8_t enabled) {
-    QX_CHECK_AT(Qx_Vos_EventFlagsSet(&g_qx_wm_flags, enabled != 0 ? kqx_wm_flag_touch_enabled
-                                                                   : ~static_cast<uint32_t>(kqx_wm_flag_touch_enabled),
-                                     enabled != 0 ? 1 : 0) == kqx_ok,
+    QX_CHECK_AT(Qx_Vos_EventFlagsSet(
+                    &g_qx_wm_flags,
+                    enabled != 0 ? kqx_wm_flag_touch_enabled : ~static_cast<uint32_t>(kqx_wm_flag_touch_enabled),
+                    enabled != 0 ? 1 : 0) == kqx_ok,
                 kQxSource, 500);
     return kqx_ok;
 }
@@ -692,9 +689,9 @@ void WM_TopSwipeStep() {
         s_touch.anim_window = nullptr;
         return;
     }
-    const float t = s_touch.anim_duration == 0
-                        ? 1.0f
-                        : static_cast<float>(Qx_Vos_GetTimeMs() - s_touch.anim_start) / static_cast<float>(s_touch.anim_duration);
+    const float t = s_touch.anim_duration == 0 ? 1.0f
+                                               : static_cast<float>(Qx_Vos_GetTimeMs() - s_touch.anim_start) /
+                                                     static_cast<float>(s_touch.anim_duration);
     const float e = prv_ease(t);
     (void)Qx_WM_MoveWindow(w->handle, 0, static_cast<int16_t>(static_cast<float>(QX_WM_SCREEN_SIZE) * e));
     if (e >= 1.0f) {

@@ -159,8 +159,8 @@ static int32_t prv_finish_transparent(tQxGfxTarget* t, uint16_t grow, uint16_t* 
     tQxGfxCompositeCmd cmd{};
     cmd.kind = kqx_gfx_cmd_composite;
     cmd.clip = t->caller_clip;
-    cmd.destination = tQxGfxRect{t->box_x, t->box_y, static_cast<uint16_t>(t->width + grow),
-                                 static_cast<uint16_t>(t->height + grow)};
+    cmd.destination =
+        tQxGfxRect{t->box_x, t->box_y, static_cast<uint16_t>(t->width + grow), static_cast<uint16_t>(t->height + grow)};
     cmd.surface = t->surface;
     cmd.blend = prv_blend(t->options);
     int32_t result = prv_queue(t->caller_primitive, &cmd, 1, sizeof(cmd), nullptr, nullptr, counter);
@@ -184,8 +184,7 @@ int32_t Qx_GFX_SubmitFill(uint32_t primitive, uint32_t colour, const tQxGfxRect*
 }
 
 void Qx_GFX_BuildLineCmd(tQxGfxLineCmd* out, uint32_t colour, uint32_t colour2, const tQxGfxRect* clip, float width,
-                         uint32_t blend, float x0, float y0, float x1, float y1, uint32_t start_cap,
-                         uint32_t end_cap) {
+                         uint32_t blend, float x0, float y0, float x1, float y1, uint32_t start_cap, uint32_t end_cap) {
     *out = tQxGfxLineCmd{};
     out->kind = kqx_gfx_cmd_line;
     out->clip = clip != nullptr ? *clip : kNoClip;
@@ -221,8 +220,8 @@ static tQxGfxPointF prv_transform(float x, float y, const tQxGfxMatrix* matrix, 
 
 int32_t Qx_GFX_DrawLine(uint32_t primitive, uint32_t colour, uint32_t colour2, const tQxGfxMatrix* matrix,
                         const tQxGfxRect* clip, uint32_t options, float x0, float y0, float x1, float y1,
-                        tQxGfxPointF translation, float width, uint32_t start_cap, uint32_t end_cap,
-                        uint16_t* counter, tQxGfxOverflowFn overflow, void* context) {
+                        tQxGfxPointF translation, float width, uint32_t start_cap, uint32_t end_cap, uint16_t* counter,
+                        tQxGfxOverflowFn overflow, void* context) {
     tQxGfxPointF a = prv_transform(x0, y0, matrix, translation);
     tQxGfxPointF b = prv_transform(x1, y1, matrix, translation);
     tQxGfxLineCmd cmd;
@@ -232,8 +231,8 @@ int32_t Qx_GFX_DrawLine(uint32_t primitive, uint32_t colour, uint32_t colour2, c
     return prv_queue(primitive, &cmd, 1, sizeof(cmd), overflow, context, counter);
 }
 
-void Qx_GFX_BuildTriangleCmd(tQxGfxTriangleCmd* out, uint32_t colour, uint32_t colour2,
-                             const tQxGfxTriangle* triangle, const tQxGfxRect* clip, uint32_t blend) {
+void Qx_GFX_BuildTriangleCmd(tQxGfxTriangleCmd* out, uint32_t colour, uint32_t colour2, const tQxGfxTriangle* triangle,
+                             const tQxGfxRect* clip, uint32_t blend) {
     *out = tQxGfxTriangleCmd{};
     out->kind = kqx_gfx_cmd_triangle;
     out->clip = clip != nullptr ? *clip : kNoClip;
@@ -322,13 +321,14 @@ int32_t Qx_GFX_FillRect(uint32_t primitive, float width, float height, const tQx
     const tQxGfxPointF& q2 = q[(e + 2) % 4];
     const tQxGfxPointF& q3 = q[(e + 3) % 4];
     // The shared diagonal q1-q3 is never anti-aliased; outer edges only when slanted.
-    tQxGfxTriangle a = prv_triangle(qe, q1, q3, t, static_cast<uint8_t>((prv_slanted(qe, q1) ? 1 : 0) |
-                                                                        (prv_slanted(q3, qe) ? 4 : 0)));
-    tQxGfxTriangle b = q1.y <= q3.y
-                           ? prv_triangle(q1, q2, q3, t, static_cast<uint8_t>((prv_slanted(q1, q2) ? 1 : 0) |
-                                                                              (prv_slanted(q2, q3) ? 2 : 0)))
-                           : prv_triangle(q3, q1, q2, t, static_cast<uint8_t>((prv_slanted(q1, q2) ? 2 : 0) |
-                                                                              (prv_slanted(q2, q3) ? 4 : 0)));
+    tQxGfxTriangle a = prv_triangle(
+        qe, q1, q3, t, static_cast<uint8_t>((prv_slanted(qe, q1) ? 1 : 0) | (prv_slanted(q3, qe) ? 4 : 0)));
+    tQxGfxTriangle b =
+        q1.y <= q3.y
+            ? prv_triangle(q1, q2, q3, t,
+                           static_cast<uint8_t>((prv_slanted(q1, q2) ? 1 : 0) | (prv_slanted(q2, q3) ? 2 : 0)))
+            : prv_triangle(q3, q1, q2, t,
+                           static_cast<uint8_t>((prv_slanted(q1, q2) ? 2 : 0) | (prv_slanted(q2, q3) ? 4 : 0)));
     int32_t result = 0;
     for (const tQxGfxTriangle* tri : {&a, &b}) {
         tQxGfxTriangleCmd cmd;
@@ -364,15 +364,15 @@ static void prv_flush(tQxGfxTriBatch* b) {
     if (b->used == 0 || b->result < 0) {
         return;
     }
-    b->result = prv_queue(b->primitive, b->cmds, b->used, sizeof(tQxGfxTriangleCmd), b->overflow, b->context,
-                          b->counter);
+    b->result =
+        prv_queue(b->primitive, b->cmds, b->used, sizeof(tQxGfxTriangleCmd), b->overflow, b->context, b->counter);
     b->used = 0;
 }
 
 // Normalises a fan triangle (t0 topmost, turn not positive) and batches it;
 // only the edge between the two boundary points (b, c) is anti-aliased.
-static void prv_add_triangle(tQxGfxTriBatch* batch, tQxGfxPointF a, tQxGfxPointF b, tQxGfxPointF c,
-                             bool flag_boundary, uint32_t colour, const tQxGfxTarget& t) {
+static void prv_add_triangle(tQxGfxTriBatch* batch, tQxGfxPointF a, tQxGfxPointF b, tQxGfxPointF c, bool flag_boundary,
+                             uint32_t colour, const tQxGfxTarget& t) {
     tQxGfxPointF v[3] = {a, b, c};
     // Edge i joins v[i] and v[(i + 1) % 3]; the boundary edge is b-c, index 1.
     bool edge[3] = {false, flag_boundary, false};
@@ -397,8 +397,8 @@ static void prv_add_triangle(tQxGfxTriBatch* batch, tQxGfxPointF a, tQxGfxPointF
         re[1] = e1;
         re[2] = e2;
     }
-    tQxGfxTriangle tri = prv_triangle(r[0], r[1], r[2], t,
-                                      static_cast<uint8_t>((re[0] ? 1 : 0) | (re[1] ? 2 : 0) | (re[2] ? 4 : 0)));
+    tQxGfxTriangle tri =
+        prv_triangle(r[0], r[1], r[2], t, static_cast<uint8_t>((re[0] ? 1 : 0) | (re[1] ? 2 : 0) | (re[2] ? 4 : 0)));
     Qx_GFX_BuildTriangleCmd(&batch->cmds[batch->used], colour, colour, &tri, &t.clip, t.blend);
     batch->used++;
     if (batch->used == batch->capacity) {
@@ -612,8 +612,7 @@ static uint32_t prv_gradient_4corner(const tQxGfxPaint& paint, tQxGfxPointF p) {
 int32_t Qx_GFX_DrawArc(uint32_t primitive, int16_t box_x, int16_t box_y, uint16_t box_width, uint16_t box_height,
                        uint16_t thickness, float start_degrees, float sweep_degrees, const tQxGfxMatrix* matrix,
                        const tQxGfxRect* clip, uint32_t options, const tQxGfxPaint* paint, uint16_t* counter,
-                       const tQxGfxBatch* batch, tQxGfxOverflowFn overflow, void* context,
-                       tQxGfxPointF translation) {
+                       const tQxGfxBatch* batch, tQxGfxOverflowFn overflow, void* context, tQxGfxPointF translation) {
     if (box_width == 0 || box_height == 0) {
         return 0;
     }

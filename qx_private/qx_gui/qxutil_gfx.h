@@ -157,15 +157,14 @@ int32_t Qx_GFX_FillRect(uint32_t primitive, float width, float height, const tQx
                         uint16_t* counter, tQxGfxOverflowFn overflow, void* context);
 int32_t Qx_GFX_DrawLine(uint32_t primitive, uint32_t colour, uint32_t colour2, const tQxGfxMatrix* matrix,
                         const tQxGfxRect* clip, uint32_t options, float x0, float y0, float x1, float y1,
-                        tQxGfxPointF translation, float width, uint32_t start_cap, uint32_t end_cap,
-                        uint16_t* counter, tQxGfxOverflowFn overflow, void* context);
+                        tQxGfxPointF translation, float width, uint32_t start_cap, uint32_t end_cap, uint16_t* counter,
+                        tQxGfxOverflowFn overflow, void* context);
 void Qx_GFX_BuildLineCmd(tQxGfxLineCmd* out, uint32_t colour, uint32_t colour2, const tQxGfxRect* clip, float width,
-                         uint32_t blend, float x0, float y0, float x1, float y1, uint32_t start_cap,
-                         uint32_t end_cap);
+                         uint32_t blend, float x0, float y0, float x1, float y1, uint32_t start_cap, uint32_t end_cap);
 int32_t Qx_GFX_FillTriangle(uint32_t primitive, uint32_t colour, uint32_t colour2, const tQxGfxTriangle* triangle,
                             const tQxGfxRect* clip, uint32_t blend);
-void Qx_GFX_BuildTriangleCmd(tQxGfxTriangleCmd* out, uint32_t colour, uint32_t colour2,
-                             const tQxGfxTriangle* triangle, const tQxGfxRect* clip, uint32_t blend);
+void Qx_GFX_BuildTriangleCmd(tQxGfxTriangleCmd* out, uint32_t colour, uint32_t colour2, const tQxGfxTriangle* triangle,
+                             const tQxGfxRect* clip, uint32_t blend);
 int32_t Qx_GFX_FillCircle(uint32_t primitive, float radius, const tQxGfxMatrix* matrix, uint32_t colour,
                           const tQxGfxRect* clip, uint32_t options, tQxGfxPointF centre, tQxGfxPointF translation,
                           uint16_t* counter, const tQxGfxBatch* batch, tQxGfxOverflowFn overflow, void* context);
@@ -176,8 +175,7 @@ int32_t Qx_GFX_DrawEllipse(uint32_t primitive, uint32_t colour, const tQxGfxRect
 int32_t Qx_GFX_DrawArc(uint32_t primitive, int16_t box_x, int16_t box_y, uint16_t box_width, uint16_t box_height,
                        uint16_t thickness, float start_degrees, float sweep_degrees, const tQxGfxMatrix* matrix,
                        const tQxGfxRect* clip, uint32_t options, const tQxGfxPaint* paint, uint16_t* counter,
-                       const tQxGfxBatch* batch, tQxGfxOverflowFn overflow, void* context,
-                       tQxGfxPointF translation);
+                       const tQxGfxBatch* batch, tQxGfxOverflowFn overflow, void* context, tQxGfxPointF translation);
 int32_t Qx_GFX_SubmitGradient(uint32_t primitive, uint32_t mode, uint8_t final_flag, const uint32_t p[4], uint32_t p4,
                               uint32_t p5, const uint32_t colours[2]);
 void Qx_GFX_TransformPoint(tQxGfxPointF* point, const tQxGfxMatrix* matrix, tQxGfxPointF translation);
@@ -186,7 +184,6 @@ void Qx_GFX_MatrixToFixed(int32_t out[9], const float matrix[9], uint8_t normali
 void Qx_GFX_InvertMatrix(float out[9], const tQxGfxMatrix* matrix);
 // Corners of a (width - 1) x (height - 1) rectangle under a projective matrix:
 // out[0..7] the four corners (x, y) in 12.4 fixed point from the topmost, out[8] the rotation index.
-void Qx_GFX_ProjectQuad(int32_t out[9], const float matrix[9], uint16_t width, uint16_t height,
-                        tQxGfxPointF position);
+void Qx_GFX_ProjectQuad(int32_t out[9], const float matrix[9], uint16_t width, uint16_t height, tQxGfxPointF position);
 // 0 when the display's format is 16, 144 or 161, or the query fails; else 1.
 int32_t Qx_GFX_CheckDisplayFormat();

@@ -22,17 +22,22 @@ struct tPrvMimeRow {
 
 static constexpr size_t kMimeRows = 10;
 static const tPrvMimeRow kMimeTable[kMimeRows] = {
-    {"sbc", "audio/vnd.octel.sbc"}, {"mp3", "audio/mpeg3"},  {"aac", "audio/x-aac"},
-    {"wav", "audio/wav"},           {"xml", "text/xml"},     {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},         {"gif", "image/gif"},    {"js", "application/javascript"},
+    {"sbc", "audio/vnd.octel.sbc"},
+    {"mp3", "audio/mpeg3"},
+    {"aac", "audio/x-aac"},
+    {"wav", "audio/wav"},
+    {"xml", "text/xml"},
+    {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},
+    {"js", "application/javascript"},
     {"css", "text/css"},
 };
 static const char kMimeDefault[] = "text/html;charset=UTF-8";
 
 // Month index of a three-letter name, or -1. "J" names other than "Jan" are told
 // apart by their third letter alone.
-static int prv_month_index(const char* name)
-{
+static int prv_month_index(const char* name) {
     if (strlen(name) != 3) {
         return -1;
     }
@@ -52,8 +57,7 @@ static int prv_month_index(const char* name)
 
 // Days from 1970-01-01 to a civil date of the proleptic Gregorian calendar
 // (month 1..12); days beyond a month's end run on into the next month.
-static int64_t prv_days_from_civil(int64_t year, int64_t month, int64_t day)
-{
+static int64_t prv_days_from_civil(int64_t year, int64_t month, int64_t day) {
     year -= month <= 2 ? 1 : 0;
     int64_t era = (year >= 0 ? year : year - 399) / 400;
     int64_t yoe = year - era * 400;
@@ -63,8 +67,7 @@ static int64_t prv_days_from_civil(int64_t year, int64_t month, int64_t day)
     return era * 146097 + doe - 719468;
 }
 
-uint32_t Qx_Http_ParseDate(const char* text)
-{
+uint32_t Qx_Http_ParseDate(const char* text) {
     if (text == nullptr || text[0] == '\0') {
         return 0;
     }
@@ -76,8 +79,8 @@ uint32_t Qx_Http_ParseDate(const char* text)
     int hour = 0;
     int minute = 0;
     int second = 0;
-    int fields = sscanf(text, "%3s, %d %3s %d %d:%d:%d %3s", weekday, &day, month_name, &year, &hour, &minute,
-                        &second, zone);
+    int fields =
+        sscanf(text, "%3s, %d %3s %d %d:%d:%d %3s", weekday, &day, month_name, &year, &hour, &minute, &second, zone);
     if (fields != 8) {
         return 0;
     }
@@ -99,8 +102,7 @@ uint32_t Qx_Http_ParseDate(const char* text)
     return static_cast<uint32_t>(seconds);
 }
 
-const char* Qx_Http_FormatDate(uint32_t seconds, char* buf, size_t size)
-{
+const char* Qx_Http_FormatDate(uint32_t seconds, char* buf, size_t size) {
     if (buf == nullptr || size == 0) {
         return QX_HTTP_FALLBACK_DATE;
     }
@@ -113,8 +115,8 @@ const char* Qx_Http_FormatDate(uint32_t seconds, char* buf, size_t size)
     // locale.
     char text[64];
     int n = snprintf(text, sizeof(text), "%s, %02d %s %04d %02d:%02d:%02d GMT", kWeekdays[tm_utc.tm_wday % 7],
-                     tm_utc.tm_mday, kMonths[tm_utc.tm_mon % 12], tm_utc.tm_year + 1900, tm_utc.tm_hour,
-                     tm_utc.tm_min, tm_utc.tm_sec);
+                     tm_utc.tm_mday, kMonths[tm_utc.tm_mon % 12], tm_utc.tm_year + 1900, tm_utc.tm_hour, tm_utc.tm_min,
+                     tm_utc.tm_sec);
     if (n <= 0 || static_cast<size_t>(n) >= size) {
         return QX_HTTP_FALLBACK_DATE;
     }
@@ -122,13 +124,9 @@ const char* Qx_Http_FormatDate(uint32_t seconds, char* buf, size_t size)
     return buf;
 }
 
-static bool prv_starts_with(const char* text, const char* prefix)
-{
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
+static bool prv_starts_with(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
-eQxStatus Qx_Http_ParseUrl(const char* url, char* scheme, char* host, uint16_t* port, char* path, size_t path_size)
-{
+eQxStatus Qx_Http_ParseUrl(const char* url, char* scheme, char* host, uint16_t* port, char* path, size_t path_size) {
     if (url == nullptr) {
         return kqx_error;
     }
@@ -225,8 +223,7 @@ eQxStatus Qx_Http_ParseUrl(const char* url, char* scheme, char* host, uint16_t* 
 }
 
 eQxStatus Qx_Http_ComposeUrl(char* buf, size_t size, const char* scheme, const char* host, uint16_t port,
-                             const char* path)
-{
+                             const char* path) {
     if (buf == nullptr || size == 0 || host == nullptr) {
         return kqx_error;
     }
@@ -243,15 +240,14 @@ eQxStatus Qx_Http_ComposeUrl(char* buf, size_t size, const char* scheme, const c
         return kqx_error;
     }
     int n = strcmp(scheme, "file") == 0 ? snprintf(buf, size, "%s://%s%s", scheme, host, path)
-                                         : snprintf(buf, size, "%s://%s:%hu%s", scheme, host, port, path);
+                                        : snprintf(buf, size, "%s://%s:%hu%s", scheme, host, port, path);
     if (n < 0 || static_cast<size_t>(n) >= size) {
         return kqx_error;
     }
     return kqx_ok;
 }
 
-eQxStatus Qx_Http_UrlPathToLocal(const char* url_path, const char* base, char separator, char* out, size_t size)
-{
+eQxStatus Qx_Http_UrlPathToLocal(const char* url_path, const char* base, char separator, char* out, size_t size) {
     if (base == nullptr || out == nullptr || size == 0) {
         return kqx_error;
     }
@@ -295,8 +291,7 @@ eQxStatus Qx_Http_UrlPathToLocal(const char* url_path, const char* base, char se
     return kqx_ok;
 }
 
-bool Qx_Http_IsDavTempName(const char* name)
-{
+bool Qx_Http_IsDavTempName(const char* name) {
     static const char kSuffix[] = ".davtemp";
     if (name == nullptr) {
         return false;
@@ -306,8 +301,7 @@ bool Qx_Http_IsDavTempName(const char* name)
     return length >= suffix_length && strcmp(name + length - suffix_length, kSuffix) == 0;
 }
 
-bool Qx_Http_MakeDavTempName(char* buf, size_t size, const char* folder, int n)
-{
+bool Qx_Http_MakeDavTempName(char* buf, size_t size, const char* folder, int n) {
     if (buf == nullptr || size == 0 || folder == nullptr) {
         return true;
     }
@@ -315,8 +309,7 @@ bool Qx_Http_MakeDavTempName(char* buf, size_t size, const char* folder, int n)
     return written < 0 || static_cast<size_t>(written) >= size - 1;
 }
 
-const char* Qx_Http_GetMimeType(const char* file_name)
-{
+const char* Qx_Http_GetMimeType(const char* file_name) {
     if (file_name == nullptr) {
         return kMimeDefault;
     }
@@ -332,8 +325,7 @@ const char* Qx_Http_GetMimeType(const char* file_name)
     return kMimeDefault;
 }
 
-bool Qx_Http_AppendQuery(char* buf, size_t size, const char* parameter)
-{
+bool Qx_Http_AppendQuery(char* buf, size_t size, const char* parameter) {
     if (buf == nullptr || parameter == nullptr || size == 0) {
         return false;
     }
@@ -349,19 +341,14 @@ bool Qx_Http_AppendQuery(char* buf, size_t size, const char* parameter)
     return true;
 }
 
-char Qx_Http_HexDigit(uint8_t value)
-{
+char Qx_Http_HexDigit(uint8_t value) {
     static const char kDigits[] = "0123456789ABCDEF";
     return kDigits[value & 0x0F];
 }
 
-int32_t Qx_Http_HexValue(char c)
-{
-    return Qxutil_String_HexValue(c);
-}
+int32_t Qx_Http_HexValue(char c) { return Qxutil_String_HexValue(c); }
 
-int32_t Qx_Http_HexPairValue(char high, char low)
-{
+int32_t Qx_Http_HexPairValue(char high, char low) {
     int32_t h = Qx_Http_HexValue(high);
     int32_t l = Qx_Http_HexValue(low);
     if (h < 0 || l < 0) {
@@ -370,8 +357,7 @@ int32_t Qx_Http_HexPairValue(char high, char low)
     return h * 16 + l;
 }
 
-int32_t Qx_Http_DecodeBase64(uint8_t* dst, size_t dst_size, const char* text)
-{
+int32_t Qx_Http_DecodeBase64(uint8_t* dst, size_t dst_size, const char* text) {
     if (dst == nullptr || text == nullptr) {
         return -1;
     }
@@ -382,8 +368,7 @@ int32_t Qx_Http_DecodeBase64(uint8_t* dst, size_t dst_size, const char* text)
     return static_cast<int32_t>(olen);
 }
 
-int32_t Qx_Http_EncodeBase64(char* dst, size_t dst_size, const uint8_t* data, size_t length, bool flag)
-{
+int32_t Qx_Http_EncodeBase64(char* dst, size_t dst_size, const uint8_t* data, size_t length, bool flag) {
     if (flag) {
         ASSERT_Print(__FILE__, __LINE__, "Qx_Http_EncodeBase64", nullptr);
     }

@@ -15,24 +15,24 @@ enum eQxStatus : int32_t {
 
     kqx_ok = 0,
     kqx_invalid_param = 1,
-    kqx_no_resources = 2,           // no free slot or no memory
+    kqx_no_resources = 2,  // no free slot or no memory
     kqx_error = 3,
-    kqx_not_found_handle = 4,       // unknown thread handle, no such name
-    kqx_nothing_there = 5,          // an empty list or the end of a walk
-    kqx_cluster_no_cluster = 6,     // not permitted; the application has no cluster
+    kqx_not_found_handle = 4,    // unknown thread handle, no such name
+    kqx_nothing_there = 5,       // an empty list or the end of a walk
+    kqx_cluster_no_cluster = 6,  // not permitted; the application has no cluster
     kqx_object_unavailable = 7,
-    kqx_msg_handled = 8,            // a message hook consumed the message; the end of a walk
+    kqx_msg_handled = 8,  // a message hook consumed the message; the end of a walk
     kqx_not_implemented = 9,
     kqx_wifi_connect_failed = 10,
-    kqx_pending = 11,               // queued, or nothing to report yet
-    kqx_msg_not_handled = 12,       // a message hook left the message to the next handler
+    kqx_pending = 11,          // queued, or nothing to report yet
+    kqx_msg_not_handled = 12,  // a message hook left the message to the next handler
     kqx_nothing_to_do = 13,
     kqx_not_found = 14,
-    kqx_wm_hidden = 15,             // hidden or not initialised, or already in that state
-    kqx_no_registered_queue = 16,   // broken list head or no registered queue
-    kqx_busy = 17,                  // already taken, full, or a request still in flight
-    kqx_not_available = 18,         // nothing left to subscribe to after filtering
-    kqx_swb_cache_changed = 20,     // the cache changed under a walk; an out-of-date id
+    kqx_wm_hidden = 15,            // hidden or not initialised, or already in that state
+    kqx_no_registered_queue = 16,  // broken list head or no registered queue
+    kqx_busy = 17,                 // already taken, full, or a request still in flight
+    kqx_not_available = 18,        // nothing left to subscribe to after filtering
+    kqx_swb_cache_changed = 20,    // the cache changed under a walk; an out-of-date id
     kqx_insufficient_space = 22,
 
     // Queues and waits.

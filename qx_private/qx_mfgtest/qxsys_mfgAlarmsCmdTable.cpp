@@ -85,8 +85,8 @@ static char* prv_alert_text(uint64_t id, bool token) {
     if (rc == kqx_kv_more_data_than_allocated && length > 0) {
         char* text = static_cast<char*>(calloc(static_cast<size_t>(length) + 1, 1));
         if (text == nullptr) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, token ? "Could not alloc buffer for alert id"
-                                                      : "Could not alloc buffer for alert msg");
+            Qx_DebugLog(kQxDebugLogLevel_Error,
+                        token ? "Could not alloc buffer for alert id" : "Could not alloc buffer for alert msg");
         } else {
             uint16_t got = 0;
             rc = token ? Qxpub_AlarmMgr_GetAlertToken(&id, length, text, &got)
@@ -119,9 +119,9 @@ void Qx_MfgAlarms_LogAlarm(uint8_t index, const tQxAlarmInfo* info, const char* 
                 static_cast<int>(info->time % 60), (info->day_flags & QX_MFG_ALARMS_REPEAT_BIT) != 0 ? "rpt" : "once",
                 days[0], days[1], days[2], days[3], days[4], days[5], days[6]);
     Qx_DebugLog(kQxDebugLogLevel_Debug, "\t SNOOZE # %u @ %u secs [%s] rem %4.4u sec (%2.2u/%2.2u)",
-                static_cast<unsigned>(info->snooze_num), static_cast<unsigned>(info->snooze_sec),
-                prv_snooze_text(info), static_cast<unsigned>(info->snooze_remaining),
-                static_cast<unsigned>(info->snz_auto), static_cast<unsigned>(info->snz_count));
+                static_cast<unsigned>(info->snooze_num), static_cast<unsigned>(info->snooze_sec), prv_snooze_text(info),
+                static_cast<unsigned>(info->snooze_remaining), static_cast<unsigned>(info->snz_auto),
+                static_cast<unsigned>(info->snz_count));
     Qx_DebugLog(kQxDebugLogLevel_Debug, "\t status=%s utime=%u, type=%s, id=\"%s\", msg=\"%s\"",
                 prv_ringing(info) ? "Act" : "Idl", static_cast<unsigned>(info->unix_time),
                 prv_type_name(info->alert_type), prv_text(token), prv_text(message));
@@ -135,19 +135,18 @@ void Qx_MfgAlarms_LogAlarm(uint8_t index, const tQxAlarmInfo* info, const char* 
 
 void Qx_MfgAlarms_PrintAlarmRecord(uint8_t index, const tQxAlarmInfo* info, const char* token, const char* message) {
     const uint32_t hex = kqx_mftest_u32 | QX_MFTEST_HEX;
-    Qx_Mftest_Data(24, "index", kqx_mftest_u8, index, "enabled", kqx_mftest_u8, info->enabled, "time", kqx_mftest_u32,
-                   info->time, "idhi", hex, QxAlarm_IdHi(info->id), "idlo", hex, QxAlarm_IdLo(info->id), "repeat",
-                   kqx_mftest_u8, (info->day_flags & QX_MFG_ALARMS_REPEAT_BIT) != 0 ? 128 : 0, "day_flags",
-                   kqx_mftest_u16, info->day_flags, "snooze_num", kqx_mftest_u8, info->snooze_num, "snooze_sec",
-                   kqx_mftest_u16, info->snooze_sec, "snooze_active", kqx_mftest_text, prv_snooze_text(info),
-                   "alert_id", kqx_mftest_text, prv_text(token), "alert_msg", kqx_mftest_text, prv_text(message),
-                   "unix_time", kqx_mftest_u32, info->unix_time, "alert_type", kqx_mftest_text,
-                   prv_type_name(info->alert_type), "alert_state", kqx_mftest_u8, info->alert_state, "snz_auto",
-                   kqx_mftest_u16, info->snz_auto, "snz_count", kqx_mftest_u16, info->snz_count, "creation_ts",
-                   kqx_mftest_u32, info->creation_ts, "smart_wake_mins", kqx_mftest_u8, info->smart_wake_mins,
-                   "is_smart_wake", kqx_mftest_u8, info->is_smart_wake, "has_date", kqx_mftest_u8, info->has_date,
-                   "date.year", kqx_mftest_u16, info->date.year, "date.month", kqx_mftest_u8, info->date.month,
-                   "date.day", kqx_mftest_u8, info->date.day);
+    Qx_Mftest_Data(
+        24, "index", kqx_mftest_u8, index, "enabled", kqx_mftest_u8, info->enabled, "time", kqx_mftest_u32, info->time,
+        "idhi", hex, QxAlarm_IdHi(info->id), "idlo", hex, QxAlarm_IdLo(info->id), "repeat", kqx_mftest_u8,
+        (info->day_flags & QX_MFG_ALARMS_REPEAT_BIT) != 0 ? 128 : 0, "day_flags", kqx_mftest_u16, info->day_flags,
+        "snooze_num", kqx_mftest_u8, info->snooze_num, "snooze_sec", kqx_mftest_u16, info->snooze_sec, "snooze_active",
+        kqx_mftest_text, prv_snooze_text(info), "alert_id", kqx_mftest_text, prv_text(token), "alert_msg",
+        kqx_mftest_text, prv_text(message), "unix_time", kqx_mftest_u32, info->unix_time, "alert_type", kqx_mftest_text,
+        prv_type_name(info->alert_type), "alert_state", kqx_mftest_u8, info->alert_state, "snz_auto", kqx_mftest_u16,
+        info->snz_auto, "snz_count", kqx_mftest_u16, info->snz_count, "creation_ts", kqx_mftest_u32, info->creation_ts,
+        "smart_wake_mins", kqx_mftest_u8, info->smart_wake_mins, "is_smart_wake", kqx_mftest_u8, info->is_smart_wake,
+        "has_date", kqx_mftest_u8, info->has_date, "date.year", kqx_mftest_u16, info->date.year, "date.month",
+        kqx_mftest_u8, info->date.month, "date.day", kqx_mftest_u8, info->date.day);
 }
 
 // One pass over the upcoming alarms: their blocks, or their records.
@@ -490,8 +489,8 @@ eQxStatus Qx_MfgCmd_alarms_settime(int32_t count, char** words) {
         const bool date_ok = strlen(date) == 10 && date[4] == '-' && date[7] == '-' && prv_digits(date, 0, 4) &&
                              prv_digits(date, 5, 7) && prv_digits(date, 8, 10);
         const bool with_seconds = time_length == 8 && time[5] == ':' && prv_digits(time, 6, 8);
-        const bool time_ok = (time_length == 5 || with_seconds) && time[2] == ':' && prv_digits(time, 0, 2) &&
-                             prv_digits(time, 3, 5);
+        const bool time_ok =
+            (time_length == 5 || with_seconds) && time[2] == ':' && prv_digits(time, 0, 2) && prv_digits(time, 3, 5);
         if (date_ok && time_ok) {
             uint32_t seconds = 0;
             Qx_Vos_DateTimeToSeconds(static_cast<uint16_t>(atoi(date)), static_cast<uint8_t>(atoi(date + 5)),
@@ -635,8 +634,8 @@ eQxStatus Qx_MfgTimers_Report(eQxStatus status) {
             label[0] = '\0';
         }
         label[QX_MFG_TIMERS_LABEL_SIZE - 1] = '\0';
-        const char* state = info.state < sizeof(kTimerStates) / sizeof(kTimerStates[0]) ? kTimerStates[info.state]
-                                                                                        : kTimerStates[3];
+        const char* state =
+            info.state < sizeof(kTimerStates) / sizeof(kTimerStates[0]) ? kTimerStates[info.state] : kTimerStates[3];
         Qx_Mftest_Data(9, "timer", kqx_mftest_u16, timer, "name", kqx_mftest_text, kTimerNames[timer], "state",
                        kqx_mftest_text, state, "value", kqx_mftest_u16, info.value, "rollover", kqx_mftest_u16,
                        info.rollover, "stop", kqx_mftest_u16, info.stop, "notify", kqx_mftest_u16, info.notify,
@@ -680,9 +679,9 @@ eQxStatus Qx_MfgCmd_timers_start_labeled(int32_t count, char** words) {
     bool stop = false;
     bool notify = false;
     prv_timer_flags(count, words, 5, &stop, &notify);
-    return Qx_MfgTimers_Report(Qxpub_AlarmMgr_TimerStartWithLabel(
-        static_cast<uint32_t>(atoi(words[1])), static_cast<uint32_t>(atoi(words[2])),
-        static_cast<uint32_t>(atoi(words[3])), stop, notify, words[4]));
+    return Qx_MfgTimers_Report(
+        Qxpub_AlarmMgr_TimerStartWithLabel(static_cast<uint32_t>(atoi(words[1])), static_cast<uint32_t>(atoi(words[2])),
+                                           static_cast<uint32_t>(atoi(words[3])), stop, notify, words[4]));
 }
 
 static eQxStatus prv_on_one_timer(int32_t count, char** words, eQxStatus (*operation)(uint32_t id)) {
@@ -736,8 +735,8 @@ const tQxMftestCmd qxsys_mfgAlarmsCmdTable[QX_MFG_ALARMS_ROW_COUNT + 1] = {
      "Set the creation timestamp for an existing alarm\r\n\talarm_id unix_time, single shot times must be in the "
      "future.",
      Qx_MfgCmd_alarms_set_creation_time, 0x02},
-    {"set_date", "Set the expiration date for oneshot date alarms.\r\n\talarm_id yyyy-mm-dd",
-     Qx_MfgCmd_alarms_set_date, 0x02},
+    {"set_date", "Set the expiration date for oneshot date alarms.\r\n\talarm_id yyyy-mm-dd", Qx_MfgCmd_alarms_set_date,
+     0x02},
     {"delete", "Delete an existing alarm", Qx_MfgCmd_alarms_delete, 0x00},
     {"snooze", "Snooze the indicated alarm, by ID", Qx_MfgCmd_alarms_snooze, 0x00},
     {"autosnooze", "Autosnooze the indicated alarm, by ID", Qx_MfgCmd_alarms_autosnooze, 0x00},

@@ -69,9 +69,8 @@ eQxStatus Qx_MfgCmd_app_msg(int32_t, char** words) {
 // Sends a debug command and maps its failure: 14 FAIL 2, others FAIL 3. True when sent.
 bool prv_debug_command(uint32_t app_id, uint16_t subtype, void* answer, size_t answer_size) {
     uint8_t payload[kDebugPayloadSize] = {};
-    const eQxStatus status =
-        Qxpubdnt_App_SendDebugCommand(app_id, kqx_msg_qa_command, subtype, payload, sizeof(payload), answer,
-                                      answer_size);
+    const eQxStatus status = Qxpubdnt_App_SendDebugCommand(app_id, kqx_msg_qa_command, subtype, payload,
+                                                           sizeof(payload), answer, answer_size);
     if (status != kqx_ok) {
         Qx_Mftest_Fail(status == kqx_not_found ? 2 : 3);
         return false;
@@ -123,8 +122,8 @@ eQxStatus Qx_MfgCmd_app_xywh(int32_t count, char** words) {
         Qx_Mftest_Fail(4);
         return kqx_error;
     }
-    Qx_Mftest_Data(4, "x", kqx_mftest_s32, answer.x, "y", kqx_mftest_s32, answer.y, "w", kqx_mftest_u32, answer.w,
-                   "h", kqx_mftest_u32, answer.h);
+    Qx_Mftest_Data(4, "x", kqx_mftest_s32, answer.x, "y", kqx_mftest_s32, answer.y, "w", kqx_mftest_u32, answer.w, "h",
+                   kqx_mftest_u32, answer.h);
     Qx_Mftest_Pass();
     return kqx_ok;
 }
@@ -327,7 +326,7 @@ eQxStatus Qx_MfgCmd_eda_eda1s(int32_t, char** words) {
         return kqx_error;
     }
     return Qx_Mftest_Result(Qx_MfgEda_StoreSecond(atoi(words[1]) != 0 ? 1 : 0, atoi(words[2]) != 0 ? 1 : 0,
-                                            static_cast<float>(atoi(words[3])) / 1000.0f));
+                                                  static_cast<float>(atoi(words[3])) / 1000.0f));
 }
 
 // Stores count samples; the first failure's status, else 0.
@@ -505,6 +504,13 @@ eQxStatus Qx_MfgApp_GetDebugElementId(uint32_t which, char* buffer, uint32_t* si
 
 void Qx_MfgEda_SetSleep(eQxStatus (*sleep)(uint32_t ms)) { s_eda_sleep = sleep != nullptr ? sleep : Qx_Vos_Sleep; }
 
+void Qx_MfgEda_ResetForTest() {
+    s_eda_queue = 0;
+    s_eda_base = 0;
+    s_eda_slot = 0;
+    s_eda_record = {};
+}
+
 eQxStatus Qx_MfgEda_StoreSecond(uint8_t valid, uint8_t activation, float conductance) {
     tEdaSample& sample = s_eda_record.samples[s_eda_slot];
     sample.valid = valid;
@@ -554,8 +560,8 @@ eQxStatus Qx_MfgCmd_echo_logs(int32_t count, char** words) {
 
 const tQxMftestCmd qxsys_mfgAppCmdTable[QX_MFG_APP_ROW_COUNT + 1] = {
     {"msg", "Send Message to application. <app_id> <type> <subtype> <payload>", Qx_MfgCmd_app_msg, 0x55},
-    {"dump", "Dump Vimo Widget Hierarchy. <app_id> <Optional: Element ID> <Optional: Ancestor ID>",
-     Qx_MfgCmd_app_dump, 0x42},
+    {"dump", "Dump Vimo Widget Hierarchy. <app_id> <Optional: Element ID> <Optional: Ancestor ID>", Qx_MfgCmd_app_dump,
+     0x42},
     {"xywh", "Find the xywh coordinates of an element. <app_id> <Element ID> <Optional: Ancestor ID>",
      Qx_MfgCmd_app_xywh, 0x43},
     {"control", "Control apps", Qx_MfgMenu_control, 0x01},
@@ -570,8 +576,7 @@ const tQxMftestCmd qxsys_mfgControlCmdTable[QX_MFG_CONTROL_ROW_COUNT + 1] = {
     {"stop", "Shutdown <app_id>", Qx_MfgCmd_control_stop, 0x22},
     {"list", "List apps", Qx_MfgCmd_control_list, 0x11},
     {"astate", "Check the state of an application <app_id>", Qx_MfgCmd_control_astate, 0x22},
-    {"uiloaded", "Verifies whether an app's main UI has been loaded or not <app_id>", Qx_MfgCmd_control_uiloaded,
-     0x22},
+    {"uiloaded", "Verifies whether an app's main UI has been loaded or not <app_id>", Qx_MfgCmd_control_uiloaded, 0x22},
     {nullptr, nullptr, nullptr, 0},
 };
 
@@ -615,8 +620,8 @@ const tQxMftestCmd qxsys_mfgExerciseCmdTable[QX_MFG_EXERCISE_ROW_COUNT + 1] = {
     {"override_azm", "Parameter(s): <fatburn> <cardio> <peak>", Qx_MfgCmd_exercise_override_azm, 0x44},
     {"show_onboarding_warning", "Shows an on-boarding warning <viewId>", Qx_MfgCmd_exercise_show_onboarding_warning,
      0x22},
-    {"show_onboarding_tutorial", "Shows an on-boarding tutorial <viewId>",
-     Qx_MfgCmd_exercise_show_onboarding_tutorial, 0x22},
+    {"show_onboarding_tutorial", "Shows an on-boarding tutorial <viewId>", Qx_MfgCmd_exercise_show_onboarding_tutorial,
+     0x22},
     {nullptr, nullptr, nullptr, 0},
 };
 

@@ -37,3 +37,5 @@ eQxStatus Qx_MfgCmd_echo_logs(int32_t count, char** words);
 
 // How the scan session pauses after a record (Qx_Vos_Sleep unless a test sets one; null restores it).
 void Qx_MfgEda_SetSleep(eQxStatus (*sleep)(uint32_t ms));
+// Tests only: no scan session, as before the console's "init".
+void Qx_MfgEda_ResetForTest();

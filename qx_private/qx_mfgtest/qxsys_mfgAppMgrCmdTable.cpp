@@ -221,10 +221,11 @@ eQxStatus Qx_MfgApps_PrintApp(const tQxAppListEntry* entry, void* context) {
     bool perms = context != nullptr && *static_cast<const bool*>(context);
     char uuid[QX_UUID_STRING_SIZE] = {};
     Qx_Uuid_ToString(entry->uuid, uuid);
-    Qx_Print_Format("App: %s Display Name: %s Local ID: %d Ver %d.%d.%d Build Id: %" PRIx64 " Size: %d Global ID: %s App Type: %d",
-           entry->name, entry->localized_name, static_cast<int>(entry->index), entry->api_version.major,
-           entry->api_version.minor, entry->api_version.patch, entry->build_id, 0, uuid,
-           static_cast<int>(entry->app_type));
+    Qx_Print_Format("App: %s Display Name: %s Local ID: %d Ver %d.%d.%d Build Id: %" PRIx64
+                    " Size: %d Global ID: %s App Type: %d",
+                    entry->name, entry->localized_name, static_cast<int>(entry->index), entry->api_version.major,
+                    entry->api_version.minor, entry->api_version.patch, entry->build_id, 0, uuid,
+                    static_cast<int>(entry->app_type));
     if (entry->sideloaded != 0) {
         Qx_Print_Format(" (Sideloaded)");
     } else if (entry->preinstalled != 0) {
@@ -561,7 +562,8 @@ eQxStatus Qx_MfgCmd_apps_perms(int32_t count, char** words) {
     int permission = atoi(words[2]);
     bool granted = app_id >= 0 && permission >= 0 &&
                    Qxsys_Appmgr_AppHasPermission(static_cast<uint32_t>(app_id), static_cast<uint32_t>(permission));
-    Qx_Print_Format("Appid %d use of permission_id %d is %s\r\n", app_id, permission, granted ? "granted" : "not granted");
+    Qx_Print_Format("Appid %d use of permission_id %d is %s\r\n", app_id, permission,
+                    granted ? "granted" : "not granted");
     prv_flush();
     Qx_Mftest_Pass();
     return kqx_ok;

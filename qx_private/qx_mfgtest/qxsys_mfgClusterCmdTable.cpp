@@ -77,8 +77,8 @@ eQxStatus Qx_MfgCmd_cluster_length(int32_t count, char** words) {
 eQxStatus Qx_MfgCmd_cluster_key(int32_t count, char** words) {
     (void)count;
     char key[QX_MFG_CLUSTER_KEY_BUFFER] = {};
-    const eQxStatus rc = Qxsys_ClusterStorage_GetKeyAt(prv_app(words), static_cast<uint32_t>(atoi(words[2])), key,
-                                                       sizeof(key));
+    const eQxStatus rc =
+        Qxsys_ClusterStorage_GetKeyAt(prv_app(words), static_cast<uint32_t>(atoi(words[2])), key, sizeof(key));
     Qx_Mftest_DataResult(static_cast<int32_t>(rc), 1, "key", kqx_mftest_text, key);
     return rc;
 }

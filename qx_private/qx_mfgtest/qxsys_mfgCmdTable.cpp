@@ -27,31 +27,75 @@ static constexpr tQxMftestCmd kEndRow = {nullptr, nullptr, nullptr, 0};
 // qxsys_mfgTactCmdTable: qx_private/qx_mfgtest/qxsys_mfgTactCmdTable.cpp
 // qxsys_mfgOutftCmdTable, qxsys_mfgDictCmdTable: products/common/src/vimo_stubs/test_commands/qxsys_mfgOutftCmdTable.cpp
 
-eQxStatus Qx_MfgMenu_alarms(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgAlarmsCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_app(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgAppCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_appcomms(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgAppcommsCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_apps(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgAppMgrCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_appqa(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgAppqaCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_charger(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgChargerCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_cluster(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgClusterCmdTable, count, words); }
+eQxStatus Qx_MfgMenu_alarms(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgAlarmsCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_app(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgAppCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_appcomms(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgAppcommsCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_apps(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgAppMgrCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_appqa(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgAppqaCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_charger(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgChargerCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_cluster(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgClusterCmdTable, count, words);
+}
 eQxStatus Qx_MfgMenu_hv(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgHvCmdTable, count, words); }
 eQxStatus Qx_MfgMenu_va(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgVaCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_dict(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgDictCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_echo(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgEchoCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_fwup(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgFwupCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_goals(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgGoalsCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_gfx(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgGfxCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_hrm(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgHrmCmdTable, count, words); }
+eQxStatus Qx_MfgMenu_dict(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgDictCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_echo(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgEchoCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_fwup(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgFwupCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_goals(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgGoalsCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_gfx(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgGfxCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_hrm(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgHrmCmdTable, count, words);
+}
 eQxStatus Qx_MfgMenu_js(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgJsCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_pay(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgPayCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_popup(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgPopupCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_settings(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgSettingsCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_swb(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgSwbCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_tact(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgTactCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_track(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgTrackCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_wifi(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgWifiCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_music(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgMusicCmdTable, count, words); }
-eQxStatus Qx_MfgMenu_outft(int32_t count, char** words) { return Qx_Mftest_RunSubMenu(qxsys_mfgOutftCmdTable, count, words); }
+eQxStatus Qx_MfgMenu_pay(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgPayCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_popup(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgPopupCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_settings(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgSettingsCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_swb(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgSwbCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_tact(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgTactCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_track(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgTrackCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_wifi(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgWifiCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_music(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgMusicCmdTable, count, words);
+}
+eQxStatus Qx_MfgMenu_outft(int32_t count, char** words) {
+    return Qx_Mftest_RunSubMenu(qxsys_mfgOutftCmdTable, count, words);
+}
 
 eQxStatus Qx_MfgCmd_quit(int32_t count, char** words) {
     (void)words;
@@ -98,9 +142,14 @@ const tQxMftestCmd qxsys_mfgCmdTable[QX_MFG_ROOT_ROW_COUNT + 1] = {
     {"pay", "\tPayments Commands", Qx_MfgMenu_pay, 0x00},
     {"popup", "\tPopup manager", Qx_MfgMenu_popup, 0x00},
     {"settings", "\tSettings commands", Qx_MfgMenu_settings, 0x00},
-    {"sshot", "\t<filename|filepath> Store a screenshot as a .png file\r\n\t\tIf AUTOTEST_OUTPUT is defined, it specifies the destination folder.", Qx_MfgCmd_sshot, 0x32},
-    {"script", "\t<filename|filepath> runs a script\r\n\t\tIf defined, the environ variable QX_GALEM_SCRIPT path list is used to find it.", Qx_MfgCmd_script, 0x22},
-    {"pause", "\twait for input (intended for scripts)\r\n\t\tThe optional argument can be a string in quotes.", Qx_MfgCmd_pause, 0x21},
+    {"sshot",
+     "\t<filename|filepath> Store a screenshot as a .png file\r\n\t\tIf AUTOTEST_OUTPUT is defined, it specifies the destination folder.",
+     Qx_MfgCmd_sshot, 0x32},
+    {"script",
+     "\t<filename|filepath> runs a script\r\n\t\tIf defined, the environ variable QX_GALEM_SCRIPT path list is used to find it.",
+     Qx_MfgCmd_script, 0x22},
+    {"pause", "\twait for input (intended for scripts)\r\n\t\tThe optional argument can be a string in quotes.",
+     Qx_MfgCmd_pause, 0x21},
     {"sleep", "\t<MS> (intended for scripts)", Qx_MfgCmd_sleep, 0x22},
     {"alias", "\tname string (intended for scripts)", Qx_MfgCmd_alias, 0x32},
     {"lalias", "\tlist the aliases", Qx_MfgCmd_lalias, 0x11},
@@ -110,9 +159,13 @@ const tQxMftestCmd qxsys_mfgCmdTable[QX_MFG_ROOT_ROW_COUNT + 1] = {
     {"tact", "\tTactile Input related commands", Qx_MfgMenu_tact, 0x00},
     {"track", "\tTracker Commands", Qx_MfgMenu_track, 0x00},
     {"wifi", "\tWifi Commands", Qx_MfgMenu_wifi, 0x00},
-    {"xml", "\t<optional filename|filepath -app|-sys> Dump topmost visible view\r\n\tIf AUTOTEST_OUTPUT is defined, it specifies the default destination folder", Qx_MfgCmd_xml, 0x31},
+    {"xml",
+     "\t<optional filename|filepath -app|-sys> Dump topmost visible view\r\n\tIf AUTOTEST_OUTPUT is defined, it specifies the default destination folder",
+     Qx_MfgCmd_xml, 0x31},
     {"xmlautotest", "\tRun Autotest <optional MS>", Qx_MfgCmd_xmlautotest, 0x21},
-    {"xmlelem", "\t<href> <optional filename|filepath -app|-sys> Output XML of element <id>\r\n\tIf AUTOTEST_OUTPUT is defined, it specifies the default destination folder", Qx_MfgCmd_xmlelem, 0x42},
+    {"xmlelem",
+     "\t<href> <optional filename|filepath -app|-sys> Output XML of element <id>\r\n\tIf AUTOTEST_OUTPUT is defined, it specifies the default destination folder",
+     Qx_MfgCmd_xmlelem, 0x42},
     {"xmlevent", "\t<href> <event name> <optional x y z -app|-sys>", Qx_MfgCmd_xmlevent, 0x73},
     {"xmlget", "\t<href> <attribute name> <optional -app|-sys>", Qx_MfgCmd_xmlget, 0x43},
     {"xmlset", "\t<href> <attribute name> <value> <optional -app|-sys>", Qx_MfgCmd_xmlset, 0x54},

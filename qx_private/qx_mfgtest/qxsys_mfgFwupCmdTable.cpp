@@ -9,16 +9,11 @@ static constexpr uint32_t QX_MFG_FWUP_TOTAL = 100;
 
 static const char* prv_state_name(uint32_t state) {
     switch (state) {
-        case kqx_gui_fwup_start:
-            return "Start";
-        case kqx_gui_fwup_in_progress:
-            return "In progress";
-        case kqx_gui_fwup_success:
-            return "Success";
-        case kqx_gui_fwup_failure:
-            return "Failure";
-        default:
-            return "Invalid";
+        case kqx_gui_fwup_start: return "Start";
+        case kqx_gui_fwup_in_progress: return "In progress";
+        case kqx_gui_fwup_success: return "Success";
+        case kqx_gui_fwup_failure: return "Failure";
+        default: return "Invalid";
     }
 }
 

@@ -36,7 +36,7 @@ struct tSymbol {
     int32_t value;
 };
 const tSymbol qx_mfg_gfx_coords[] = {
-    {"b2", 'y', 305}, {"b", 'y', 335}, {"r", 'x', 335}, {"t2", 'y', 40}, {"t", 'y', 0},    {"l", 'x', 0},
+    {"b2", 'y', 305}, {"b", 'y', 335},  {"r", 'x', 335}, {"t2", 'y', 40},  {"t", 'y', 0},   {"l", 'x', 0},
     {"cy", 'y', 168}, {"cx", 'x', 168}, {"ql", 'x', 84}, {"qr", 'x', 252}, {"qt", 'y', 84}, {"qb", 'y', 252},
 };
 struct tSpeed {
@@ -140,7 +140,8 @@ eQxStatus Qx_MfgCmd_gfx_ccs(int32_t, char** words) {
 // The on-screen complaint and FAIL 1, for a value read wider than 32 bits.
 void prv_off_screen(long value) {
     const long shown = value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : value);
-    Qx_Print_Format("coordinate %d must be on-screen [%d,%d]\r\n", static_cast<int32_t>(shown), 0, QX_MFG_GFX_SCREEN_MAX);
+    Qx_Print_Format("coordinate %d must be on-screen [%d,%d]\r\n", static_cast<int32_t>(shown), 0,
+                    QX_MFG_GFX_SCREEN_MAX);
     Qx_Mftest_Fail(1);
 }
 
@@ -405,7 +406,6 @@ eQxStatus Qx_MfgCmd_gfx_mde(int32_t count, char**) {
     return Qx_Mftest_Fail(1);
 }
 
-
 // ---- test windows and their painting thread ----
 
 static constexpr char kQxSource[] = "qxsys_mfgGfxCmdTable.cpp";
@@ -653,9 +653,8 @@ bool Qx_MfgGfx_ParseCoordinate(const char* word, char axis, int32_t* out) {
         if (*rest != '\0') {
             char* end = nullptr;
             const bool sign = *rest == '+' || *rest == '-';
-            const long offset = sign && isdigit(static_cast<unsigned char>(rest[1])) != 0
-                                    ? strtol(rest + 1, &end, 10)
-                                    : 0;
+            const long offset =
+                sign && isdigit(static_cast<unsigned char>(rest[1])) != 0 ? strtol(rest + 1, &end, 10) : 0;
             if (end == nullptr || *end != '\0') {
                 Qx_Print_Format("coordinate '%s' is not a valid expression\r\n", rest);
                 Qx_Mftest_Fail(1);
@@ -676,8 +675,8 @@ bool Qx_MfgGfx_ParseCoordinate(const char* word, char axis, int32_t* out) {
     return true;
 }
 
-eQxStatus Qx_MfgGfx_Drag(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t duration,
-                         int32_t moves, uint32_t sleep_ms, int32_t traces) {
+eQxStatus Qx_MfgGfx_Drag(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t duration, int32_t moves,
+                         uint32_t sleep_ms, int32_t traces) {
     if (moves < 0) {
         Qx_Print_Format("number of moves cannot be negative\r\n");
         return Qx_Mftest_Fail(1);
@@ -696,8 +695,8 @@ eQxStatus Qx_MfgGfx_Drag(int32_t from_x, int32_t from_y, int32_t to_x, int32_t t
     const int32_t step_y = dy / (moves + 1);
     const uint32_t pause = static_cast<uint32_t>(duration / (moves + 1));
     if (traces == 1) {
-        Qx_Print_Format("MOVE TO [x=%d, y=%d] by [dx= %d, dy=%d] within %dms and %d intermediary move(s)\r\n", to_x, to_y,
-               step_x, step_y, duration, moves);
+        Qx_Print_Format("MOVE TO [x=%d, y=%d] by [dx= %d, dy=%d] within %dms and %d intermediary move(s)\r\n", to_x,
+                        to_y, step_x, step_y, duration, moves);
     }
     int32_t x = from_x + step_x;
     int32_t y = from_y + step_y;
@@ -737,14 +736,11 @@ const tQxMftestCmd qxsys_mfgGfxCmdTable[QX_MFG_GFX_ROW_COUNT + 1] = {
     {"csd", "Control Swipe Down Event (csd <x> <from_y> <to_y>)", Qx_MfgCmd_gfx_csd, 0x44},
     {"csl", "Control Swipe Left Event (csl <from_x> <y> <to_x>)", Qx_MfgCmd_gfx_csl, 0x44},
     {"csr", "Control Swipe Right Event (csr <from_x> <y> <to_x>)", Qx_MfgCmd_gfx_csr, 0x44},
-    {"suc",
-     "Swipe Up Custom Event (suc <?|s|m|f|duration MS> optional: <traces 0|1> y-start y-end n-moves MS",
+    {"suc", "Swipe Up Custom Event (suc <?|s|m|f|duration MS> optional: <traces 0|1> y-start y-end n-moves MS",
      Qx_MfgCmd_gfx_suc, 0x72},
-    {"sdc",
-     "Swipe Down Custom Event (sdc <?|s|m|f|duration MS> optional: <traces 0|1> y-start y-end n-moves MS",
+    {"sdc", "Swipe Down Custom Event (sdc <?|s|m|f|duration MS> optional: <traces 0|1> y-start y-end n-moves MS",
      Qx_MfgCmd_gfx_sdc, 0x72},
-    {"shc",
-     "Swipe Horizontal Custom Event (shc <?|s|m|f|duration MS> <traces 0|1> x-start x-end optional: n-moves MS",
+    {"shc", "Swipe Horizontal Custom Event (shc <?|s|m|f|duration MS> <traces 0|1> x-start x-end optional: n-moves MS",
      Qx_MfgCmd_gfx_shc, 0x75},
     {"dnd",
      "Drag-and-Drop Event (dnd <?|s|m|f|move duration MS>optional: <traces 0|1> x-start y-start <longpress MS|-> "

@@ -37,5 +37,5 @@ bool Qx_MfgGfx_ParseSpeed(const char* word, int32_t* out);
 // axis 'x' or 'y'; false after printing the refusal and FAIL 1.
 bool Qx_MfgGfx_ParseCoordinate(const char* word, char axis, int32_t* out);
 // After the caller's down: moves and the up, then the sleep; prints the result.
-eQxStatus Qx_MfgGfx_Drag(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t duration,
-                         int32_t moves, uint32_t sleep_ms, int32_t traces);
+eQxStatus Qx_MfgGfx_Drag(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t duration, int32_t moves,
+                         uint32_t sleep_ms, int32_t traces);

@@ -6,8 +6,13 @@
 #include "qx_private/qx_system/qxsys_mftest_records.h"
 
 static const char* const kGoalNames[QX_GOAL_COUNT] = {
-    "kqx_goal_step",     "kqx_goal_calorie",           "kqx_goal_distance",           "kqx_goal_altitude",
-    "kqx_goal_activeMin", "kqx_goal_activeZoneMinDaily", "kqx_goal_activeZoneMinWeekly",
+    "kqx_goal_step",
+    "kqx_goal_calorie",
+    "kqx_goal_distance",
+    "kqx_goal_altitude",
+    "kqx_goal_activeMin",
+    "kqx_goal_activeZoneMinDaily",
+    "kqx_goal_activeZoneMinWeekly",
 };
 static const char* const kStateNames[] = {"kqx_goal_inactive", "kqx_goal_in_progress", "kqx_goal_reached",
                                           "kqx_goal_notified"};

@@ -103,8 +103,8 @@ namespace {
 
 const uint32_t kRandIcons[] = {178, 133, 132, 131, 130, 137, 136, 135, 134, 177, 176, 139,
                                138, 173, 172, 165, 170, 174, 175, 171, 158, 146, 147, 144};
-const char* const kRandWords[] = {"the",  "quick",     "brown",     "fox", "jumped", "over", "the",
-                                  "corbomite", "something", "on", "the", "wing", "😜😀😁😂😃😿🙌"};
+const char* const kRandWords[] = {"the",       "quick",     "brown", "fox", "jumped", "over",   "the",
+                                  "corbomite", "something", "on",    "the", "wing",   "😜😀😁😂😃😿🙌"};
 const char* const kRandTitles[] = {"Lunch plans", "Weekly report", "Reminder"};
 const char* const kRandSenders[] = {"Alice", "Marcus", "Priya", "Tomasz"};
 const char* const kRandApps[] = {"000013ee-0000-4000-8000-0000005c0a93", "000013f5-0000-4000-8000-0000005c0a93",
@@ -201,8 +201,8 @@ static eQxStatus Qx_MfgCmd_ancs_add_notif(int32_t, char** words) {
     if (read == 0) {
         Qx_DebugLog(kQxDebugLogLevel_Always, "Failed to read the switchboard record");
     } else {
-        status = Qx_Switchboard_RecordStore_StoreRecord(prv_u32(words[1]), bytes, static_cast<uint32_t>(read),
-                                                        kFileHolder);
+        status =
+            Qx_Switchboard_RecordStore_StoreRecord(prv_u32(words[1]), bytes, static_cast<uint32_t>(read), kFileHolder);
     }
     (void)Qx_Vfs_Fclose(file);
     return Qx_Mftest_Result(status);
@@ -232,8 +232,8 @@ eQxStatus Qx_MfgCmd_swb_send_text_reply(int32_t count, char** words) {
         Qx_DebugLog(kQxDebugLogLevel_Always, "Usage: send_text_reply <section_id> \"string\"");
         return Qx_Mftest_Result(kqx_invalid_param);
     }
-    return Qx_Mftest_Result(Qx_Switchboard_Endpoint_SendResponseMessage(
-        prv_u32(words[1]), words[2], static_cast<uint32_t>(strlen(words[2]))));
+    return Qx_Mftest_Result(Qx_Switchboard_Endpoint_SendResponseMessage(prv_u32(words[1]), words[2],
+                                                                        static_cast<uint32_t>(strlen(words[2]))));
 }
 
 // ---- notif ----
@@ -711,12 +711,11 @@ const tQxMftestCmd qxsys_mfgPopupCallCmdTable[] = {
      Qx_MfgCmd_popup_call_set_state, 0x22},
     {"multicall", "Sets the nr of active calls. Use: `multicall 0 / 1 / 2`", Qx_MfgCmd_popup_call_multicall, 0x22},
     {"pause", "Sets the paused active call flag. Use: `pause on / off`", Qx_MfgCmd_popup_call_pause, 0x22},
-    {"connecting", "Sets the call connecting flag. Use: `connecting on / off`", Qx_MfgCmd_popup_call_connecting,
-     0x22},
+    {"connecting", "Sets the call connecting flag. Use: `connecting on / off`", Qx_MfgCmd_popup_call_connecting, 0x22},
     {"battery", "Sets the battery lvl to be used in low bat screens. Use: `battery 1..100`",
      Qx_MfgCmd_popup_call_battery, 0x22},
-    {"call_active", "Sets the active phone number. Use: `call_active <phone_number>`",
-     Qx_MfgCmd_popup_call_call_active, 0x22},
+    {"call_active", "Sets the active phone number. Use: `call_active <phone_number>`", Qx_MfgCmd_popup_call_call_active,
+     0x22},
     {"call_held", "Sets the held call phone number. Use: `call_held <phone_number>`", Qx_MfgCmd_popup_call_call_held,
      0x22},
     {"call_end", "Sets the ended call phone number. Use: `call_end <phone_number>`", Qx_MfgCmd_popup_call_call_end,

@@ -41,9 +41,9 @@ struct tQxMfgCallPopupFields {
     uint8_t* on_hold;
     uint8_t* battery_level;
     uint8_t* battery_overridden;
-    char* active_number;  // QX_MFG_CALL_NUMBER_SIZE bytes
-    char* held_number;    // QX_MFG_CALL_NUMBER_SIZE bytes
-    char* ended_text;     // QX_MFG_CALL_ENDED_SIZE bytes
+    char* active_number;     // QX_MFG_CALL_NUMBER_SIZE bytes
+    char* held_number;       // QX_MFG_CALL_NUMBER_SIZE bytes
+    char* ended_text;        // QX_MFG_CALL_ENDED_SIZE bytes
     uint32_t* active_start;  // the active call's start, RTC seconds (0: not started)
 };
 

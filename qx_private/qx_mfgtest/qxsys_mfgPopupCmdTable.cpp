@@ -139,23 +139,18 @@ eQxStatus Qx_MfgPopup_SendRequest(int32_t count, char** words, uint32_t op) {
     tQxPopupMgrDebugRequest request = prv_request(op);
     const int32_t number = count >= 2 ? atoi(words[1]) : 0;
     switch (op) {
-    case kqx_popupmgr_req_hide:
-    case kqx_popupmgr_req_show:
-    case kqx_popupmgr_req_charger_state:
-        request.index = static_cast<uint8_t>(number);
-        break;
-    case kqx_popupmgr_req_shortcut:
-        request.index = static_cast<uint8_t>(number);
-        if (count >= 3) {
-            request.value = static_cast<uint64_t>(static_cast<int64_t>(atoi(words[2])));
-        }
-        break;
-    case kqx_popupmgr_req_clear:
-    case kqx_popupmgr_req_touch_timeout:
-        break;
-    default:
-        request.flag = number != 0 ? 1 : 0;
-        break;
+        case kqx_popupmgr_req_hide:
+        case kqx_popupmgr_req_show:
+        case kqx_popupmgr_req_charger_state: request.index = static_cast<uint8_t>(number); break;
+        case kqx_popupmgr_req_shortcut:
+            request.index = static_cast<uint8_t>(number);
+            if (count >= 3) {
+                request.value = static_cast<uint64_t>(static_cast<int64_t>(atoi(words[2])));
+            }
+            break;
+        case kqx_popupmgr_req_clear:
+        case kqx_popupmgr_req_touch_timeout: break;
+        default: request.flag = number != 0 ? 1 : 0; break;
     }
     tQxPopupMgrDebugReply reply{};
     return Qx_Mftest_Result(prv_send(request, &reply));

@@ -18,38 +18,70 @@ static constexpr uint32_t QX_MFG_SETTINGS_HOUR_MAX = 23;
 static constexpr uint32_t QX_MFG_SETTINGS_SECONDS_PER_HOUR = 3600;
 
 const char* const qx_mfg_setting_names[QX_MFG_SETTINGS_NAME_COUNT] = {
-    "time_zone",          "locale",
-    "measurementType",    "weightUnits",
-    "volumeUnits",        "clockType",
-    "decimalSeparator",   "groupSeparator",
-    "groupSize",          "dateTimeFormat",
-    "firstDayOfWeek",     "vibe",
-    "backlight",          "backlight_delay",
-    "bt_classic",         "wrist_flip",
-    "chatter",            "notifications",
-    "hrm",                "payments",
-    "device_lock",        "glonass",
-    "airplane_mode",      "exerciseStatus",
-    "autoRun",            "runTile",
-    "runDetectFirstUse",  "musicTrackTimer",
-    "runGps",             "relaxStatus",
-    "vibeStrength",       "disableLiveData",
-    "isDeveloper",        nullptr,
-    "user_selected_clockface", "active_clockface",
-    "aod_enabled",        "aod_app_available",
-    "mode_btn_long_press", "voice_assistant_dnd_enabled",
-    "voice_reply",        "microphone_enabled",
-    "snore_detect",       "dnd_enabled",
-    "exercise_dnd_enabled", "sleepmode_enabled",
-    "va_status",          "exercise_shortcut",
-    "azm_nudge",          "va_tts",
-    "long_press",         "double_press",
-    "light_press",        "long_press_shortcut",
-    "ck_top_left",        "ck_top_right",
-    "ck_bottom_left",     "ck_bottom_right",
-    "halvon_asst_status", "active_voice_asst",
-    "abnormal_hr_alerts", "abnormal_hr_alerts_low",
-    "abnormal_hr_alerts_high", "status_indicators",
+    "time_zone",
+    "locale",
+    "measurementType",
+    "weightUnits",
+    "volumeUnits",
+    "clockType",
+    "decimalSeparator",
+    "groupSeparator",
+    "groupSize",
+    "dateTimeFormat",
+    "firstDayOfWeek",
+    "vibe",
+    "backlight",
+    "backlight_delay",
+    "bt_classic",
+    "wrist_flip",
+    "chatter",
+    "notifications",
+    "hrm",
+    "payments",
+    "device_lock",
+    "glonass",
+    "airplane_mode",
+    "exerciseStatus",
+    "autoRun",
+    "runTile",
+    "runDetectFirstUse",
+    "musicTrackTimer",
+    "runGps",
+    "relaxStatus",
+    "vibeStrength",
+    "disableLiveData",
+    "isDeveloper",
+    nullptr,
+    "user_selected_clockface",
+    "active_clockface",
+    "aod_enabled",
+    "aod_app_available",
+    "mode_btn_long_press",
+    "voice_assistant_dnd_enabled",
+    "voice_reply",
+    "microphone_enabled",
+    "snore_detect",
+    "dnd_enabled",
+    "exercise_dnd_enabled",
+    "sleepmode_enabled",
+    "va_status",
+    "exercise_shortcut",
+    "azm_nudge",
+    "va_tts",
+    "long_press",
+    "double_press",
+    "light_press",
+    "long_press_shortcut",
+    "ck_top_left",
+    "ck_top_right",
+    "ck_bottom_left",
+    "ck_bottom_right",
+    "halvon_asst_status",
+    "active_voice_asst",
+    "abnormal_hr_alerts",
+    "abnormal_hr_alerts_low",
+    "abnormal_hr_alerts_high",
+    "status_indicators",
 };
 
 static const char* const kBrightnessNames[] = {"auto", "dim", "normal", "max"};
@@ -79,8 +111,7 @@ static constexpr tQxMfgSettingsSwitch kAodSwitch = {kqx_system_setting_aod_enabl
 static constexpr tQxMfgSettingsSwitch kDndSwitch = {kqx_system_setting_dnd_enabled, "DnD Mode", "dnd_mode"};
 static constexpr tQxMfgSettingsSwitch kWakeSwitch = {kqx_system_setting_wrist_flip, "Screen Wake Mode",
                                                      "screen_wake_mode"};
-static constexpr tQxMfgSettingsSwitch kSleepSwitch = {kqx_system_setting_sleepmode_enabled, "Sleep Mode",
-                                                      "sleep_mode"};
+static constexpr tQxMfgSettingsSwitch kSleepSwitch = {kqx_system_setting_sleepmode_enabled, "Sleep Mode", "sleep_mode"};
 
 static void prv_flush() { fflush(stdout); }
 
@@ -122,9 +153,8 @@ eQxStatus Qx_MfgSettings_PrintSetting(uint32_t id, bool hex) {
     uint8_t value[QX_MFG_SETTINGS_MAX_VALUE] = {};
     uint32_t length = 0;
     const eQxStatus rc = QxSystemSettings_GetWithLength(id, value, size, &length);
-    const char* name = id < QX_MFG_SETTINGS_NAME_COUNT && qx_mfg_setting_names[id] != nullptr
-                           ? qx_mfg_setting_names[id]
-                           : "<unknown>";
+    const char* name =
+        id < QX_MFG_SETTINGS_NAME_COUNT && qx_mfg_setting_names[id] != nullptr ? qx_mfg_setting_names[id] : "<unknown>";
     Qx_Print_Format("%20.20s @%x:", name, static_cast<unsigned>(length));
     if (rc != kqx_ok) {
         Qx_Print_Format("*********");
@@ -266,7 +296,8 @@ eQxStatus Qx_MfgCmd_settings_aod_clock(int32_t count, char** words) {
 eQxStatus Qx_MfgCmd_settings_brightness(int32_t count, char** words) {
     uint32_t level = QxSystemSettings_Get_Primitive(kqx_system_setting_backlight);
     if (count < 2) {
-        Qx_Print_Format("Brightness: %s\r\n", level <= QX_MFG_SETTINGS_BRIGHTNESS_MAX ? kBrightnessNames[level] : "ERROR");
+        Qx_Print_Format("Brightness: %s\r\n",
+                        level <= QX_MFG_SETTINGS_BRIGHTNESS_MAX ? kBrightnessNames[level] : "ERROR");
         prv_flush();
     } else {
         char* end = nullptr;
@@ -300,7 +331,8 @@ static eQxStatus prv_schedule(const tQxMfgSettingsSchedule& schedule, int32_t co
     uint32_t end = prv_u32_at(record, schedule.end_at);
     if (count < 2) {
         Qx_Print_Format("Enabled:\t%s\r\n", enabled == 1 ? "YES" : "NO");
-        Qx_Print_Format("Time:\t\t%02u:%02u - %02u:%02u\r\n", start / 3600, start % 3600 / 60, end / 3600, end % 3600 / 60);
+        Qx_Print_Format("Time:\t\t%02u:%02u - %02u:%02u\r\n", start / 3600, start % 3600 / 60, end / 3600,
+                        end % 3600 / 60);
         prv_flush();
     } else {
         if (strcmp(words[1], "0") != 0 && strcmp(words[1], "1") != 0) {
@@ -337,9 +369,7 @@ static eQxStatus prv_schedule(const tQxMfgSettingsSchedule& schedule, int32_t co
 }
 
 eQxStatus Qx_MfgCmd_settings_aod_oh(int32_t count, char** words) { return prv_schedule(kAodOffHours, count, words); }
-eQxStatus Qx_MfgCmd_settings_sleep_s(int32_t count, char** words) {
-    return prv_schedule(kSleepSchedule, count, words);
-}
+eQxStatus Qx_MfgCmd_settings_sleep_s(int32_t count, char** words) { return prv_schedule(kSleepSchedule, count, words); }
 
 const tQxMftestCmd qxsys_mfgSettingsCmdTable[QX_MFG_SETTINGS_ROW_COUNT + 1] = {
     {"list", "List all settings: list <#> display values in 0==hex(default), 1==decimal", Qx_MfgCmd_settings_list,
@@ -349,13 +379,13 @@ const tQxMftestCmd qxsys_mfgSettingsCmdTable[QX_MFG_SETTINGS_ROW_COUNT + 1] = {
     {"reset", "Reset all settings", Qx_MfgCmd_settings_reset, 0x01},
     {"aod", "<0|1> disable|enable AOD setting", Qx_MfgCmd_settings_aod, 0x21},
     {"aod_clock", "<N> to select the UI or <cr> to list the options", Qx_MfgCmd_settings_aod_clock, 0x21},
-    {"aod_oh", "<0|1> and optional <start> <end> hours, or <cr> to list off-hour settings",
-     Qx_MfgCmd_settings_aod_oh, 0x41},
+    {"aod_oh", "<0|1> and optional <start> <end> hours, or <cr> to list off-hour settings", Qx_MfgCmd_settings_aod_oh,
+     0x41},
     {"brightness", "<0..3> set brightness (0=auto,...,3=max)", Qx_MfgCmd_settings_brightness, 0x21},
     {"dnd", "<0|1> disable|enable DnD Mode", Qx_MfgCmd_settings_dnd, 0x21},
     {"screenwake", "<0|1> disable|enable Screen Wake Mode (aka. wrist flip)", Qx_MfgCmd_settings_screenwake, 0x21},
     {"sleep", "<0|1> disable|enable Sleep Mode", Qx_MfgCmd_settings_sleep, 0x21},
-    {"sleep_s", "<0|1> and optional <start> <end> hours, or <cr> to list schedule settings",
-     Qx_MfgCmd_settings_sleep_s, 0x41},
+    {"sleep_s", "<0|1> and optional <start> <end> hours, or <cr> to list schedule settings", Qx_MfgCmd_settings_sleep_s,
+     0x41},
     {nullptr, nullptr, nullptr, 0},
 };

@@ -73,68 +73,68 @@ bool Qx_MfgSwb_DumpMessage(pb_istream_t* stream, const pb_msgdesc_t* schema, uin
             return eof;
         }
         switch (wire_type) {
-        case PB_WT_VARINT:
-        case PB_WT_64BIT:
-        case PB_WT_32BIT: {
-            uint64_t value = 0;
-            bool ok = false;
-            if (wire_type == PB_WT_VARINT) {
-                ok = pb_decode_varint(stream, &value);
-            } else if (wire_type == PB_WT_64BIT) {
-                ok = pb_decode_fixed64(stream, &value);
-            } else {
-                uint32_t word = 0;
-                ok = pb_decode_fixed32(stream, &word);
-                value = word;
-            }
-            if (!ok) {
-                return false;
-            }
-            Qx_DebugLog(kQxDebugLogLevel_Always, "%*s%u: [wt %u] %" PRIu64 " (0x%08" PRIx64 ")", indent, " ",
-                        static_cast<unsigned>(tag), static_cast<unsigned>(wire_type), value, value);
-            break;
-        }
-        case PB_WT_STRING: {
-            pb_istream_t sub;
-            if (!pb_make_string_substream(stream, &sub)) {
-                return false;
-            }
-            const auto length = static_cast<unsigned>(sub.bytes_left);
-            const pb_msgdesc_t* inner = prv_submessage(schema, tag);
-            bool ok = true;
-            if (inner != nullptr) {
-                Qx_DebugLog(kQxDebugLogLevel_Always, "%*s%u: [submessage(%u)]", indent, " ",
-                            static_cast<unsigned>(tag), length);
-                ok = Qx_MfgSwb_DumpMessage(&sub, inner, depth + 1);
-            } else {
-                uint8_t bytes[kShownBytes] = {};
-                const size_t shown = sub.bytes_left < kShownBytes ? sub.bytes_left : kShownBytes;
-                ok = pb_read(&sub, bytes, shown);
-                char hex[kShownBytes * 3 + 1] = {};
-                for (size_t i = 0; ok && i < shown; ++i) {
-                    snprintf(hex + 3 * i, 4, "%02x ", bytes[i]);
+            case PB_WT_VARINT:
+            case PB_WT_64BIT:
+            case PB_WT_32BIT: {
+                uint64_t value = 0;
+                bool ok = false;
+                if (wire_type == PB_WT_VARINT) {
+                    ok = pb_decode_varint(stream, &value);
+                } else if (wire_type == PB_WT_64BIT) {
+                    ok = pb_decode_fixed64(stream, &value);
+                } else {
+                    uint32_t word = 0;
+                    ok = pb_decode_fixed32(stream, &word);
+                    value = word;
                 }
-                if (ok) {
-                    Qx_DebugLog(kQxDebugLogLevel_Always, "%*s%u: [string(%u)] %s", indent, " ",
-                                static_cast<unsigned>(tag), length, hex);
+                if (!ok) {
+                    return false;
                 }
+                Qx_DebugLog(kQxDebugLogLevel_Always, "%*s%u: [wt %u] %" PRIu64 " (0x%08" PRIx64 ")", indent, " ",
+                            static_cast<unsigned>(tag), static_cast<unsigned>(wire_type), value, value);
+                break;
             }
-            if (!ok) {
+            case PB_WT_STRING: {
+                pb_istream_t sub;
+                if (!pb_make_string_substream(stream, &sub)) {
+                    return false;
+                }
+                const auto length = static_cast<unsigned>(sub.bytes_left);
+                const pb_msgdesc_t* inner = prv_submessage(schema, tag);
+                bool ok = true;
+                if (inner != nullptr) {
+                    Qx_DebugLog(kQxDebugLogLevel_Always, "%*s%u: [submessage(%u)]", indent, " ",
+                                static_cast<unsigned>(tag), length);
+                    ok = Qx_MfgSwb_DumpMessage(&sub, inner, depth + 1);
+                } else {
+                    uint8_t bytes[kShownBytes] = {};
+                    const size_t shown = sub.bytes_left < kShownBytes ? sub.bytes_left : kShownBytes;
+                    ok = pb_read(&sub, bytes, shown);
+                    char hex[kShownBytes * 3 + 1] = {};
+                    for (size_t i = 0; ok && i < shown; ++i) {
+                        snprintf(hex + 3 * i, 4, "%02x ", bytes[i]);
+                    }
+                    if (ok) {
+                        Qx_DebugLog(kQxDebugLogLevel_Always, "%*s%u: [string(%u)] %s", indent, " ",
+                                    static_cast<unsigned>(tag), length, hex);
+                    }
+                }
+                if (!ok) {
+                    if (stream->errmsg == nullptr) {
+                        stream->errmsg = sub.errmsg;
+                    }
+                    return false;
+                }
+                if (!pb_close_string_substream(stream, &sub)) {
+                    return false;
+                }
+                break;
+            }
+            default:
                 if (stream->errmsg == nullptr) {
-                    stream->errmsg = sub.errmsg;
+                    stream->errmsg = "unexpected wire type";
                 }
                 return false;
-            }
-            if (!pb_close_string_substream(stream, &sub)) {
-                return false;
-            }
-            break;
-        }
-        default:
-            if (stream->errmsg == nullptr) {
-                stream->errmsg = "unexpected wire type";
-            }
-            return false;
         }
     }
 }
@@ -158,8 +158,8 @@ static eQxStatus Qx_MfgCmd_rs_deleteall(int32_t, char**) {
 }
 
 static eQxStatus Qx_MfgCmd_rs_append(int32_t, char** words) {
-    return prv_status(Qx_Switchboard_RecordStore_AppendRecord(prv_id(words[1]), words[2],
-                                                              static_cast<uint32_t>(strlen(words[2]))));
+    return prv_status(
+        Qx_Switchboard_RecordStore_AppendRecord(prv_id(words[1]), words[2], static_cast<uint32_t>(strlen(words[2]))));
 }
 
 static eQxStatus Qx_MfgCmd_rs_save(int32_t, char** words) {
@@ -351,8 +351,7 @@ static eQxStatus Qx_MfgCmd_da_section(int32_t, char** words) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Error getting section type");
         return Qx_Mftest_Result(status);
     }
-    (void)Qx_Mftest_Data(2, "record_id", u32, static_cast<int>(record_id), "section_type", u32,
-                         static_cast<int>(type));
+    (void)Qx_Mftest_Data(2, "record_id", u32, static_cast<int>(record_id), "section_type", u32, static_cast<int>(type));
     Qx_Mftest_Pass();
     return kqx_ok;
 }

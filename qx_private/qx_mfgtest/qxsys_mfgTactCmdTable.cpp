@@ -172,6 +172,15 @@ void Qx_MfgTact_SetOps(const tQxMfgTactOps* ops) {
     }
 }
 
+void Qx_MfgTact_ResetForTest() {
+    prv_lock();
+    s_state = kNeverStarted;
+    s_count_a = 0;
+    s_count_b = 0;
+    s_count_mode = 0;
+    prv_unlock();
+}
+
 void Qx_MfgTact_PrintCounts() {
     if (s_state == kNeverStarted) {
         Qx_Print_Format("  Tact Counter uninitalized!\r\n");
@@ -182,8 +191,7 @@ void Qx_MfgTact_PrintCounts() {
     const uint32_t b = s_count_b;
     const uint32_t mode = s_count_mode;
     prv_unlock();
-    Qx_Mftest_Data(3, "A_count", kqx_mftest_u32, a, "B_count", kqx_mftest_u32, b, "Mode_count", kqx_mftest_u32,
-                   mode);
+    Qx_Mftest_Data(3, "A_count", kqx_mftest_u32, a, "B_count", kqx_mftest_u32, b, "Mode_count", kqx_mftest_u32, mode);
 }
 
 eQxStatus Qx_MfgTact_OnButton(uint32_t event) {
@@ -224,8 +232,8 @@ const tQxMftestCmd qxsys_mfgTactCmdTable[QX_MFG_TACT_ROW_COUNT + 1] = {
     {"bdpa", "Double Press Button A", Qx_MfgCmd_tact_bdpa, 0x00},
     {"bdpb", "Double Press Button B", Qx_MfgCmd_tact_bdpb, 0x00},
     {"get_double_click_time", "Get button double click time in ms", Qx_MfgCmd_tact_get_double_click_time, 0x11},
-    {"set_double_click_time", "<time_in_ms> Set button double click time in ms",
-     Qx_MfgCmd_tact_set_double_click_time, 0x22},
+    {"set_double_click_time", "<time_in_ms> Set button double click time in ms", Qx_MfgCmd_tact_set_double_click_time,
+     0x22},
     {"count",
      "<start|stop|print> Button press counter:\r\n   start - Reset counters to zero and start counting button "
      "presses\r\n   stop  - Stop counting button presses (values not reset)\r\n   print - display current counts "

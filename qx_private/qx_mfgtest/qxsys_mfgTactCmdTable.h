@@ -25,3 +25,5 @@ void Qx_MfgTact_SetOps(const tQxMfgTactOps* ops);
 // counting, returns 0.
 eQxStatus Qx_MfgTact_OnButton(uint32_t event);
 void Qx_MfgTact_PrintCounts();
+// Tests only: the counter as a new process has it (never started, no counts).
+void Qx_MfgTact_ResetForTest();

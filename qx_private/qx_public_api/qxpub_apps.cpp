@@ -203,7 +203,9 @@ eQxStatus Qxpub_Today_GetExerciseBasic(tQxTodayExerciseBasic* out) { return Qxap
 eQxStatus Qxpub_Today_GetWaterLogs(tQxTodayWater* out) { return Qxapp_Today_GetWaterLogs(out); }
 eQxStatus Qxpub_Today_GetWaterBasic(tQxTodayWaterBasic* out) { return Qxapp_Today_GetWaterBasic(out); }
 eQxStatus Qxpub_Today_GetWeight(tQxTodayWeight* out, uint32_t unit) { return Qxapp_Today_GetWeight(out, unit); }
-eQxStatus Qxpub_Today_GetWeightBasic(tQxTodayWeightBasic* out, uint32_t index) { return Qxapp_Today_GetWeightBasic(out, index); }
+eQxStatus Qxpub_Today_GetWeightBasic(tQxTodayWeightBasic* out, uint32_t index) {
+    return Qxapp_Today_GetWeightBasic(out, index);
+}
 eQxStatus Qxpub_Today_GetFoodWeek(tQxTodayFoodWeek* out) { return Qxapp_Today_GetFoodWeek(out); }
 eQxStatus Qxpub_Today_GetFoodBasic(tQxTodayFoodBasic* out) { return Qxapp_Today_GetFoodBasic(out); }
 eQxStatus Qxpub_Today_GetSleep(tQxTodaySleep* out) { return Qxapp_Today_GetSleep(out); }
@@ -253,28 +255,63 @@ int32_t Qxpub_Today_DaysSinceStart(const tQxpubPhaseRecord* record, uint32_t now
     return static_cast<int32_t>(prv_day(now) - prv_day(record->start) + 1);
 }
 
-eQxStatus Qxpub_Weather_OpenOnPhone(uint32_t first, uint32_t second) { return Qxapp_Weather_OpenOnPhone(first, second); }
+eQxStatus Qxpub_Weather_OpenOnPhone(uint32_t first, uint32_t second) {
+    return Qxapp_Weather_OpenOnPhone(first, second);
+}
 uint32_t Qxpub_Weather_GetTemperatureUnit() { return Qxapp_Weather_GetTemperatureUnit(); }
-eQxStatus Qxpub_Weather_GetLocationName(uint32_t loc, char* buffer, uint32_t size) { return Qxapp_Weather_GetLocationName(loc, buffer, size); }
-eQxStatus Qxpub_Weather_GetHourlyTemperature(uint32_t loc, uint32_t day, uint32_t hour, uint32_t* unit, int16_t* value) { return Qxapp_Weather_GetHourlyTemperature(loc, day, hour, unit, value); }
-eQxStatus Qxpub_Weather_GetCurrentTemperature(uint32_t loc, uint32_t* unit, int16_t* value) { return Qxapp_Weather_GetCurrentTemperature(loc, unit, value); }
-eQxStatus Qxpub_Weather_GetDayHigh(uint32_t loc, uint32_t day, uint32_t* unit, int16_t* value) { return Qxapp_Weather_GetDayHigh(loc, day, unit, value); }
-eQxStatus Qxpub_Weather_GetDayLow(uint32_t loc, uint32_t day, uint32_t* unit, int16_t* value) { return Qxapp_Weather_GetDayLow(loc, day, unit, value); }
-eQxStatus Qxpub_Weather_GetDayPrecipitation(uint32_t loc, uint32_t day, uint8_t* out) { return Qxapp_Weather_GetDayPrecipitation(loc, day, out); }
-eQxStatus Qxpub_Weather_GetHourlyCondition(uint32_t loc, uint32_t day, uint32_t hour, uint8_t* code) { return Qxapp_Weather_GetHourlyCondition(loc, day, hour, code); }
-eQxStatus Qxpub_Weather_GetDayCondition(uint32_t loc, uint32_t day, uint8_t* out) { return Qxapp_Weather_GetDayCondition(loc, day, out); }
-eQxStatus Qxpub_Weather_GetCurrentCondition(uint32_t loc, uint8_t* code) { return Qxapp_Weather_GetCurrentCondition(loc, code); }
-eQxStatus Qxpub_Weather_GetSunrise(uint32_t loc, uint32_t day, int16_t* minutes, bool* passed) { return Qxapp_Weather_GetSunrise(loc, day, minutes, passed); }
-eQxStatus Qxpub_Weather_GetSunset(uint32_t loc, uint32_t day, int16_t* minutes) { return Qxapp_Weather_GetSunset(loc, day, minutes); }
+eQxStatus Qxpub_Weather_GetLocationName(uint32_t loc, char* buffer, uint32_t size) {
+    return Qxapp_Weather_GetLocationName(loc, buffer, size);
+}
+eQxStatus Qxpub_Weather_GetHourlyTemperature(uint32_t loc, uint32_t day, uint32_t hour, uint32_t* unit,
+                                             int16_t* value) {
+    return Qxapp_Weather_GetHourlyTemperature(loc, day, hour, unit, value);
+}
+eQxStatus Qxpub_Weather_GetCurrentTemperature(uint32_t loc, uint32_t* unit, int16_t* value) {
+    return Qxapp_Weather_GetCurrentTemperature(loc, unit, value);
+}
+eQxStatus Qxpub_Weather_GetDayHigh(uint32_t loc, uint32_t day, uint32_t* unit, int16_t* value) {
+    return Qxapp_Weather_GetDayHigh(loc, day, unit, value);
+}
+eQxStatus Qxpub_Weather_GetDayLow(uint32_t loc, uint32_t day, uint32_t* unit, int16_t* value) {
+    return Qxapp_Weather_GetDayLow(loc, day, unit, value);
+}
+eQxStatus Qxpub_Weather_GetDayPrecipitation(uint32_t loc, uint32_t day, uint8_t* out) {
+    return Qxapp_Weather_GetDayPrecipitation(loc, day, out);
+}
+eQxStatus Qxpub_Weather_GetHourlyCondition(uint32_t loc, uint32_t day, uint32_t hour, uint8_t* code) {
+    return Qxapp_Weather_GetHourlyCondition(loc, day, hour, code);
+}
+eQxStatus Qxpub_Weather_GetDayCondition(uint32_t loc, uint32_t day, uint8_t* out) {
+    return Qxapp_Weather_GetDayCondition(loc, day, out);
+}
+eQxStatus Qxpub_Weather_GetCurrentCondition(uint32_t loc, uint8_t* code) {
+    return Qxapp_Weather_GetCurrentCondition(loc, code);
+}
+eQxStatus Qxpub_Weather_GetSunrise(uint32_t loc, uint32_t day, int16_t* minutes, bool* passed) {
+    return Qxapp_Weather_GetSunrise(loc, day, minutes, passed);
+}
+eQxStatus Qxpub_Weather_GetSunset(uint32_t loc, uint32_t day, int16_t* minutes) {
+    return Qxapp_Weather_GetSunset(loc, day, minutes);
+}
 eQxStatus Qxpub_Weather_GetUtcOffset(uint32_t loc, int32_t* out) { return Qxapp_Weather_GetUtcOffset(loc, out); }
-eQxStatus Qxpub_Weather_GetDayStart(uint32_t loc, uint32_t day, uint32_t* out) { return Qxapp_Weather_GetDayStart(loc, day, out); }
+eQxStatus Qxpub_Weather_GetDayStart(uint32_t loc, uint32_t day, uint32_t* out) {
+    return Qxapp_Weather_GetDayStart(loc, day, out);
+}
 eQxStatus Qxpub_Weather_GetCurrentTime(uint32_t loc, uint32_t* out) { return Qxapp_Weather_GetCurrentTime(loc, out); }
-eQxStatus Qxpub_Weather_GetDayOfWeek(uint32_t loc, uint32_t day, uint32_t* out) { return Qxapp_Weather_GetDayOfWeek(loc, day, out); }
-eQxStatus Qxpub_Weather_GetCurrentForecastIndex(uint32_t loc, uint32_t* out) { return Qxapp_Weather_GetCurrentForecastIndex(loc, out); }
-eQxStatus Qxpub_Weather_GetNextHourForecastIndex(uint32_t loc, uint32_t* day, uint32_t* hour) { return Qxapp_Weather_GetNextHourForecastIndex(loc, day, hour); }
+eQxStatus Qxpub_Weather_GetDayOfWeek(uint32_t loc, uint32_t day, uint32_t* out) {
+    return Qxapp_Weather_GetDayOfWeek(loc, day, out);
+}
+eQxStatus Qxpub_Weather_GetCurrentForecastIndex(uint32_t loc, uint32_t* out) {
+    return Qxapp_Weather_GetCurrentForecastIndex(loc, out);
+}
+eQxStatus Qxpub_Weather_GetNextHourForecastIndex(uint32_t loc, uint32_t* day, uint32_t* hour) {
+    return Qxapp_Weather_GetNextHourForecastIndex(loc, day, hour);
+}
 uint32_t Qxpub_Weather_GetLocationCount() { return Qxapp_Weather_GetLocationCount(); }
 eQxStatus Qxpub_Weather_GetAgeMinutes(uint32_t loc, int32_t* out) { return Qxapp_Weather_GetAgeMinutes(loc, out); }
-int16_t Qxpub_Weather_ConvertTemperature(int16_t eighths, uint32_t from, uint32_t to) { return Qxapp_Weather_ConvertTemperature(eighths, from, to); }
+int16_t Qxpub_Weather_ConvertTemperature(int16_t eighths, uint32_t from, uint32_t to) {
+    return Qxapp_Weather_ConvertTemperature(eighths, from, to);
+}
 eQxStatus Qxpub_Weather_Register(tQxVosMsgQueueHandle queue) { return Qxapp_Weather_Register(queue); }
 eQxStatus Qxpub_Weather_Unregister() { return Qxapp_Weather_Unregister(); }
 int32_t Qxpub_Weather_GetFlags() { return Qxapp_Weather_GetFlags(); }

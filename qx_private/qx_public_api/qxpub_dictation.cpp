@@ -38,19 +38,19 @@ eQxStatus prv_sim_set_callback(tQxDictationVoiceCallback callback) {
 eQxStatus prv_sim_stop(uint32_t language) { return Qx_VoiceSim_StopDictation(language); }
 
 const tQxDictationVoiceOps kSimulatedService = {
-    &Qx_VoiceSim_GetStatus, &prv_sim_set_language, &prv_sim_set_callback, &prv_sim_stop,
-    &Qx_VoiceSim_CancelDictation, &Qx_VoiceSim_Acquire, &Qx_VoiceSim_Release,
+    &Qx_VoiceSim_GetStatus,       &prv_sim_set_language, &prv_sim_set_callback, &prv_sim_stop,
+    &Qx_VoiceSim_CancelDictation, &Qx_VoiceSim_Acquire,  &Qx_VoiceSim_Release,
 };
 }  // namespace
 
 static tQxDictationContext s_ctx{};
 static const tQxDictationVoiceOps* s_voice = &kSimulatedService;
 
-void Qxpub_Dictation_SetVoiceOps(const tQxDictationVoiceOps* ops) { s_voice = ops != nullptr ? ops : &kSimulatedService; }
-
-static void prv_lock() {
-    QX_CHECK_AT(Qx_Vos_MutexLock(&s_ctx.mutex, QX_DICTATION_MUTEX_MS) == kqx_ok, kQxSource, 60);
+void Qxpub_Dictation_SetVoiceOps(const tQxDictationVoiceOps* ops) {
+    s_voice = ops != nullptr ? ops : &kSimulatedService;
 }
+
+static void prv_lock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_ctx.mutex, QX_DICTATION_MUTEX_MS) == kqx_ok, kQxSource, 60); }
 static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_ctx.mutex) == kqx_ok, kQxSource, 63); }
 
 using tQxDictationLock = tQxVosCallsLock<prv_lock, prv_unlock>;
@@ -137,10 +137,10 @@ eQxStatus Qxpub_Dictation_ReleaseBlock(void*) {
 // The voice service's events, on its own thread.
 static eQxStatus prv_dictation_callback(uint32_t event, const void* data, uint32_t size) {
     tQxDictationLock lock;
-    QX_CHECK_AT(Qx_Handle_Get(&s_ctx.table, s_ctx.active, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_dictation) !=
-                        nullptr &&
-                    s_ctx.record.queue > 0,
-                kQxSource, 150);
+    QX_CHECK_AT(
+        Qx_Handle_Get(&s_ctx.table, s_ctx.active, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_dictation) != nullptr &&
+            s_ctx.record.queue > 0,
+        kQxSource, 150);
     if (event == 0 || event == 2) {
         return Qx_Vos_MsgQueueSend(s_ctx.record.queue, kqx_msg_dictation, event == 0 ? 0 : 1, 0, nullptr, 0);
     }

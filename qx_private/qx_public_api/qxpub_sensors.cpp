@@ -65,16 +65,16 @@ static eQxStatus prv_read_motion(uint32_t sensor, int64_t full_scale, uint32_t c
     return kqx_ok;
 }
 
-#define QXPUB_MOTION_FAMILY(Name, sensor)                                                                         \
-    int32_t Qxpub_##Name##_Register(tQxVosMsgQueueHandle queue) { return prv_register(sensor, queue); }           \
-    bool Qxpub_##Name##_IsRegistered(int32_t handle, uint32_t) {                                                  \
-        return Qx_ServiceSensorHub_IsRegistered(sensor, static_cast<tQxHandle>(handle));                          \
-    }                                                                                                             \
-    eQxStatus Qxpub_##Name##_Start(int32_t) { return Qx_ServiceSensorHub_Start(sensor); }                         \
-    eQxStatus Qxpub_##Name##_Stop(int32_t) { return Qx_ServiceSensorHub_Stop(sensor); }                           \
-    eQxStatus Qxpub_##Name##_Unregister(int32_t handle) {                                                         \
+#define QXPUB_MOTION_FAMILY(Name, sensor)                                                                            \
+    int32_t Qxpub_##Name##_Register(tQxVosMsgQueueHandle queue) { return prv_register(sensor, queue); }              \
+    bool Qxpub_##Name##_IsRegistered(int32_t handle, uint32_t) {                                                     \
+        return Qx_ServiceSensorHub_IsRegistered(sensor, static_cast<tQxHandle>(handle));                             \
+    }                                                                                                                \
+    eQxStatus Qxpub_##Name##_Start(int32_t) { return Qx_ServiceSensorHub_Start(sensor); }                            \
+    eQxStatus Qxpub_##Name##_Stop(int32_t) { return Qx_ServiceSensorHub_Stop(sensor); }                              \
+    eQxStatus Qxpub_##Name##_Unregister(int32_t handle) {                                                            \
         return Qx_ServiceSensorHub_Unregister(sensor, Qx_Vos_GetCurrentProcessId(), static_cast<tQxHandle>(handle)); \
-    }                                                                                                             \
+    }                                                                                                                \
     uint32_t Qxpub_##Name##_GetFrequency() { return prv_frequency(sensor); }
 
 QXPUB_MOTION_FAMILY(Accelerometer, kqx_sensor_accelerometer)
@@ -89,8 +89,7 @@ eQxStatus Qxpub_Gyroscope_ReadBatch(int32_t, uint32_t count, uint32_t* out_count
     return prv_read_motion(kqx_sensor_gyroscope, kGyroFullScale, count, out_count, samples);
 }
 
-eQxStatus Qxpub_Orientation_ReadBatch(int32_t, uint32_t count, uint32_t* out_count,
-                                      tQxpubOrientationSample* samples) {
+eQxStatus Qxpub_Orientation_ReadBatch(int32_t, uint32_t count, uint32_t* out_count, tQxpubOrientationSample* samples) {
     tQxSensorBatch batch = {};
     uint32_t n = 0;
     const eQxStatus rc = prv_read(kqx_sensor_orientation, count, out_count, &batch, &n);

@@ -62,10 +62,11 @@ bool prv_inconsistent(const void* data, size_t size) { return (data == nullptr) 
 eQxStatus Qxpubdnt_App_SendDebugCommand(uint32_t app_id, uint16_t type, uint16_t subtype, const void* payload,
                                         size_t payload_size, void* result, size_t result_size) {
     if (prv_inconsistent(payload, payload_size) || prv_inconsistent(result, result_size)) {
-        Qx_Print_Format("Qxpubdnt_App_SendDebugCommand: Invalid payload or result buffer. id=%d, payload=0x%p "
-                        "payload_size=%llu result=%p result_size=%llu\r\n",
-                        static_cast<int>(app_id), payload, static_cast<unsigned long long>(payload_size), result,
-                        static_cast<unsigned long long>(result_size));
+        Qx_Print_Format(
+            "Qxpubdnt_App_SendDebugCommand: Invalid payload or result buffer. id=%d, payload=0x%p "
+            "payload_size=%llu result=%p result_size=%llu\r\n",
+            static_cast<int>(app_id), payload, static_cast<unsigned long long>(payload_size), result,
+            static_cast<unsigned long long>(result_size));
         return kqx_invalid_param;
     }
     tQxVosMsgQueueHandle queue = 0;
@@ -96,8 +97,7 @@ eQxStatus Qxpubdnt_App_SendDebugCommand(uint32_t app_id, uint16_t type, uint16_t
                         static_cast<int>(app_id), static_cast<int>(posted));
         return posted;
     }
-    const eQxStatus waited =
-        Qx_Vos_EventFlagsWait(&s_channel.flags, kAnswered, nullptr, 0, 1, QXPUBDNT_APP_TIMEOUT_MS);
+    const eQxStatus waited = Qx_Vos_EventFlagsWait(&s_channel.flags, kAnswered, nullptr, 0, 1, QXPUBDNT_APP_TIMEOUT_MS);
     QX_CHECK_AT(waited == kqx_ok || waited == kqx_timeout, kQxSource, __LINE__);
     tPrvLock lock(&s_channel.mutex);
     eQxStatus status = s_channel.answer;
@@ -132,10 +132,11 @@ eQxStatus Qxpubdnt_App_DebugCommandResult(const void* result, uint32_t size) {
         s_channel.active = false;
         s_channel.target = QXAPPID_INVALID;
         if (size > s_channel.result_size) {
-            Qx_Print_Format("Qxpubdnt_App_DebugCommandResult: command result from app id=%d too large. expected "
-                            "size=%d actual size=%llu\r\n",
-                            static_cast<int>(caller), static_cast<int>(size),
-                            static_cast<unsigned long long>(s_channel.result_size));
+            Qx_Print_Format(
+                "Qxpubdnt_App_DebugCommandResult: command result from app id=%d too large. expected "
+                "size=%d actual size=%llu\r\n",
+                static_cast<int>(caller), static_cast<int>(size),
+                static_cast<unsigned long long>(s_channel.result_size));
             if (s_channel.result != nullptr) {
                 std::memset(s_channel.result, 0, s_channel.result_size);
             }
@@ -207,8 +208,13 @@ eQxStatus Qxpubdnt_App_LogEvent(uint8_t kind, uint8_t subtype, const void* data,
         return kqx_error;
     }
     const uint32_t ms = Qx_Vos_GetTimeMs();
-    const uint8_t head[8] = {static_cast<uint8_t>(length), kind, subtype, 0, static_cast<uint8_t>(ms),
-                             static_cast<uint8_t>(ms >> 8), static_cast<uint8_t>(ms >> 16),
+    const uint8_t head[8] = {static_cast<uint8_t>(length),
+                             kind,
+                             subtype,
+                             0,
+                             static_cast<uint8_t>(ms),
+                             static_cast<uint8_t>(ms >> 8),
+                             static_cast<uint8_t>(ms >> 16),
                              static_cast<uint8_t>(ms >> 24)};
     if (std::fwrite(head, sizeof(head), 1, s_channel.log) != 1) {
         return kqx_error;

@@ -180,8 +180,7 @@ void prv_step(uint32_t index, uint32_t now, uint32_t* wake) {
                 prv_report(index, kqx_button_event_release, false, now);
             }
             break;
-        default:
-            QX_FATAL_AT(kQxSource, __LINE__);
+        default: QX_FATAL_AT(kQxSource, __LINE__);
     }
 }
 

@@ -255,17 +255,11 @@ void prv_brightness(uint16_t subtype, uint32_t value) {
 
 void prv_handle_display_msg(uint16_t subtype, uint32_t value) {
     switch (subtype) {
-        case kqx_display_req_on:
-            prv_display_on(value);
-            break;
+        case kqx_display_req_on: prv_display_on(value); break;
         case kqx_display_req_off:
         case kqx_display_req_off_reason3:
-        case kqx_display_req_off_reason4:
-            prv_display_off();
-            break;
-        case kqx_display_req_quickview:
-            prv_update_ambient(false);
-            break;
+        case kqx_display_req_off_reason4: prv_display_off(); break;
+        case kqx_display_req_quickview: prv_update_ambient(false); break;
         case kqx_display_req_driver_off:
             if (s_state.display_on.load() != 0) {
                 prv_without_lock(Qx_ServiceWm_DisplayOff);
@@ -276,17 +270,10 @@ void prv_handle_display_msg(uint16_t subtype, uint32_t value) {
             break;
         case kqx_display_req_app_brightness:
         case kqx_display_req_forced_brightness:
-        case kqx_display_req_nits:
-            prv_brightness(subtype, value);
-            break;
-        case kqx_display_req_touched:
-            s_state.last_touch_ms = Qx_Vos_GetTicksMs();
-            break;
-        case kqx_display_req_mode:
-            Qx_DisplayDriver_SetMode(value);
-            break;
-        default:
-            prv_record(__LINE__, "Qx_ServiceDisplay_HandleDisplayMsg", "0");
+        case kqx_display_req_nits: prv_brightness(subtype, value); break;
+        case kqx_display_req_touched: s_state.last_touch_ms = Qx_Vos_GetTicksMs(); break;
+        case kqx_display_req_mode: Qx_DisplayDriver_SetMode(value); break;
+        default: prv_record(__LINE__, "Qx_ServiceDisplay_HandleDisplayMsg", "0");
     }
 }
 
@@ -318,9 +305,9 @@ eQxStatus prv_set_started(int32_t handle, uint8_t started) {
 }  // namespace
 
 eQxStatus Qx_ServiceDisplay_Init() {
-    QX_CHECK_AT(Qx_Handle_Init(&s_table, s_entries.data(), QX_DISPLAY_CLIENTS, 1, QX_DISPLAY_CLIENTS, 0, "Disp") ==
-                    kqx_ok,
-                kQxSource, __LINE__);
+    QX_CHECK_AT(
+        Qx_Handle_Init(&s_table, s_entries.data(), QX_DISPLAY_CLIENTS, 1, QX_DISPLAY_CLIENTS, 0, "Disp") == kqx_ok,
+        kQxSource, __LINE__);
     return kqx_ok;
 }
 
@@ -333,12 +320,13 @@ void Qx_ServiceDisplay_Setup() {
         QX_CHECK_AT(Qx_Vos_MutexCreate(&s_mutex, "DISPSVC") == kqx_ok, kQxSource, __LINE__);
         s_mutex_ready.store(true);
     }
-    const tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("dispsvQ", QX_DISPLAY_QUEUE_DEPTH, QX_DISPLAY_QUEUE_MSG_SIZE);
+    const tQxVosMsgQueueHandle queue =
+        Qx_Vos_MsgQueueCreate("dispsvQ", QX_DISPLAY_QUEUE_DEPTH, QX_DISPLAY_QUEUE_MSG_SIZE);
     QX_CHECK_AT(queue > 0, kQxSource, __LINE__);
     s_state.queue.store(queue);
     QX_CHECK_AT(Qx_Vos_TimerCreate(&s_state.timer, queue, QX_DISPLAY_TIMER_SUBTYPE) == kqx_ok, kQxSource, __LINE__);
-    QX_CHECK_AT(Qx_ProcessMgr_RegisterAppExitCallback(Qx_ServiceDisplay_AppExitCallback, nullptr) == kqx_ok,
-                kQxSource, __LINE__);
+    QX_CHECK_AT(Qx_ProcessMgr_RegisterAppExitCallback(Qx_ServiceDisplay_AppExitCallback, nullptr) == kqx_ok, kQxSource,
+                __LINE__);
     QX_CHECK_AT(Qx_DisplayDriver_RegisterEvent(kDriverEventSource, static_cast<uint32_t>(queue), kqx_msg_display,
                                                kqx_display_req_driver_off, &s_state.driver_event) == kqx_ok,
                 kQxSource, __LINE__);
@@ -543,7 +531,8 @@ int32_t Qxpub_Display_Register(tQxVosMsgQueueHandle queue) {
         if (client.handle > 0 || client.channel > 0) {
             continue;
         }
-        const tQxVosMsgChannelHandle channel = Qx_Vos_MsgChannelOpen(queue, kqx_msg_display, prv_client_closed, &client);
+        const tQxVosMsgChannelHandle channel =
+            Qx_Vos_MsgChannelOpen(queue, kqx_msg_display, prv_client_closed, &client);
         if (channel <= 0) {
             return 0;
         }

@@ -68,16 +68,17 @@ tQxLocationCoordinates prv_coordinates(const tQxGpsFix& fix) {
 // The interval and distance rule of every subscription.
 bool prv_due(const Slot& slot, uint32_t value, uint32_t now) {
     const bool interval_passed = slot.min_interval == 0 || now - slot.sent_time >= slot.min_interval;
-    const bool moved = slot.min_distance < 1 || value <= slot.sent_value || value - slot.sent_value >= slot.min_distance;
+    const bool moved =
+        slot.min_distance < 1 || value <= slot.sent_value || value - slot.sent_value >= slot.min_distance;
     return interval_passed && moved;
 }
 
 // Under "LocSvc".
 void prv_send(Slot& slot, uint32_t now, const char* func) {
     uint64_t pointer = reinterpret_cast<uintptr_t>(slot.result);
-    const eQxStatus rc = Qx_Vos_MsgChannelSend(slot.channel, kqx_msg_location, static_cast<uint16_t>(slot.kind), now,
-                                               slot.result != nullptr ? &pointer : nullptr,
-                                               slot.result != nullptr ? sizeof pointer : 0);
+    const eQxStatus rc =
+        Qx_Vos_MsgChannelSend(slot.channel, kqx_msg_location, static_cast<uint16_t>(slot.kind), now,
+                              slot.result != nullptr ? &pointer : nullptr, slot.result != nullptr ? sizeof pointer : 0);
     if (rc != kqx_ok) {
         ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&prv_send), kQxSource, __LINE__, func,
                    "kqx_ok == Qx_Vos_MsgChannelSend(rq->chan, kqx_msg_location, rq->type, now, &rq->buf, "
@@ -383,9 +384,8 @@ bool Qx_ServiceLocation_SubscribeVelocity(uint32_t mode, uint32_t min_interval, 
 
 bool Qx_ServiceLocation_SubscribeLivePace(uint32_t mode, uint32_t min_interval, tQxVosMsgQueueHandle queue,
                                           tQxLocationSystemFix* record) {
-    if (record == nullptr ||
-        !prv_subscribe(kqx_location_live_pace, mode, min_interval, 0, queue, record,
-                       "No available livepace queue slot.\r\n")) {
+    if (record == nullptr || !prv_subscribe(kqx_location_live_pace, mode, min_interval, 0, queue, record,
+                                            "No available livepace queue slot.\r\n")) {
         return false;
     }
     tQxVosLock dat(&s_dat_lock, QX_VOS_WAIT_FOREVER, kQxSource, __LINE__);

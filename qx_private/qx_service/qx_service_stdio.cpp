@@ -113,8 +113,7 @@ static std::atomic<bool> s_handlers_installed{false};
 
 // Signals whose default action ends the process; each restores the terminal
 // first. SIGINT is among them: Ctrl-C still ends the process.
-static constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                         SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+static constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 static void prv_restore_and_end(int sig) {
     Qx_ServiceStdio_TerminalRestore();

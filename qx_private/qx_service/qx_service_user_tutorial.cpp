@@ -12,9 +12,14 @@ static constexpr uint32_t QX_USER_TUTORIAL_ASSERT_TYPE = 87;
 
 static tQxVosMutex s_lock;
 static std::array<tQxutilMsgMgrClient, QX_USER_TUTORIAL_CLIENT_COUNT> s_clients = {};
-static tQxutilMsgMgr s_manager = {
-    QX_USER_TUTORIAL_CLIENT_COUNT, kqx_msg_user_tutorial, QX_USER_TUTORIAL_ASSERT_TYPE, s_clients.data(), nullptr,
-    0x0000, 0xFFFF, 0};
+static tQxutilMsgMgr s_manager = {QX_USER_TUTORIAL_CLIENT_COUNT,
+                                  kqx_msg_user_tutorial,
+                                  QX_USER_TUTORIAL_ASSERT_TYPE,
+                                  s_clients.data(),
+                                  nullptr,
+                                  0x0000,
+                                  0xFFFF,
+                                  0};
 
 static void prv_lock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_lock, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 30); }
 static void prv_unlock() { QX_CHECK_AT(Qx_Vos_MutexUnlock(&s_lock) == kqx_ok, kQxSource, 31); }

@@ -235,8 +235,7 @@ eQxStatus Qx_SettingsMgr_Get(int32_t handle, uint32_t id, void* dst, uint32_t si
         return kqx_not_found;
     }
     uint16_t got = 0;
-    const eQxStatus rc =
-        slot->provider->get(slot, static_cast<uint16_t>(id), dst, static_cast<uint16_t>(size), &got);
+    const eQxStatus rc = slot->provider->get(slot, static_cast<uint16_t>(id), dst, static_cast<uint16_t>(size), &got);
     if (length != nullptr) {
         *length = got;
     }

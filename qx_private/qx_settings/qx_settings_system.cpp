@@ -265,8 +265,8 @@ eQxStatus QxSystemSettings_ExportLegacyRecord(uint8_t* record) {
     all = QxSystemSettings_Get(kqx_system_setting_time_zone, record + kLegacyTimeZone, 4) == kqx_ok && all;
     uint32_t notifications[2] = {};
     uint32_t stamp = 0;
-    if (QxSystemSettings_GetWithStamp(kqx_system_setting_notifications, notifications, sizeof(notifications),
-                                      &stamp) == kqx_ok) {
+    if (QxSystemSettings_GetWithStamp(kqx_system_setting_notifications, notifications, sizeof(notifications), &stamp) ==
+        kqx_ok) {
         record[kLegacyBitsC] = static_cast<uint8_t>((record[kLegacyBitsC] & ~1u) | (notifications[0] & 1u));
         prv_write_le(record, kLegacyStampNotifications, stamp, 4);
     } else {
@@ -278,8 +278,8 @@ eQxStatus QxSystemSettings_ExportLegacyRecord(uint8_t* record) {
     } else {
         all = false;
     }
-    all = QxSystemSettings_Get(kqx_system_setting_active_clockface, record + kLegacyActiveClockface, 16) == kqx_ok &&
-          all;
+    all =
+        QxSystemSettings_Get(kqx_system_setting_active_clockface, record + kLegacyActiveClockface, 16) == kqx_ok && all;
     // A locale that cannot be read leaves the text as it was.
     uint32_t code = 0;
     if (QxSystemSettings_Get(kqx_system_setting_locale, &code, sizeof(code)) == kqx_ok) {

@@ -25,18 +25,14 @@ bool prv_uuid_is_zero(const void* uuid) {
 bool prv_val_primitive(const tQxSystemSettingDef* def, const void* value) {
     uint32_t number = 0;
     switch (QxSystemSettings_DefSize(def)) {
-        case 1:
-            number = *static_cast<const uint8_t*>(value);
-            break;
+        case 1: number = *static_cast<const uint8_t*>(value); break;
         case 2: {
             uint16_t half = 0;
             memcpy(&half, value, sizeof(half));
             number = half;
             break;
         }
-        case 4:
-            number = prv_u32(value, 0);
-            break;
+        case 4: number = prv_u32(value, 0); break;
         default:
             ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&prv_val_primitive), kQxSource, __LINE__,
                        "_ValPrimitive", "false");
@@ -84,17 +80,16 @@ bool prv_val_aod(const tQxSystemSettingDef* def, const void* value) {
     const uint32_t style = prv_u32(value, 1);
     const uint32_t first = prv_u32(value, 3);
     const uint32_t second = prv_u32(value, 4);
-    return prv_u32(value, 0) <= 1 && (style == 0 || style == 4) && prv_u32(value, 2) <= 1 &&
-           prv_in(first, 1, 5) && prv_in(second, 1, 5) && first != second && prv_u32(value, 5) <= 3 &&
-           prv_u32(value, 6) <= 1 && prv_u32(value, 7) <= 86399 && prv_u32(value, 8) <= 86399 &&
-           prv_u32(value, 9) <= 1;
+    return prv_u32(value, 0) <= 1 && (style == 0 || style == 4) && prv_u32(value, 2) <= 1 && prv_in(first, 1, 5) &&
+           prv_in(second, 1, 5) && first != second && prv_u32(value, 5) <= 3 && prv_u32(value, 6) <= 1 &&
+           prv_u32(value, 7) <= 86399 && prv_u32(value, 8) <= 86399 && prv_u32(value, 9) <= 1;
 }
 
 bool prv_val_unchecked(const tQxSystemSettingDef* def, const void* value) { return true; }
 
 bool prv_val_sleep_mode(const tQxSystemSettingDef* def, const void* value) {
-    return prv_u32(value, 0) <= 1 && prv_u32(value, 1) <= 1 && prv_u32(value, 2) <= 1 &&
-           prv_u32(value, 3) <= 86399 && prv_u32(value, 4) <= 86399;
+    return prv_u32(value, 0) <= 1 && prv_u32(value, 1) <= 1 && prv_u32(value, 2) <= 1 && prv_u32(value, 3) <= 86399 &&
+           prv_u32(value, 4) <= 86399;
 }
 
 bool prv_val_assistant_status(const tQxSystemSettingDef* def, const void* value) {

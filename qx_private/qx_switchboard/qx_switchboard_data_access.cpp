@@ -34,9 +34,8 @@ bool prv_parse_section(pb_istream_t* stream, const pb_field_iter_t* field, void*
         ctx->fits = false;
     }
     if (ctx->insert) {
-        eQxStatus rc = Qx_Switchboard_SectionCache_InsertSection(scan.id, ctx->record_id, scan.type,
-                                                                 static_cast<uint32_t>(scan.body_offset),
-                                                                 scan.body_length);
+        eQxStatus rc = Qx_Switchboard_SectionCache_InsertSection(
+            scan.id, ctx->record_id, scan.type, static_cast<uint32_t>(scan.body_offset), scan.body_length);
         if (rc != kqx_ok) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Qx_Switchboard_SectionCache_InsertSection failed: ret = %d", rc);
             PB_RETURN_ERROR(stream, "section cache insert failed");
@@ -281,8 +280,8 @@ eQxStatus Qx_Switchboard_DataAccess_RecordIterDeinit(tQxSwbRecordIter* iter) {
     return kqx_ok;
 }
 
-eQxStatus Qx_Switchboard_DataAccess_SectionIterInit(tQxSwbSectionIter* iter, uint32_t record_id,
-                                                    uint32_t class_filter, uint32_t type_filter) {
+eQxStatus Qx_Switchboard_DataAccess_SectionIterInit(tQxSwbSectionIter* iter, uint32_t record_id, uint32_t class_filter,
+                                                    uint32_t type_filter) {
     if (iter == nullptr || class_filter > kqx_swb_class_expression || (class_filter != 0 && type_filter != 0)) {
         return kqx_invalid_param;
     }
@@ -318,9 +317,9 @@ eQxStatus Qx_Switchboard_DataAccess_SectionIterNext(tQxSwbSectionIter* iter, uin
         return kqx_swb_cache_changed;
     }
     for (;;) {
-        const tQxSwbSectionCacheEntry* e = iter->record_id != 0
-                                               ? Qx_Switchboard_SectionCache_NextOfRecord(iter->record_id, &iter->position)
-                                               : Qx_Switchboard_SectionCache_NextEntry(&iter->position);
+        const tQxSwbSectionCacheEntry* e =
+            iter->record_id != 0 ? Qx_Switchboard_SectionCache_NextOfRecord(iter->record_id, &iter->position)
+                                 : Qx_Switchboard_SectionCache_NextEntry(&iter->position);
         if (e == nullptr) {
             *out_section_id = 0;
             if (out_record_id != nullptr) {
@@ -417,8 +416,8 @@ eQxStatus Qx_Switchboard_Util_ForEachSection(tQxSwbSectionVisitor* visitor) {
     }
     const uint32_t record_id = visitor->record_id;
     tQxSwbSectionIter iter = {};
-    eQxStatus rc = Qx_Switchboard_DataAccess_SectionIterInit(&iter, record_id, visitor->class_filter,
-                                                             visitor->type_filter);
+    eQxStatus rc =
+        Qx_Switchboard_DataAccess_SectionIterInit(&iter, record_id, visitor->class_filter, visitor->type_filter);
     if (rc == kqx_not_found) {
         return kqx_error;  // the record has no section in the cache
     }

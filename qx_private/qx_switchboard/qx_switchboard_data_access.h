@@ -66,8 +66,8 @@ eQxStatus Qx_Switchboard_DataAccess_GetSectionRecordId(uint32_t section_id, uint
 eQxStatus Qx_Switchboard_DataAccess_RecordIterInit(tQxSwbRecordIter* iter, uint32_t type_filter);
 eQxStatus Qx_Switchboard_DataAccess_RecordIterNext(tQxSwbRecordIter* iter, uint32_t* out_record_id);
 eQxStatus Qx_Switchboard_DataAccess_RecordIterDeinit(tQxSwbRecordIter* iter);
-eQxStatus Qx_Switchboard_DataAccess_SectionIterInit(tQxSwbSectionIter* iter, uint32_t record_id,
-                                                    uint32_t class_filter, uint32_t type_filter);
+eQxStatus Qx_Switchboard_DataAccess_SectionIterInit(tQxSwbSectionIter* iter, uint32_t record_id, uint32_t class_filter,
+                                                    uint32_t type_filter);
 eQxStatus Qx_Switchboard_DataAccess_SectionIterNext(tQxSwbSectionIter* iter, uint32_t* out_section_id,
                                                     uint32_t* out_record_id);
 eQxStatus Qx_Switchboard_DataAccess_SectionIterDeinit(tQxSwbSectionIter* iter);

@@ -114,8 +114,8 @@ void prv_release_router_ref(const tQxSwbEndpointMsg* msg, uint32_t holder) {
 }
 
 // The shared steps of endpoints that read the section named by the context.
-eQxStatus prv_open_typed(const tQxSwbEndpointMsg* msg, uint32_t want_type, const char* wrong_type_text,
-                         uint32_t holder, tQxSwbOpenSection* out) {
+eQxStatus prv_open_typed(const tQxSwbEndpointMsg* msg, uint32_t want_type, const char* wrong_type_text, uint32_t holder,
+                         tQxSwbOpenSection* out) {
     uint32_t type = 0;
     eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionType(msg->context, &type);
     if (rc != kqx_ok) {
@@ -235,8 +235,8 @@ eQxStatus Qx_Switchboard_OpenSection(uint32_t section_id, uint32_t holder, tQxSw
                                      const char* failure_format) {
     memset(out, 0, sizeof(*out));
     out->holder = holder;
-    eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionById(section_id, &out->record_id, &out->file, &out->length,
-                                                            holder);
+    eQxStatus rc =
+        Qx_Switchboard_DataAccess_GetSectionById(section_id, &out->record_id, &out->file, &out->length, holder);
     if (rc != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, failure_format, section_id, rc);
         out->file = nullptr;
@@ -368,8 +368,7 @@ eQxStatus Qx_Switchboard_EndpointResponse_Handle(const tQxSwbEndpointMsg* msg) {
 
 eQxStatus Qx_Switchboard_EndpointGeneratedResponse_Handle(const tQxSwbEndpointMsg* msg) {
     QX_CHECK_AT(msg != nullptr, kQxSource, __LINE__);
-    Qx_DebugLog(kQxDebugLogLevel_Debug,
-                "Handling device generated endpoint response message from switchboard router");
+    Qx_DebugLog(kQxDebugLogLevel_Debug, "Handling device generated endpoint response message from switchboard router");
     uint32_t type = 0;
     eQxStatus rc = Qx_Switchboard_DataAccess_GetSectionType(msg->context, &type);
     if (rc != kqx_ok) {
@@ -471,8 +470,8 @@ eQxStatus Qx_Notifications_EndpointDismissAll_Handle(const tQxSwbEndpointMsg* ms
     }
     rc = Qx_Switchboard_Router_SendEvent(0, SWBID_EVENT_RECORD_DELETE_BY_SECTION_TYPE, kqx_swb_section_notif_center);
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to dispatch SWBID_EVENT_RECORD_DELETE_BY_SECTION_TYPE event, err=%d",
-                    rc);
+        Qx_DebugLog(kQxDebugLogLevel_Error,
+                    "Failed to dispatch SWBID_EVENT_RECORD_DELETE_BY_SECTION_TYPE event, err=%d", rc);
     }
     return rc;
 }
@@ -480,9 +479,9 @@ eQxStatus Qx_Notifications_EndpointDismissAll_Handle(const tQxSwbEndpointMsg* ms
 eQxStatus Qx_Switchboard_EndpointAppLaunch_Handle(const tQxSwbEndpointMsg* msg) {
     QX_CHECK_AT(msg != nullptr, kQxSource, __LINE__);
     tQxSwbOpenSection open;
-    eQxStatus rc = prv_open_typed(msg, kqx_swb_section_app_launch,
-                                  "Section %lu:%lu not an App Launch Expression (type=%lu)",
-                                  kqx_swb_client_endpoint_app_launch, &open);
+    eQxStatus rc =
+        prv_open_typed(msg, kqx_swb_section_app_launch, "Section %lu:%lu not an App Launch Expression (type=%lu)",
+                       kqx_swb_client_endpoint_app_launch, &open);
     if (rc == kqx_ok) {
         if (Qx_Switchboard_DecodeAppLaunch(open.file, open.length, open.record_id, prv_launch_unavailable) != 0) {
             rc = kqx_error;

@@ -36,8 +36,7 @@ bool prv_fixed32(pb_ostream_t* s, uint32_t field, uint32_t value) {
 }
 
 bool prv_bytes(pb_ostream_t* s, uint32_t field, const void* data, size_t length) {
-    return pb_encode_tag(s, PB_WT_STRING, field) &&
-           pb_encode_string(s, static_cast<const pb_byte_t*>(data), length);
+    return pb_encode_tag(s, PB_WT_STRING, field) && pb_encode_string(s, static_cast<const pb_byte_t*>(data), length);
 }
 
 bool prv_text(pb_ostream_t* s, uint32_t field, const tQxSwbText& text) {
@@ -106,7 +105,8 @@ bool prv_dismiss_list(pb_ostream_t* s, uint32_t field, const tQxSwbLocalNotif* d
 bool prv_button(pb_ostream_t* template_stream, const tQxSwbText& label, uint32_t first_id, uint32_t first_ctx,
                 uint32_t second_id, uint32_t second_ctx, int32_t kind, const char* error_text) {
     tMsg button;
-    bool ok = prv_bytes(&button.stream, 1, label.text != nullptr ? label.text : "", label.text != nullptr ? label.length : 0) &&
+    bool ok = prv_bytes(&button.stream, 1, label.text != nullptr ? label.text : "",
+                        label.text != nullptr ? label.length : 0) &&
               prv_event(&button.stream, 2, first_id, first_ctx) && prv_event(&button.stream, 2, second_id, second_ctx);
     if (ok && kind >= 0) {
         ok = prv_varint(&button.stream, 3, static_cast<uint32_t>(kind));
@@ -123,8 +123,9 @@ bool prv_popup(pb_ostream_t* record, const tQxSwbLocalNotif* d, uint32_t r) {
     tMsg tmpl;
     bool ok = prv_varint(&tmpl.stream, 1, r + 5);
     if (ok && d->has_actions && d->has_positive_action) {
-        ok = prv_button(&tmpl.stream, d->positive_label, SWBID_EVENT_RECORD_DELETE, r,
-                        SWBID_EVENT_PHONE_POSITIVE_ACTION, d->phone_uid, -1, "Error encoding string 1 in stream with error %s");
+        ok =
+            prv_button(&tmpl.stream, d->positive_label, SWBID_EVENT_RECORD_DELETE, r, SWBID_EVENT_PHONE_POSITIVE_ACTION,
+                       d->phone_uid, -1, "Error encoding string 1 in stream with error %s");
     }
     if (ok && d->has_actions && d->has_negative_action) {
         ok = prv_button(&tmpl.stream, d->negative_label, SWBID_EVENT_RECORD_DELETE, r, SWBID_EVENT_PHONE_DISMISS,

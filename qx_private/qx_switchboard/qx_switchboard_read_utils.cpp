@@ -130,8 +130,7 @@ bool Qx_Switchboard_DecodeNotifTitle(FILE* file, uint32_t length, char* buffer) 
     buffer[0] = '\0';
     pb_istream_t stream;
     Qx_Switchboard_Util_FileInputStream(file, length, &stream);
-    return prv_each_field(&stream, 5,
-                          [&](pb_istream_t* s) { return prv_read_text(s, buffer, QX_SWB_TITLE_BUFFER); });
+    return prv_each_field(&stream, 5, [&](pb_istream_t* s) { return prv_read_text(s, buffer, QX_SWB_TITLE_BUFFER); });
 }
 
 bool Qx_Switchboard_DecodeNotifTemplateButtons(FILE* file, uint32_t length, const tQxSwbButtonHandlers* handlers) {

@@ -37,16 +37,31 @@ tQxVosLazyMutex s_lock = {{}, {}, "switchboard_data"};
 std::array<tRefEntry, QX_SWB_MAX_RECORDS> s_refs;
 
 constexpr const char* kClientNames[] = {
-    "init",          "scheduler",         "popup mgr",   "comms",
-    "mfgcmd",        "recordstore",       "router",      "dataaccess",
-    "util",          "endpoint_response", "endpoint_record_delete", "ttl",
-    "notification_center", "ancs",        "endpoint_ancs", "endpoint_notif_dismiss_all",
-    "endpoint_device_generated_response", "endpoint_app_launch", "endpoint_snooze", "voice_assistant",
+    "init",
+    "scheduler",
+    "popup mgr",
+    "comms",
+    "mfgcmd",
+    "recordstore",
+    "router",
+    "dataaccess",
+    "util",
+    "endpoint_response",
+    "endpoint_record_delete",
+    "ttl",
+    "notification_center",
+    "ancs",
+    "endpoint_ancs",
+    "endpoint_notif_dismiss_all",
+    "endpoint_device_generated_response",
+    "endpoint_app_launch",
+    "endpoint_snooze",
+    "voice_assistant",
     "popup_notif_single",
 };
-constexpr const char* kEventNames[] = {"created",           "deleted",           "delete requested",
-                                       "refcount created",  "refcount increased", "refcount decreased",
-                                       "refcount deleted"};
+constexpr const char* kEventNames[] = {
+    "created",         "deleted", "delete requested", "refcount created", "refcount increased", "refcount decreased",
+    "refcount deleted"};
 
 void prv_record_path(uint32_t id, char* out) { snprintf(out, QX_SWB_PATH_SIZE, "%s/%u", QX_SWB_RECORD_FOLDER, id); }
 
@@ -390,8 +405,7 @@ eQxStatus Qx_Switchboard_RecordStore_WriteRecord(uint32_t id, int64_t offset, in
         return kqx_error;
     }
     eQxStatus rc = kqx_ok;
-    if (fseeko(f, static_cast<off_t>(offset), origin) != 0 ||
-        (length > 0 && fwrite(data, 1, length, f) != length)) {
+    if (fseeko(f, static_cast<off_t>(offset), origin) != 0 || (length > 0 && fwrite(data, 1, length, f) != length)) {
         rc = kqx_error;
     }
     if (Qx_Vfs_Fclose(f) != 0) {
@@ -426,8 +440,9 @@ eQxStatus Qx_Switchboard_RecordStore_SaveRecord(uint32_t id, uint32_t holder) {
     if (rc == kqx_ok) {
         rc = RefCount_Create(id);
         if (rc == kqx_no_resources) {
-            Qx_DebugLog(kQxDebugLogLevel_Warning, "Unable to RefCount_Create(%u, %s), evicting the oldest record and retrying...",
-                        id, Qx_Switchboard_ClientName(holder));
+            Qx_DebugLog(kQxDebugLogLevel_Warning,
+                        "Unable to RefCount_Create(%u, %s), evicting the oldest record and retrying...", id,
+                        Qx_Switchboard_ClientName(holder));
             Qx_Switchboard_Ttl_EvictOldest();
             prv_cleanup_recordstore();
             rc = RefCount_Create(id);

@@ -85,10 +85,9 @@ bool prv_dispatch_range(pb_istream_t* stream, uint16_t field_number, tDispatchCt
 }
 }  // namespace
 
-void Qx_Switchboard_Router_Init() {
-    tRouterLock lock;
-    memset(s_slots, 0, sizeof(s_slots));
-}
+// A start over registrations already made closes their channels: clearing
+// the slots alone would leave those channels open, out of the router's reach.
+void Qx_Switchboard_Router_Init() { Qx_Switchboard_Router_Deinit(); }
 
 void Qx_Switchboard_EarlyInit() { Qx_Switchboard_Router_Init(); }
 
@@ -171,15 +170,15 @@ eQxStatus Qx_Switchboard_Router_SendEvent(uint32_t record_id, uint32_t event_id,
     if (record_id != 0) {
         referenced = Qx_Switchboard_RecordStore_TakeReference(record_id, kqx_swb_client_router) == kqx_ok;
         if (!referenced) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Router cannot take reference on record %d", static_cast<int>(record_id));
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Router cannot take reference on record %d",
+                        static_cast<int>(record_id));
         }
     }
     tQxSwbEndpointMsg msg = {record_id, event_id, context};
     eQxStatus rc = prv_send(slot, QX_SWB_ENDPOINT_EVENT, msg);
     if (rc != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Router cannot send message for event_id %d", static_cast<int>(event_id));
-        if (referenced &&
-            Qx_Switchboard_RecordStore_ReleaseReference(record_id, kqx_swb_client_router) != kqx_ok) {
+        if (referenced && Qx_Switchboard_RecordStore_ReleaseReference(record_id, kqx_swb_client_router) != kqx_ok) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Router cannot release reference on record %d",
                         static_cast<int>(record_id));
         }
@@ -202,12 +201,9 @@ eQxStatus Qx_Switchboard_Router_HandleRecordStoreChange(uint32_t change_type, ui
             mask = QX_SWB_CHANGE_MASK_REMOVED;
             subtype = QX_SWB_ENDPOINT_RECORD_REMOVED;
             break;
-        case kqx_swb_change_updated:
-            return record_id == 0 ? kqx_invalid_param : kqx_ok;
-        case kqx_swb_change_rescan:
-            return kqx_ok;
-        default:
-            return kqx_invalid_param;
+        case kqx_swb_change_updated: return record_id == 0 ? kqx_invalid_param : kqx_ok;
+        case kqx_swb_change_rescan: return kqx_ok;
+        default: return kqx_invalid_param;
     }
     tRouterLock lock;
     eQxStatus result = kqx_ok;
@@ -290,29 +286,16 @@ eQxStatus Qx_Switchboard_ServiceEndpointMsg(uint16_t type, uint16_t subtype, uin
     }
     eQxStatus rc = kqx_ok;
     switch (msg.event_id) {
-        case SWBID_EVENT_RESPONSE_MESSAGE:
-            rc = Qx_Switchboard_EndpointResponse_Handle(&msg);
-            break;
-        case SWBID_EVENT_RECORD_DELETE:
-            rc = Qx_Switchboard_EndpointRecordDelete_HandleRecordDelete(&msg);
-            break;
+        case SWBID_EVENT_RESPONSE_MESSAGE: rc = Qx_Switchboard_EndpointResponse_Handle(&msg); break;
+        case SWBID_EVENT_RECORD_DELETE: rc = Qx_Switchboard_EndpointRecordDelete_HandleRecordDelete(&msg); break;
         case SWBID_EVENT_RECORD_DELETE_BY_SECTION_TYPE:
             rc = Qx_Switchboard_EndpointRecordDelete_HandleDeleteBySectionType(&msg);
             break;
-        case SWBID_EVENT_DISMISS_ALL:
-            rc = Qx_Notifications_EndpointDismissAll_Handle(&msg);
-            break;
-        case SWBID_EVENT_APP_LAUNCH:
-            rc = Qx_Switchboard_EndpointAppLaunch_Handle(&msg);
-            break;
-        case SWBID_EVENT_GENERATED_RESPONSE:
-            rc = Qx_Switchboard_EndpointGeneratedResponse_Handle(&msg);
-            break;
-        case SWBID_EVENT_SNOOZE:
-            rc = Qx_Switchboard_EndpointSnooze_Handle(&msg);
-            break;
-        default:
-            QX_FATAL_AT(kQxSource, __LINE__);
+        case SWBID_EVENT_DISMISS_ALL: rc = Qx_Notifications_EndpointDismissAll_Handle(&msg); break;
+        case SWBID_EVENT_APP_LAUNCH: rc = Qx_Switchboard_EndpointAppLaunch_Handle(&msg); break;
+        case SWBID_EVENT_GENERATED_RESPONSE: rc = Qx_Switchboard_EndpointGeneratedResponse_Handle(&msg); break;
+        case SWBID_EVENT_SNOOZE: rc = Qx_Switchboard_EndpointSnooze_Handle(&msg); break;
+        default: QX_FATAL_AT(kQxSource, __LINE__);
     }
     if (rc != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed servicing Switchboard endpoint: event=%lu, err=%d",

@@ -189,7 +189,8 @@ eQxStatus Qx_Switchboard_Scheduler_DispatchSection(uint32_t section_id) {
         return kqx_invalid_param;
     }
     tQxSwbOpenSection open;
-    eQxStatus rc = Qx_Switchboard_OpenSection(section_id, kqx_swb_client_scheduler, &open, "Scheduler cannot get section_id 0x%x, status = %d");
+    eQxStatus rc = Qx_Switchboard_OpenSection(section_id, kqx_swb_client_scheduler, &open,
+                                              "Scheduler cannot get section_id 0x%x, status = %d");
     if (rc != kqx_ok) {
         return rc;
     }

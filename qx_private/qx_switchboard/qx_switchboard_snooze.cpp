@@ -170,7 +170,8 @@ int32_t Qx_Switchboard_UpdateSnooze(uint64_t file_offset, const tQxSwbSnooze* bo
         ok = pb_encode_tag(&stream, PB_WT_VARINT, 1) && pb_encode_varint(&stream, body->carried);
     }
     ok = ok && pb_encode_tag(&stream, PB_WT_VARINT, 2) && pb_encode_varint(&stream, body->interval_s);
-    ok = ok && pb_encode_tag(&stream, PB_WT_VARINT, 3) && prv_put_padded_varint(&stream, body->remaining, remaining_width);
+    ok = ok && pb_encode_tag(&stream, PB_WT_VARINT, 3) &&
+         prv_put_padded_varint(&stream, body->remaining, remaining_width);
     if (!ok || stream.bytes_written != old_length + 1) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to encode snooze expression");
         return -1;

@@ -27,8 +27,7 @@ eQxStatus prv_sweep_visit(tQxSwbSectionVisitor* v) {
     tQxSwbTtlConfig config;
     if (Qx_Switchboard_Ttl_ParseConfig(v->section_id, &config) != kqx_ok) {
         // One unreadable section does not keep the other records from expiring.
-        Qx_DebugLog(kQxDebugLogLevel_Info, "TTL skipping record %u with an unreadable TTL configuration",
-                    v->record_id);
+        Qx_DebugLog(kQxDebugLogLevel_Info, "TTL skipping record %u with an unreadable TTL configuration", v->record_id);
         return kqx_ok;
     }
     if (!config.has_expiry) {

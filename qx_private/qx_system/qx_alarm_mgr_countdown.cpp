@@ -120,10 +120,8 @@ static void TimerStopInternal(uint32_t i) {
             break;
         case kqx_countdown_stopped:
         case kqx_countdown_paused:
-        case kqx_countdown_uninitialized:
-            break;
-        default:
-            QX_FATAL_AT(kQxSource, __LINE__);
+        case kqx_countdown_uninitialized: break;
+        default: QX_FATAL_AT(kQxSource, __LINE__);
     }
 }
 

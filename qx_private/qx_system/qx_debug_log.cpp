@@ -272,8 +272,8 @@ void Qx_Print_Hex(const char* label, uint32_t value, uint8_t width) {
         size = sizeof digits - 1;
     }
     Qx_Print_String(label);
-    if (Qxutil_String_FromInt(static_cast<int32_t>(value), digits, static_cast<uint8_t>(size), 16, false,
-                              width > 0) != nullptr) {
+    if (Qxutil_String_FromInt(static_cast<int32_t>(value), digits, static_cast<uint8_t>(size), 16, false, width > 0) !=
+        nullptr) {
         Qx_Print_String(digits);
     }
 }

@@ -46,8 +46,8 @@ void Qx_Print_HexDump(uint64_t address_shown, const uint8_t* bytes, uint64_t cou
 // system log, where nobody watching the process would see them).
 [[noreturn]] void QX_Assert_Fatal(const char* file, uint32_t line, const char* func = nullptr,
                                   const char* msg = nullptr, uint32_t lr = 0);
-[[noreturn]] void QX_Assert_FatalEx(const char* file, uint32_t line, const char* func, const char* msg,
-                                    uint32_t lr, uint32_t extra);
+[[noreturn]] void QX_Assert_FatalEx(const char* file, uint32_t line, const char* func, const char* msg, uint32_t lr,
+                                    uint32_t extra);
 int32_t ASSERT_Log(uint32_t type, uintptr_t func_addr, const char* file, uint32_t line, const char* func,
                    const char* expr);
 int32_t ASSERT_Log_Data(uint32_t type, uintptr_t func_addr, const char* file, uint32_t line, const char* func,

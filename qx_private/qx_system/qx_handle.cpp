@@ -215,8 +215,8 @@ eQxStatus Qx_Handle_Delete(tQxHandleTable* table, tQxHandle handle, uint32_t app
             return kqx_cluster_no_cluster;
         }
         if (entry == nullptr || !prv_is_app(app_id) || !prv_passes(entry, handle, app_id)) {
-            ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qx_Handle_Delete), kQxSource, 497,
-                       "Qx_Handle_Delete", "false");
+            ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qx_Handle_Delete), kQxSource, 497, "Qx_Handle_Delete",
+                       "false");
             return kqx_object_unavailable;
         }
 
@@ -391,7 +391,7 @@ void Qx_Handle_Dump(tQxHandleTable* table) {
     tQxVosLock lock(&table->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 300);
     Qx_Print_Format("Handles: %s\r\n", table->name);
     Qx_Print_Format("Number of handles: %u, in use: %u, max used: %u, max app: %u  \r\n", table->count, table->in_use,
-              table->max_used, table->limit_app);
+                    table->max_used, table->limit_app);
     for (const tQxHandleQuota& row : table->quota) {
         if (prv_is_app(row.app_id)) {
             Qx_Print_Format("Appid: %u handles used: %u\r\n", row.app_id, row.held);
@@ -403,8 +403,8 @@ void Qx_Handle_Dump(tQxHandleTable* table) {
             continue;
         }
         Qx_Print_Format("Index: %d HANDLE: %u APP: %u TYPE: %u RESOURCE: #%08X\r\n", static_cast<int>(i),
-                  static_cast<uint32_t>(prv_make_handle(i, entry.generation)), entry.owner, entry.type,
-                  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry.object)));
+                        static_cast<uint32_t>(prv_make_handle(i, entry.generation)), entry.owner, entry.type,
+                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry.object)));
     }
     std::fflush(stdout);
 }
@@ -422,4 +422,22 @@ void Qx_Handle_DumpAll(const char* name) {
         Qx_Print_Format("\r\n\r\n");
     }
     std::fflush(stdout);
+}
+
+void Qx_Handle_ForgetForTest(tQxHandleTable* table) {
+    if (table == nullptr || !table->initialised) {
+        return;
+    }
+    {
+        tQxVosLock guard(&s_tables_mutex);
+        for (tQxHandleTable** link = &s_tables; *link != nullptr; link = &(*link)->next) {
+            if (*link == table) {
+                *link = table->next;
+                break;
+            }
+        }
+    }
+    (void)Qx_Vos_MutexDelete(&table->mutex);
+    table->next = nullptr;
+    table->initialised = 0;
 }

@@ -42,9 +42,9 @@ enum eQxHandleType : uint8_t {
 };
 
 // Results of Qx_Handle_Create below 1.
-constexpr tQxHandle kqx_handle_err_full = -2;             // table full or quota used
+constexpr tQxHandle kqx_handle_err_full = -2;  // table full or quota used
 constexpr tQxHandle kqx_handle_err_not_initialised = -3;
-constexpr tQxHandle kqx_handle_err_not_permitted = -6;    // shared asked by an application
+constexpr tQxHandle kqx_handle_err_not_permitted = -6;  // shared asked by an application
 constexpr tQxHandle kqx_handle_err_bad_argument = -7;
 
 // Entry flag bits.
@@ -129,3 +129,7 @@ eQxStatus Qx_Handle_CleanupHandlesForApp(uint32_t app_id, tQxHandleTable* table)
 void Qx_Handle_Dump(tQxHandleTable* table);
 // Every initialised table but "MQueue", or only the one named (null: all).
 void Qx_Handle_DumpAll(const char* name);
+// Tests only: takes the table out of the list of tables and deletes its mutex,
+// so the same record can be initialised again by a later test. Its clean-up
+// stays registered (registering the same table again changes nothing).
+void Qx_Handle_ForgetForTest(tQxHandleTable* table);

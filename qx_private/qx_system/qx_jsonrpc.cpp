@@ -13,16 +13,11 @@ static constexpr int32_t QX_JSONRPC_MAX_ID_LENGTH = 1024;
 
 const char* Qx_JsonRpc_ErrorMessage(int32_t status) {
     switch (status) {
-        case QX_JSONRPC_PARSE_ERROR:
-            return "Parse Error";
-        case QX_JSONRPC_INVALID_REQUEST:
-            return "Invalid Request";
-        case QX_JSONRPC_METHOD_NOT_FOUND:
-            return "Method Not Found";
-        case QX_JSONRPC_INVALID_PARAMS:
-            return "Invalid Params";
-        default:
-            return "Internal Error";
+        case QX_JSONRPC_PARSE_ERROR: return "Parse Error";
+        case QX_JSONRPC_INVALID_REQUEST: return "Invalid Request";
+        case QX_JSONRPC_METHOD_NOT_FOUND: return "Method Not Found";
+        case QX_JSONRPC_INVALID_PARAMS: return "Invalid Params";
+        default: return "Internal Error";
     }
 }
 
@@ -107,8 +102,7 @@ uint32_t Qx_JsonRpc_SendResult(tQxJsonRpcCtx* ep, const char* id, const char* re
     return prv_finish(ep);
 }
 
-uint32_t Qx_JsonRpc_SendError(tQxJsonRpcCtx* ep, const char* id, int32_t code, const char* message,
-                              const char* data) {
+uint32_t Qx_JsonRpc_SendError(tQxJsonRpcCtx* ep, const char* id, int32_t code, const char* message, const char* data) {
     if (ep == nullptr) {
         return 0;
     }
@@ -308,8 +302,10 @@ static tQxRpcMember* prv_member_slot(tQxRpcShape* shape, const char* key, size_t
         const char* name;
         tQxRpcMember tQxRpcShape::*member;
     };
-    static const Row kRows[] = {{"jsonrpc", &tQxRpcShape::jsonrpc}, {"method", &tQxRpcShape::method},
-                                {"id", &tQxRpcShape::id},           {"result", &tQxRpcShape::result},
+    static const Row kRows[] = {{"jsonrpc", &tQxRpcShape::jsonrpc},
+                                {"method", &tQxRpcShape::method},
+                                {"id", &tQxRpcShape::id},
+                                {"result", &tQxRpcShape::result},
                                 {"error", &tQxRpcShape::error}};
     for (const Row& row : kRows) {
         if (strlen(row.name) == length && memcmp(row.name, key, length) == 0) {
@@ -432,13 +428,14 @@ static int32_t prv_json_refusal(const tQxRpcShape& shape, char** id_out) {
             return QX_JSONRPC_INVALID_REQUEST;
         }
     }
-    const bool response = shape.method.start == nullptr && (shape.result.start != nullptr || shape.error.start != nullptr);
+    const bool response =
+        shape.method.start == nullptr && (shape.result.start != nullptr || shape.error.start != nullptr);
     if (response) {
         // Answers are never answered; one in another version is not ours.
         return prv_member_is(shape.jsonrpc, "\"2.0\"") ? 0 : kQxRpcDrop;
     }
-    const bool sound = prv_member_is(shape.jsonrpc, "\"2.0\"") && shape.method.start != nullptr &&
-                       *shape.method.start == '"';
+    const bool sound =
+        prv_member_is(shape.jsonrpc, "\"2.0\"") && shape.method.start != nullptr && *shape.method.start == '"';
     if (sound) {
         return 0;
     }
@@ -594,15 +591,9 @@ void Qx_JsonRpc_Receive(tQxJsonRpcCtx* ep, const char* message, uint32_t length)
         return;
     }
     switch (kind) {
-        case kMethod:
-            prv_dispatch_method(ep, message, length, value, json ? &shape.id : nullptr);
-            break;
-        case kResult:
-            prv_dispatch_result(ep, message, length, value, static_cast<uint32_t>(n));
-            break;
-        case kError:
-            prv_dispatch_error(ep, message, length, value, static_cast<uint32_t>(n));
-            break;
+        case kMethod: prv_dispatch_method(ep, message, length, value, json ? &shape.id : nullptr); break;
+        case kResult: prv_dispatch_result(ep, message, length, value, static_cast<uint32_t>(n)); break;
+        case kError: prv_dispatch_error(ep, message, length, value, static_cast<uint32_t>(n)); break;
     }
     free(value);
 }

@@ -50,8 +50,8 @@ struct tQxJsonRpcCtx {
     // Read through on every use, so the owner may switch readers while the endpoint lives.
     const tQxFieldReaderFn* reader;
     uint32_t next_id;
-    char* value_buf;   // every field read, and every outgoing message while it is built
-    char* params_buf;  // the params of an incoming request or notification
+    char* value_buf;    // every field read, and every outgoing message while it is built
+    char* params_buf;   // the params of an incoming request or notification
     uint32_t buf_size;  // of each buffer
 };
 
@@ -65,7 +65,6 @@ void Qx_JsonRpc_Receive(tQxJsonRpcCtx* ep, const char* message, uint32_t length)
 uint32_t Qx_JsonRpc_SendRequest(tQxJsonRpcCtx* ep, const char* method, const char* params, uint32_t* id_out);
 uint32_t Qx_JsonRpc_SendNotification(tQxJsonRpcCtx* ep, const char* method, const char* params);
 uint32_t Qx_JsonRpc_SendResult(tQxJsonRpcCtx* ep, const char* id, const char* result);
-uint32_t Qx_JsonRpc_SendError(tQxJsonRpcCtx* ep, const char* id, int32_t code, const char* message,
-                              const char* data);
+uint32_t Qx_JsonRpc_SendError(tQxJsonRpcCtx* ep, const char* id, int32_t code, const char* message, const char* data);
 // The message the endpoint attaches to an error status.
 const char* Qx_JsonRpc_ErrorMessage(int32_t status);

@@ -55,8 +55,7 @@ tIdleState s_idle;
 std::atomic<uint8_t> s_system_up_reported{0};
 
 void prv_record(uint32_t line, const char* func, const char* expr) {
-    ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_AppIdle_HandleAppIdleMsg), kQxSource, line, func,
-               expr);
+    ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_AppIdle_HandleAppIdleMsg), kQxSource, line, func, expr);
 }
 
 eQxStatus prv_post(uint16_t subtype, uint32_t value, const char* func) {
@@ -260,8 +259,7 @@ void prv_update_display_state(uint32_t event) {
                 timers = prv_wrist_down(&restart);
             }
             break;
-        case kqx_app_idle_event_timeout_poke:
-            break;
+        case kqx_app_idle_event_timeout_poke: break;
         case kqx_app_idle_event_large_object:
             if (prv_aod_allowed()) {
                 if (!Qx_ServiceWm_IsAodActive()) {
@@ -275,12 +273,8 @@ void prv_update_display_state(uint32_t event) {
             timers = false;
             break;
         case kqx_app_idle_event_wrist_down:
-        case kqx_app_idle_event_clock_mode:
-            timers = prv_wrist_down(&restart);
-            break;
-        case kqx_app_idle_event_system_up:
-            s_idle.system_up = 1;
-            break;
+        case kqx_app_idle_event_clock_mode: timers = prv_wrist_down(&restart); break;
+        case kqx_app_idle_event_system_up: s_idle.system_up = 1; break;
         case kqx_app_idle_event_aod_settings:
             restart = false;
             if (Qx_ServiceWm_IsAodActive() && !prv_aod_allowed()) {
@@ -290,8 +284,7 @@ void prv_update_display_state(uint32_t event) {
                 restart = Qxsys_AppIdle_EnterAodAndWait() != kqx_ok;
             }
             break;
-        default:
-            prv_record(__LINE__, "Qxsys_AppIdle_UpdateDisplayState", "0");
+        default: prv_record(__LINE__, "Qxsys_AppIdle_UpdateDisplayState", "0");
     }
     if (!timers || s_idle.timers_enabled == 0 || Qx_ServiceWm_IsAodActive() || s_idle.cli_override != 0) {
         return;
@@ -322,10 +315,10 @@ eQxStatus Qxsys_AppIdle_Init(tQxVosMsgQueueHandle service_queue) {
     QX_CHECK_AT(Qx_Vos_TimerCreate(&s_idle.off_timer, service_queue, QX_APP_IDLE_OFF_TIMER_SUBTYPE) == kqx_ok,
                 kQxSource, __LINE__);
     prv_arm_both(s_idle.timeout_ms);
-    QX_CHECK_AT(Qx_DisplayDriver_RegisterEvent(kDriverEventSource, static_cast<uint32_t>(service_queue),
-                                               kqx_msg_app_idle, kqx_app_idle_msg_driver_off,
-                                               &s_idle.driver_event) == kqx_ok,
-                kQxSource, __LINE__);
+    QX_CHECK_AT(
+        Qx_DisplayDriver_RegisterEvent(kDriverEventSource, static_cast<uint32_t>(service_queue), kqx_msg_app_idle,
+                                       kqx_app_idle_msg_driver_off, &s_idle.driver_event) == kqx_ok,
+        kQxSource, __LINE__);
     return kqx_ok;
 }
 
@@ -356,8 +349,8 @@ void Qxsys_AppIdle_ResetForTest() {
 uint32_t Qxsys_AppIdle_UpdateBacklightDelay() {
     uint16_t delay = 0;
     if (QxSystemSettings_Get(kqx_system_setting_backlight_delay, &delay, sizeof(delay)) != kqx_ok) {
-        ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_AppIdle_UpdateBacklightDelay), kQxSource,
-                   __LINE__, "Qxsys_AppIdle_UpdateBacklightDelay", "ret == kqx_ok");
+        ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_AppIdle_UpdateBacklightDelay), kQxSource, __LINE__,
+                   "Qxsys_AppIdle_UpdateBacklightDelay", "ret == kqx_ok");
         return QX_APP_IDLE_DEFAULT_DELAY_MS;
     }
     return delay;
@@ -367,10 +360,9 @@ eQxStatus Qxsys_AppIdle_HandleAppIdleMsg(int16_t subtype, uint32_t value) {
     switch (subtype) {
         case kqx_app_idle_msg_reload_delay:
             s_idle.backlight_delay.store(Qxsys_AppIdle_UpdateBacklightDelay());
-            return prv_post(kqx_app_idle_msg_set_timeout, s_idle.backlight_delay.load(), "Qxsys_AppIdle_HandleAppIdleMsg");
-        case kqx_app_idle_msg_cli_override_on:
-            s_idle.cli_override = 1;
-            [[fallthrough]];
+            return prv_post(kqx_app_idle_msg_set_timeout, s_idle.backlight_delay.load(),
+                            "Qxsys_AppIdle_HandleAppIdleMsg");
+        case kqx_app_idle_msg_cli_override_on: s_idle.cli_override = 1; [[fallthrough]];
         case kqx_app_idle_msg_stay_on:
             s_idle.timers_enabled = 0;
             prv_disarm(s_idle.dim_timer);
@@ -389,15 +381,12 @@ eQxStatus Qxsys_AppIdle_HandleAppIdleMsg(int16_t subtype, uint32_t value) {
             s_idle.timers_enabled = 1;
             prv_arm_both(prv_effective_timeout());
             break;
-        case kqx_app_idle_msg_event:
-            prv_update_display_state(value);
-            break;
+        case kqx_app_idle_msg_event: prv_update_display_state(value); break;
         case kqx_app_idle_msg_driver_off:
             Qx_DisplayDriver_SetPower(0);
             // The simulated driver raises no event, so there is none to acknowledge.
             break;
-        default:
-            prv_record(__LINE__, "Qxsys_AppIdle_HandleAppIdleMsg", "0");
+        default: prv_record(__LINE__, "Qxsys_AppIdle_HandleAppIdleMsg", "0");
     }
     return kqx_ok;
 }

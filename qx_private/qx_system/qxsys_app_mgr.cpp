@@ -175,14 +175,10 @@ eQxStatus prv_write_cached(uint32_t index, uint16_t property, void* cached, uint
 // The cached flags: preinstalled, sideloaded, JavaScript and hidden share one pattern.
 uint8_t* prv_cached_flag(uint32_t index, uint16_t property) {
     switch (property) {
-        case kqx_app_prop_preinstalled:
-            return &s_cache[index].preinstalled;
-        case kqx_app_prop_sideloaded:
-            return &s_cache[index].sideloaded;
-        case kqx_app_prop_is_js:
-            return &s_cache[index].is_js;
-        default:
-            return &s_cache[index].hidden;
+        case kqx_app_prop_preinstalled: return &s_cache[index].preinstalled;
+        case kqx_app_prop_sideloaded: return &s_cache[index].sideloaded;
+        case kqx_app_prop_is_js: return &s_cache[index].is_js;
+        default: return &s_cache[index].hidden;
     }
 }
 
@@ -474,8 +470,7 @@ eQxStatus Qxsys_Appmgr_GetAppUuidByIndex(uint32_t index, uint8_t* out) {
         return Qxutil_AppInfo_AppIdToUuid(kBuiltinUuidAppId, out);
     }
     tPrvPropLock prop;
-    eQxStatus status =
-        prv_read_cached(index, kqx_app_prop_uuid, s_cache[index].uuid, sizeof(s_cache[index].uuid), out);
+    eQxStatus status = prv_read_cached(index, kqx_app_prop_uuid, s_cache[index].uuid, sizeof(s_cache[index].uuid), out);
     if (status != kqx_kv_key_not_found) {
         return status;
     }
@@ -559,8 +554,8 @@ eQxStatus Qxsys_Appmgr_GetBuildId(uint32_t index, uint64_t* build_id) {
     if (status != kqx_ok) {
         return status;
     }
-    *build_id = (static_cast<uint64_t>(version.major) << 32) | (static_cast<uint64_t>(version.minor) << 16) |
-                version.patch;
+    *build_id =
+        (static_cast<uint64_t>(version.major) << 32) | (static_cast<uint64_t>(version.minor) << 16) | version.patch;
     return kqx_ok;
 }
 
@@ -1046,18 +1041,10 @@ eQxStatus prv_read_set(ePrvSet which, tQxBitset128* set) {
     tQxAppmanInfo info;
     prv_read_info_or_die(&info);
     switch (which) {
-        case kPrvListing:
-            *set = prv_listing(&info);
-            break;
-        case kPrvInstalled:
-            *set = info.installed;
-            break;
-        case kPrvUpgrading:
-            *set = info.upgrading;
-            break;
-        case kPrvIncomplete:
-            *set = info.incomplete;
-            break;
+        case kPrvListing: *set = prv_listing(&info); break;
+        case kPrvInstalled: *set = info.installed; break;
+        case kPrvUpgrading: *set = info.upgrading; break;
+        case kPrvIncomplete: *set = info.incomplete; break;
     }
     return kqx_ok;
 }
@@ -1504,8 +1491,8 @@ eQxStatus Qxsys_Appmgr_SupportsLocale(uint32_t index, uint32_t locale, bool* sup
     for (uint32_t first = 0; first < count; first += kLocaleGroup) {
         uint32_t codes[kLocaleGroup] = {};
         const uint32_t in_group = count - first < kLocaleGroup ? count - first : kLocaleGroup;
-        status = prv_read_at(key, static_cast<uint16_t>(4 + first * 4), static_cast<uint16_t>(in_group * 4), &got,
-                             codes);
+        status =
+            prv_read_at(key, static_cast<uint16_t>(4 + first * 4), static_cast<uint16_t>(in_group * 4), &got, codes);
         if (status != kqx_ok && status != kqx_kv_more_data_than_allocated) {
             return status;
         }

@@ -49,20 +49,20 @@ constexpr uint16_t QXSYS_APPMGR_INFO_VERSION = 5;
 constexpr uint16_t QXSYS_APPMGR_SIDELOAD_DEFAULT = 6;
 constexpr uint16_t QXSYS_APPMGR_SIDELOAD_OTHER_KINDS = 0x2;  // sideloaded bundles of types other than 18 and 19
 constexpr uint16_t QXSYS_APPMGR_SIDELOAD_ALWAYS_ON = 0x4;
-constexpr uint32_t QXSYS_APPMGR_MAX_USER_APPS = 40;          // allocation limit over the listing
+constexpr uint32_t QXSYS_APPMGR_MAX_USER_APPS = 40;  // allocation limit over the listing
 constexpr uint32_t QXSYS_APPMGR_MAX_COMPONENTS = 20;
 constexpr uint32_t QXSYS_APPMGR_MAX_MARK = 40;
-constexpr uint32_t QXSYS_APPMGR_DISPLAY_NAME_MAX = 30;       // bytes of a display name
+constexpr uint32_t QXSYS_APPMGR_DISPLAY_NAME_MAX = 30;  // bytes of a display name
 constexpr uint32_t QXSYS_APPMGR_DISPLAY_AREA_LIMIT = 2931;
 constexpr uint32_t QXSYS_APPMGR_DISPLAY_SIGNATURE = 0x005c0a93;
 
 // Buffer sizes of the getters, terminator included.
-constexpr uint32_t QXSYS_APPMGR_NAME_SIZE = 31;          // 30 characters kept of up to 32 stored
+constexpr uint32_t QXSYS_APPMGR_NAME_SIZE = 31;  // 30 characters kept of up to 32 stored
 constexpr uint32_t QXSYS_APPMGR_LOCALIZED_NAME_SIZE = 32;
 constexpr uint32_t QXSYS_APPMGR_SHORT_NAME_SIZE = 8;
-constexpr uint32_t QXSYS_APPMGR_ICON_FILE_SIZE = 130;    // everything the setter accepts
+constexpr uint32_t QXSYS_APPMGR_ICON_FILE_SIZE = 130;  // everything the setter accepts
 constexpr uint32_t QXSYS_APPMGR_WIPE_COLOR_SIZE = 10;
-constexpr uint32_t QXSYS_APPMGR_CLUSTERS_SIZE = 65;      // 64 characters kept
+constexpr uint32_t QXSYS_APPMGR_CLUSTERS_SIZE = 65;  // 64 characters kept
 constexpr uint32_t QXSYS_APPMGR_PATH_SIZE = 128;
 // Longest strings the setters accept.
 constexpr uint32_t QXSYS_APPMGR_NAME_LIMIT = 32;
@@ -217,7 +217,7 @@ eQxStatus Qxsys_Appmgr_SetAllLocalesFlag(uint32_t index, bool all);
 // Slots 0..19; 7 for an empty slot; refused (1) for the system range and preinstalled applications.
 eQxStatus Qxsys_Appmgr_GetComponent(uint32_t index, uint32_t slot, tQxAppComponent* component);
 eQxStatus Qxsys_Appmgr_SetComponent(uint32_t index, uint32_t slot, const tQxAppComponent* component);
-eQxStatus Qxsys_Appmgr_GetIconFile(uint32_t index, char* path);    // QXSYS_APPMGR_ICON_FILE_SIZE
+eQxStatus Qxsys_Appmgr_GetIconFile(uint32_t index, char* path);  // QXSYS_APPMGR_ICON_FILE_SIZE
 eQxStatus Qxsys_Appmgr_SetIconFile(uint32_t index, const char* path);
 eQxStatus Qxsys_Appmgr_GetWipeColor(uint32_t index, char* color);  // QXSYS_APPMGR_WIPE_COLOR_SIZE
 eQxStatus Qxsys_Appmgr_SetWipeColor(uint32_t index, const char* color);

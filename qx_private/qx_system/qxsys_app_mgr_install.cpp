@@ -70,9 +70,7 @@ void prv_set_damaged(uint32_t index, const char* file) {
 
 bool prv_valid(uint32_t index) { return index >= 1 && index < QXAPPID_INVALID; }
 
-void prv_read_info_or_die(tQxAppmanInfo* info) {
-    QX_CHECK_AT(Qxsys_Appmgr_ReadInfo(info) == kqx_ok, kQxSource, 1);
-}
+void prv_read_info_or_die(tQxAppmanInfo* info) { QX_CHECK_AT(Qxsys_Appmgr_ReadInfo(info) == kqx_ok, kQxSource, 1); }
 
 bool prv_test(const tQxBitset128* set, uint32_t index) { return Qxutil_Bitset128_Test(set, index) != 0; }
 
@@ -207,10 +205,11 @@ void prv_assert_log(const char* func, const char* expr, uint32_t line) {
 }
 
 void prv_print_reset_banner() {
-    Qx_Print_Format("\nCongratulations!  Your Pomel has been selected to take part in an exciting\r\n"
-                    "new opportunity called %s().\r\n\n"
-                    "This may take a few minutes.  Thank you for your patience.\r\n\n",
-                    "_Appmgr_RemoveAllApps");
+    Qx_Print_Format(
+        "\nCongratulations!  Your Pomel has been selected to take part in an exciting\r\n"
+        "new opportunity called %s().\r\n\n"
+        "This may take a few minutes.  Thank you for your patience.\r\n\n",
+        "_Appmgr_RemoveAllApps");
     fflush(stdout);
 }
 
@@ -1063,8 +1062,8 @@ eQxStatus Qxsys_Appmgr_CreateStores(const tQxAppStoresSpec* spec, uint32_t index
         if (entry.store_id == QXSYS_APPMGR_LOG_STORE_ID || entry.first > QXSYS_APPMGR_MAX_STORE_FIRST) {
             return kqx_object_unavailable;
         }
-        status = Qxsys_Appmgr_ReserveDataStore(index, entry.second, entry.store_id,
-                                               entry.record_size + kStoreRecordExtra);
+        status =
+            Qxsys_Appmgr_ReserveDataStore(index, entry.second, entry.store_id, entry.record_size + kStoreRecordExtra);
         if (status != kqx_ok) {
             return status;
         }
@@ -1135,8 +1134,8 @@ eQxStatus Qxsys_Appmgr_SyncBuiltinApps() {
             builtin_index = builtin_index || rows[r].index == index;
             matches = matches || prv_builtin_matches(rows[r], index, identity);
         }
-        const bool keep = flag_read && ((!preinstalled && !builtin_index) ||
-                                        (preinstalled && matches && prv_test(&listing, index)));
+        const bool keep =
+            flag_read && ((!preinstalled && !builtin_index) || (preinstalled && matches && prv_test(&listing, index)));
         if (!keep) {
             QX_CHECK_AT(Qxsys_Appmgr_RemoveApp(index) == kqx_ok, kQxSource, 13);
         }
@@ -1153,18 +1152,17 @@ eQxStatus Qxsys_Appmgr_SyncBuiltinApps() {
         QX_CHECK_AT(Qxsys_Appmgr_StartInstall(nullptr, row.index) == kqx_ok, kQxSource, 15);
         tQxPermissionSet granted = {};
         granted.version = kBuiltinGrantedVersion;
-        const bool written =
-            Qxsys_Appmgr_SetPreinstalled(row.index, true) == kqx_ok &&
-            Qxsys_Appmgr_SetSideloaded(row.index, false) == kqx_ok &&
-            Qxsys_Appmgr_SetAppName(row.index, row.name) == kqx_ok &&
-            Qxsys_Appmgr_SetUuid(row.index, row.uuid) == kqx_ok &&
-            Qxsys_Appmgr_SetBuildId(row.index, row.build_id) == kqx_ok &&
-            Qxsys_Appmgr_SetApiVersion(row.index, &row.api_version) == kqx_ok &&
-            Qxsys_Appmgr_SetAppType(row.index, row.app_type) == kqx_ok &&
-            Qxsys_Appmgr_SetJsApp(row.index, row.is_js != 0) == kqx_ok &&
-            Qxsys_Appmgr_SetHidden(row.index, row.hidden != 0) == kqx_ok &&
-            Qxsys_Appmgr_CreateStores(&row.stores, row.index) == kqx_ok &&
-            Qxsys_Appmgr_SetGrantedPermissions(row.index, &granted) == kqx_ok;
+        const bool written = Qxsys_Appmgr_SetPreinstalled(row.index, true) == kqx_ok &&
+                             Qxsys_Appmgr_SetSideloaded(row.index, false) == kqx_ok &&
+                             Qxsys_Appmgr_SetAppName(row.index, row.name) == kqx_ok &&
+                             Qxsys_Appmgr_SetUuid(row.index, row.uuid) == kqx_ok &&
+                             Qxsys_Appmgr_SetBuildId(row.index, row.build_id) == kqx_ok &&
+                             Qxsys_Appmgr_SetApiVersion(row.index, &row.api_version) == kqx_ok &&
+                             Qxsys_Appmgr_SetAppType(row.index, row.app_type) == kqx_ok &&
+                             Qxsys_Appmgr_SetJsApp(row.index, row.is_js != 0) == kqx_ok &&
+                             Qxsys_Appmgr_SetHidden(row.index, row.hidden != 0) == kqx_ok &&
+                             Qxsys_Appmgr_CreateStores(&row.stores, row.index) == kqx_ok &&
+                             Qxsys_Appmgr_SetGrantedPermissions(row.index, &granted) == kqx_ok;
         QX_CHECK_AT(written, kQxSource, 16);
         QX_CHECK_AT(Qxsys_Appmgr_FinishInstall(nullptr, row.index) == kqx_ok, kQxSource, 17);
         prv_release_install_locks();

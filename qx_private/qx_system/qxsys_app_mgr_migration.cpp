@@ -15,8 +15,8 @@
 static constexpr char kQxSource[] = "qxsys_app_mgr_migration.cpp";
 static constexpr uint32_t kPrvLocaleSetting = 1;  // the system setting "locale", four bytes
 static constexpr uint32_t kPrvCopyBuffer = 2930;
-static constexpr uint16_t kPrvFirstKey = kqx_app_prop_locales;            // 14
-static constexpr uint16_t kPrvLastKey = kqx_app_prop_old_display_names;   // 17
+static constexpr uint16_t kPrvFirstKey = kqx_app_prop_locales;           // 14
+static constexpr uint16_t kPrvLastKey = kqx_app_prop_old_display_names;  // 17
 
 static constexpr uint32_t prv_code(const char* text) {
     return (static_cast<uint32_t>(text[0]) << 24) | (static_cast<uint32_t>(text[1]) << 16) |
@@ -181,8 +181,8 @@ static eQxStatus prv_migrate_to_version1(uint32_t index) {
     // Step 1: an unfinished earlier run left its backup: start again from it.
     uint8_t probe[2];
     uint16_t probe_length = 0;
-    const eQxStatus marked = Qx_Kv_Read(backup, kqx_kv_key_app_property(index, kPrvLastKey), sizeof(probe),
-                                        &probe_length, probe);
+    const eQxStatus marked =
+        Qx_Kv_Read(backup, kqx_kv_key_app_property(index, kPrvLastKey), sizeof(probe), &probe_length, probe);
     if (marked == kqx_ok || marked == kqx_kv_more_data_than_allocated) {
         Qxsys_Appmgr_RestoreNameKeys(kqx_kv_store_appmgr_v0, index);
     }
@@ -199,8 +199,8 @@ static eQxStatus prv_migrate_to_version1(uint32_t index) {
         const uint32_t k = static_cast<uint32_t>(__builtin_popcount(mask & ((1u << slot) - 1u)));
         uint8_t names[QXSYS_APPMGR_V0_NAME_KEY_SIZE] = {};
         uint16_t length = 0;
-        const uint16_t property = static_cast<uint16_t>(QXSYS_APPMGR_V0_FIRST_NAME_PROPERTY +
-                                                        k / QXSYS_APPMGR_V0_NAMES_PER_KEY);
+        const uint16_t property =
+            static_cast<uint16_t>(QXSYS_APPMGR_V0_FIRST_NAME_PROPERTY + k / QXSYS_APPMGR_V0_NAMES_PER_KEY);
         if (property <= kPrvLastKey) {
             Qx_Kv_Read(table, kqx_kv_key_app_property(index, property), sizeof(names), &length, names);
         }

@@ -10,8 +10,8 @@
 
 constexpr uint32_t kqx_kv_store_appmgr_v0 = 122;
 constexpr uint32_t QXSYS_APPMGR_V0_SLOT_COUNT = 11;
-constexpr uint32_t QXSYS_APPMGR_V0_NAME_SLOT = 32;         // bytes of one name slot
-constexpr uint32_t QXSYS_APPMGR_V0_NAMES_PER_KEY = 4;      // slots of properties 15, 16 and 17
+constexpr uint32_t QXSYS_APPMGR_V0_NAME_SLOT = 32;     // bytes of one name slot
+constexpr uint32_t QXSYS_APPMGR_V0_NAMES_PER_KEY = 4;  // slots of properties 15, 16 and 17
 constexpr uint32_t QXSYS_APPMGR_V0_NAME_KEY_SIZE = 128;
 constexpr uint16_t QXSYS_APPMGR_V0_FIRST_NAME_PROPERTY = 15;
 

@@ -116,9 +116,7 @@ eQxStatus prv_cluster_key_path(const tQxCluster* cluster, const char* key, char*
     return kqx_ok;
 }
 
-tQxCluster* prv_cluster_of(uint32_t index) {
-    return Qx_AppId_IsApp(index) ? s_apps[index] : nullptr;
-}
+tQxCluster* prv_cluster_of(uint32_t index) { return Qx_AppId_IsApp(index) ? s_apps[index] : nullptr; }
 
 // Under "ClusterStorage Mutex": finds the cluster of an app and the path of one of its keys.
 eQxStatus prv_key_of(uint32_t index, const char* key, tQxCluster** cluster, char* path) {
@@ -173,9 +171,9 @@ void prv_cluster_queue_event(const tQxCluster* cluster, uint32_t kind, const cha
     event->kind = kind;
     event->cluster = prv_identity(cluster);
     const tQxVosMsgQueueHandle queue = Qx_JsServices_GetQueue();
-    const eQxStatus posted = queue > 0 ? Qx_Vos_MsgQueueSend(queue, kqx_msg_cluster_storage,
-                                                             static_cast<uint16_t>(kind), 0, nullptr, 0)
-                                       : kqx_invalid_param;
+    const eQxStatus posted =
+        queue > 0 ? Qx_Vos_MsgQueueSend(queue, kqx_msg_cluster_storage, static_cast<uint16_t>(kind), 0, nullptr, 0)
+                  : kqx_invalid_param;
     if (posted != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Warning, "Failed to send notification to JS Service Manager");
         return;
@@ -213,8 +211,7 @@ void prv_detach(uint32_t index) {
     uint32_t left = 0;
     Qxutil_FileSystem_ForEachEntry(parent, prv_count_folders, &left);
     if (left == 0) {
-        QX_CHECK_AT(!Qxutil_FileSystem_Exists(parent) || Qx_Vfs_RemoveRecursive(parent) == kqx_ok, kQxSource,
-                    __LINE__);
+        QX_CHECK_AT(!Qxutil_FileSystem_Exists(parent) || Qx_Vfs_RemoveRecursive(parent) == kqx_ok, kQxSource, __LINE__);
     }
     *cluster = {};
 }
@@ -463,8 +460,8 @@ eQxStatus Qxsys_ClusterStorage_Put(uint32_t index, const char* key, const void* 
         }
         old_blocks = prv_blocks(static_cast<uint64_t>(st.st_size));
     }
-    const int64_t change = (static_cast<int64_t>(prv_blocks(length)) - static_cast<int64_t>(old_blocks)) *
-                           QXSYS_CLUSTER_BLOCK;
+    const int64_t change =
+        (static_cast<int64_t>(prv_blocks(length)) - static_cast<int64_t>(old_blocks)) * QXSYS_CLUSTER_BLOCK;
     const int64_t after = static_cast<int64_t>(cluster->used_bytes) + change;
     const uint64_t used = after > 0 ? static_cast<uint64_t>(after) : 0;
     if (used > QXSYS_CLUSTER_QUOTA) {

@@ -11,15 +11,15 @@
 #include "qx_private/qx_system/qx_handle.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 
-constexpr uint32_t QXSYS_CLUSTER_COUNT = 40;          // cluster records in RAM
-constexpr uint32_t QXSYS_CLUSTER_APP_SLOTS = 112;     // application indexes 0..111
-constexpr uint32_t QXSYS_CLUSTER_NAME_SIZE = 65;      // 64 characters and the terminator
-constexpr uint32_t QXSYS_CLUSTER_KEY_SIZE = 65;       // a key's buffer: 63 characters fit the check
-constexpr uint32_t QXSYS_CLUSTER_KEY_LIMIT = 64;      // key length + 1 may not exceed this
-constexpr uint64_t QXSYS_CLUSTER_QUOTA = 512000;      // bytes, in whole blocks
+constexpr uint32_t QXSYS_CLUSTER_COUNT = 40;       // cluster records in RAM
+constexpr uint32_t QXSYS_CLUSTER_APP_SLOTS = 112;  // application indexes 0..111
+constexpr uint32_t QXSYS_CLUSTER_NAME_SIZE = 65;   // 64 characters and the terminator
+constexpr uint32_t QXSYS_CLUSTER_KEY_SIZE = 65;    // a key's buffer: 63 characters fit the check
+constexpr uint32_t QXSYS_CLUSTER_KEY_LIMIT = 64;   // key length + 1 may not exceed this
+constexpr uint64_t QXSYS_CLUSTER_QUOTA = 512000;   // bytes, in whole blocks
 constexpr uint32_t QXSYS_CLUSTER_BLOCK = 4096;
 constexpr uint32_t QXSYS_CLUSTER_SUBSCRIPTIONS = 8;
-constexpr uint32_t QXSYS_CLUSTER_EVENTS = 5;          // pending change events
+constexpr uint32_t QXSYS_CLUSTER_EVENTS = 5;  // pending change events
 constexpr uint32_t QXSYS_CLUSTER_PATH_SIZE = 1024;
 constexpr char QXSYS_CLUSTER_ROOT[] = "/system/clusterstorage";
 
@@ -33,23 +33,23 @@ enum eQxClusterChange : uint32_t {
 struct tQxCluster {
     uint8_t developer_id[16];
     char name[QXSYS_CLUSTER_NAME_SIZE];
-    uint8_t sideloaded;  // 1 sideloaded, 0 gallery
-    uint64_t used_bytes; // key files counted in whole blocks
+    uint8_t sideloaded;   // 1 sideloaded, 0 gallery
+    uint64_t used_bytes;  // key files counted in whole blocks
     uint8_t in_use;
 };
 
 // A file-system descriptor of one cluster folder (Qxsys_ClusterStorage_GetMountInfo).
 struct tQxClusterMountInfo {
-    const char* fs_name;   // "filex_system_fs"
-    const char* root;      // "/system"
-    char* folder;          // the cluster folder (heap copy)
-    char* relative;        // the same below the root, without the leading "/system/" (heap copy)
+    const char* fs_name;  // "filex_system_fs"
+    const char* root;     // "/system"
+    char* folder;         // the cluster folder (heap copy)
+    char* relative;       // the same below the root, without the leading "/system/" (heap copy)
     char name[QXSYS_CLUSTER_NAME_SIZE];
-    uint32_t max_name;     // 62
-    uint32_t max_path;     // 62
-    uint32_t kind;         // 3
-    uint32_t version;      // 2
-    uint32_t flags;        // 255
+    uint32_t max_name;  // 62
+    uint32_t max_path;  // 62
+    uint32_t kind;      // 3
+    uint32_t version;   // 2
+    uint32_t flags;     // 255
 };
 
 // Once only (later calls return at once): the root folder, the locks, the "ACStore"
@@ -72,8 +72,7 @@ eQxStatus Qxsys_ClusterStorage_CreateForApp(uint32_t index);
 // Key operations of the cluster of application index. 1 invalid key or argument;
 // 6 no cluster; 3 file-system failure while changing the cluster.
 // Get: 3 no such key, 22 buffer too small (size still set), 14 not openable.
-eQxStatus Qxsys_ClusterStorage_Get(uint32_t index, const char* key, void* buffer, uint32_t buffer_size,
-                                   uint32_t* size);
+eQxStatus Qxsys_ClusterStorage_Get(uint32_t index, const char* key, void* buffer, uint32_t buffer_size, uint32_t* size);
 // 14 when the key does not exist.
 eQxStatus Qxsys_ClusterStorage_GetKeySize(uint32_t index, const char* key, uint32_t* size);
 // 22 when the cluster would exceed its quota; nothing is written then.

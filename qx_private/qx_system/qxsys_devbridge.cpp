@@ -30,9 +30,18 @@ static constexpr uint32_t QX_DEVBRIDGE_ASSERT_TYPE = 85;
 static constexpr uint32_t QX_DEVBRIDGE_DELAY_MAX_S = 0xFFFFFFFFu / 1000u;
 
 static const char* const kStateNames[QX_DEVBRIDGE_STATE_NAMES] = {
-    "Unauthorized",          "Reconnect backoff",       "Wifi connection preempted", "Wifi not configured",
-    "Battery too low for Wifi", "Wifi connection failed", "Websocket connection failed", "Disconnected",
-    "WifiConnecting",        "WebsocketConnecting",     "Connected",                 "Initialized",
+    "Unauthorized",
+    "Reconnect backoff",
+    "Wifi connection preempted",
+    "Wifi not configured",
+    "Battery too low for Wifi",
+    "Wifi connection failed",
+    "Websocket connection failed",
+    "Disconnected",
+    "WifiConnecting",
+    "WebsocketConnecting",
+    "Connected",
+    "Initialized",
 };
 
 // Read from any thread without a lock: single aligned words.
@@ -379,14 +388,10 @@ uint32_t Qx_DeveloperBridge_GetTimerDue(eQxDevBridgeTimer timer) {
 
 static tQxVosTimerHandle* prv_timer_slot(uint16_t subtype) {
     switch (subtype) {
-        case kqx_devbridge_timer_initialize:
-            return &s_initialize_timeout_handle;
-        case kqx_devbridge_timer_inactivity:
-            return &s_socket_activity_timeout_handle;
-        case kqx_devbridge_timer_keep_alive:
-            return &s_socket_activity_keep_alive_handle;
-        default:
-            return &s_retry_handle;
+        case kqx_devbridge_timer_initialize: return &s_initialize_timeout_handle;
+        case kqx_devbridge_timer_inactivity: return &s_socket_activity_timeout_handle;
+        case kqx_devbridge_timer_keep_alive: return &s_socket_activity_keep_alive_handle;
+        default: return &s_retry_handle;
     }
 }
 
@@ -525,8 +530,7 @@ static void prv_connect() {
     prv_timer_delete(kqx_devbridge_timer_retry);
     prv_set_state(kqx_devbridge_wifi_connecting);
     prv_timer_create(kqx_devbridge_timer_initialize, "s_initialize_timeout_handle == QXPUB_TIMERS_NULL_HANDLE");
-    prv_timer_create(kqx_devbridge_timer_keep_alive,
-                     "s_socket_activity_keep_alive_handle == QXPUB_TIMERS_NULL_HANDLE");
+    prv_timer_create(kqx_devbridge_timer_keep_alive, "s_socket_activity_keep_alive_handle == QXPUB_TIMERS_NULL_HANDLE");
     prv_timer_create(kqx_devbridge_timer_inactivity, "s_socket_activity_timeout_handle == QXPUB_TIMERS_NULL_HANDLE");
     prv_set_state(kqx_devbridge_websocket_connecting);
     ++s_context.generation;
@@ -545,8 +549,8 @@ static void prv_connect() {
     if (s_endpoint == nullptr) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "JsonRpc create error");
     } else {
-        tQxWebSocketConnectRequest request = {url,     nullptr, nullptr, s_queue.load(), s_context.generation,
-                                              QX_DEVBRIDGE_BUFFER_SIZE};
+        tQxWebSocketConnectRequest request = {
+            url, nullptr, nullptr, s_queue.load(), s_context.generation, QX_DEVBRIDGE_BUFFER_SIZE};
         s_websocket = Qx_WebSocket_Connect(&request);
         if (s_websocket == nullptr) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket create / connect error");
@@ -589,9 +593,7 @@ static void prv_on_timer(uint16_t subtype, const uint8_t* payload, uint32_t leng
             }
             s_timer_due[subtype].store(Qx_Vos_TimerGetExpiryMs(s_socket_activity_keep_alive_handle));
             break;
-        default:
-            prv_connect();
-            break;
+        default: prv_connect(); break;
     }
 }
 
@@ -656,8 +658,8 @@ static void prv_on_bridge_msg(uint16_t subtype, uint8_t* payload, uint32_t lengt
         case kqx_devbridge_msg_heap_snapshot: {
             int32_t ready[2] = {};
             memcpy(ready, payload, length < sizeof(ready) ? length : sizeof(ready));
-            Qx_DeveloperBridgeProtocol_SendHeapSnapshot(&s_context, initialized ? s_endpoint : nullptr,
-                                                        ready[0] != 0, ready[1]);
+            Qx_DeveloperBridgeProtocol_SendHeapSnapshot(&s_context, initialized ? s_endpoint : nullptr, ready[0] != 0,
+                                                        ready[1]);
             break;
         }
         case kqx_devbridge_msg_lifecycle: {
@@ -671,9 +673,7 @@ static void prv_on_bridge_msg(uint16_t subtype, uint8_t* payload, uint32_t lengt
             }
             break;
         }
-        default:
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Unhandled Developer Bridge msg_type: %d", subtype);
-            break;
+        default: Qx_DebugLog(kQxDebugLogLevel_Error, "Unhandled Developer Bridge msg_type: %d", subtype); break;
     }
 }
 
@@ -687,8 +687,8 @@ static void prv_on_websocket(uint16_t subtype, const uint8_t* payload, uint32_t 
             Qx_DebugLog(kQxDebugLogLevel_Debug, "Developer bridge websocket connected");
             // Timers first: whoever sees Connected finds them armed.
             if (s_socket_activity_keep_alive_handle != 0 &&
-                Qx_Vos_TimerEnableRelClock(s_socket_activity_keep_alive_handle,
-                                           QX_DEVBRIDGE_KEEP_ALIVE_PERIOD_CODE) == kqx_ok) {
+                Qx_Vos_TimerEnableRelClock(s_socket_activity_keep_alive_handle, QX_DEVBRIDGE_KEEP_ALIVE_PERIOD_CODE) ==
+                    kqx_ok) {
                 s_timer_due[kqx_devbridge_timer_keep_alive].store(
                     Qx_Vos_TimerGetExpiryMs(s_socket_activity_keep_alive_handle));
             }
@@ -727,8 +727,7 @@ static void prv_on_websocket(uint16_t subtype, const uint8_t* payload, uint32_t 
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -759,17 +758,10 @@ void Qx_DeveloperBridge_Thread(void* arg) {
             continue;
         }
         switch (type) {
-            case kqx_msg_timer:
-                prv_on_timer(subtype, payload, length);
-                break;
-            case kqx_msg_devbridge:
-                prv_on_bridge_msg(subtype, payload, length);
-                break;
-            case kqx_msg_websocket:
-                prv_on_websocket(subtype, payload, length);
-                break;
-            default:
-                break;
+            case kqx_msg_timer: prv_on_timer(subtype, payload, length); break;
+            case kqx_msg_devbridge: prv_on_bridge_msg(subtype, payload, length); break;
+            case kqx_msg_websocket: prv_on_websocket(subtype, payload, length); break;
+            default: break;
         }
     }
 }

@@ -61,7 +61,7 @@ constexpr uint32_t QX_DEVBRIDGE_MSG_SIZE = 56;
 constexpr uint32_t QX_DEVBRIDGE_BUFFER_SIZE = 8192;
 constexpr uint32_t QX_DEVBRIDGE_URL_MAX = 128;  // characters
 constexpr uint32_t QX_DEVBRIDGE_URL_SIZE = QX_DEVBRIDGE_URL_MAX + 1;
-constexpr uint32_t QX_DEVBRIDGE_TEXT_SIZE = 256;  // queued copies, terminator included
+constexpr uint32_t QX_DEVBRIDGE_TEXT_SIZE = 256;             // queued copies, terminator included
 constexpr uint32_t QX_DEVBRIDGE_KEEP_ALIVE_PERIOD_CODE = 3;  // 30 s on the clock
 constexpr uint32_t QX_DEVBRIDGE_INACTIVITY_MS = 60000;
 constexpr uint32_t QX_DEVBRIDGE_INITIALIZE_TIMEOUT_MS = 30000;
@@ -96,7 +96,7 @@ struct tQxDevBridgeEvalResult {
 
 // The endpoint's user context.
 struct tQxDevBridgeContext {
-    uint32_t generation;  // one more at every connect attempt
+    uint32_t generation;      // one more at every connect attempt
     tQxFieldReaderFn reader;  // JSON at each connect; CBOR after the host asks
     uint32_t flags;
 };

@@ -193,8 +193,8 @@ static int32_t prv_launch(tQxJsonRpcCtx* ep, const char* id, const char* params,
 
 // ---- device-to-host streams ----
 
-bool Qx_DeveloperBridgeProtocol_StreamWrite(tQxJsonRpcCtx* ep, FILE* file, int64_t expected_size,
-                                            const uint8_t* prefix, uint32_t prefix_length, const char* stream_id) {
+bool Qx_DeveloperBridgeProtocol_StreamWrite(tQxJsonRpcCtx* ep, FILE* file, int64_t expected_size, const uint8_t* prefix,
+                                            uint32_t prefix_length, const char* stream_id) {
     const long here = ftell(file);
     if (here < 0 || fseek(file, 0, SEEK_END) != 0) {
         return false;
@@ -293,18 +293,16 @@ static bool prv_text_append(tQxDevBridgeContext* ctx, uint32_t* position, const 
     }
     char* start = s_text_msg + s_text_data_start;
     size_t appended = 0;
-    if (Qxutil_Base64_EncodeAppend(start, QX_DEVBRIDGE_TEXT_DATA_LIMIT + 1 - s_text_data_start,
-                                   s_text_msg + *position, &appended, reinterpret_cast<const uint8_t*>(text),
-                                   length) != 0) {
+    if (Qxutil_Base64_EncodeAppend(start, QX_DEVBRIDGE_TEXT_DATA_LIMIT + 1 - s_text_data_start, s_text_msg + *position,
+                                   &appended, reinterpret_cast<const uint8_t*>(text), length) != 0) {
         return false;
     }
     *position += static_cast<uint32_t>(appended);
     return true;
 }
 
-uint32_t Qx_DeveloperBridgeProtocol_StreamText(tQxDevBridgeContext* context, tQxJsonRpcCtx* ep,
-                                               const char* stream_id, uint32_t position, const char* text,
-                                               bool last) {
+uint32_t Qx_DeveloperBridgeProtocol_StreamText(tQxDevBridgeContext* context, tQxJsonRpcCtx* ep, const char* stream_id,
+                                               uint32_t position, const char* text, bool last) {
     if (position == 0) {
         position = prv_text_begin(context, stream_id);
     }
@@ -357,9 +355,9 @@ static int32_t prv_screenshot(tQxJsonRpcCtx* ep, const char* id, const char* par
     snprintf(result, sizeof(result), "{\"length\":%" PRId64 "}", image_bytes + header_length);
     Qx_JsonRpc_SendResult(ep, id, result);
     // The raw file holds R, G, B per pixel, the order of the image format.
-    const bool sent = Qx_DeveloperBridgeProtocol_StreamWrite(ep, file, image_bytes,
-                                                             reinterpret_cast<const uint8_t*>(header),
-                                                             static_cast<uint32_t>(header_length), stream_id);
+    const bool sent =
+        Qx_DeveloperBridgeProtocol_StreamWrite(ep, file, image_bytes, reinterpret_cast<const uint8_t*>(header),
+                                               static_cast<uint32_t>(header_length), stream_id);
     Qx_Vfs_Fclose(file);
     // Nothing else reads the picture: it does not stay behind on the watch.
     Qx_Vfs_Remove(QX_DEVBRIDGE_SCREENSHOT_PATH);
@@ -430,9 +428,8 @@ static int32_t prv_contents(tQxJsonRpcCtx* ep, const char* id, const char* param
 // ---- the target application of an evaluation or snapshot ----
 
 eQxStatus Qx_DeveloperBridgeProtocol_FindAppQueue(tQxDevBridgeContext* ctx, tQxJsonRpcCtx* ep, const char* id,
-                                                  const char* params, uint32_t params_length,
-                                                  const char* failure_text, int32_t* status,
-                                                  tQxVosMsgQueueHandle* queue, uint32_t* app_id) {
+                                                  const char* params, uint32_t params_length, const char* failure_text,
+                                                  int32_t* status, tQxVosMsgQueueHandle* queue, uint32_t* app_id) {
     char uuid[kUuidSize] = {};
     eQxStatus read = prv_read(ctx, params, params_length, "uuid", uuid, sizeof(uuid));
     uint32_t index = QXAPPID_INVALID;
@@ -540,7 +537,7 @@ static int32_t prv_eval(tQxJsonRpcCtx* ep, const char* id, const char* params, u
     eQxStatus rc = Qx_Vos_MsgQueueSend(queue, kqx_msg_js_eval, 0, Qx_Vos_GetTicksMs(), &payload, sizeof(payload));
     if (rc != kqx_ok) {
         const char* text = rc == kqx_queue_full ? "Application queue is full, cannot initiate eval."
-                                            : "Eval request failed to enqueue - app may have closed.";
+                                                : "Eval request failed to enqueue - app may have closed.";
         Qx_DebugLog(kQxDebugLogLevel_Error, "Eval request failed: %s", text);
         Qx_JsonRpc_SendError(ep, id, -1, text, nullptr);
         Qx_JsRepl_Release();
@@ -645,8 +642,8 @@ static int32_t prv_snapshot(tQxJsonRpcCtx* ep, const char* id, const char* param
     int32_t status = 0;
     tQxVosMsgQueueHandle queue = 0;
     uint32_t app_id = 0;
-    if (Qx_DeveloperBridgeProtocol_FindAppQueue(ctx, ep, id, params, length, kTextSnapshotNotAllowed, &status,
-                                                &queue, &app_id) != kqx_ok) {
+    if (Qx_DeveloperBridgeProtocol_FindAppQueue(ctx, ep, id, params, length, kTextSnapshotNotAllowed, &status, &queue,
+                                                &app_id) != kqx_ok) {
         return status;
     }
     auto* request = static_cast<tQxDevBridgeSnapshotRequest*>(calloc(1, sizeof(tQxDevBridgeSnapshotRequest)));
@@ -667,11 +664,10 @@ static int32_t prv_snapshot(tQxJsonRpcCtx* ep, const char* id, const char* param
         return QX_JSONRPC_INTERNAL_ERROR;
     }
     const int32_t payload = handle;
-    eQxStatus rc =
-        Qx_Vos_MsgQueueSend(queue, kqx_msg_heap_snapshot, 0, Qx_Vos_GetTicksMs(), &payload, sizeof(payload));
+    eQxStatus rc = Qx_Vos_MsgQueueSend(queue, kqx_msg_heap_snapshot, 0, Qx_Vos_GetTicksMs(), &payload, sizeof(payload));
     if (rc != kqx_ok) {
         const char* text = rc == kqx_queue_full ? "Application queue is full, cannot capture snapshot."
-                                            : "Snapshot request failed to enqueue - app may have closed.";
+                                                : "Snapshot request failed to enqueue - app may have closed.";
         Qx_DebugLog(kQxDebugLogLevel_Error, "Snapshot request failed: %s", text);
         Qx_JsonRpc_SendError(ep, id, -1, text, nullptr);
         Qx_Handle_Delete(&s_snapshots, handle, app_id);

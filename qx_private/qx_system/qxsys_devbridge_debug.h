@@ -16,11 +16,11 @@
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
 
 constexpr char QX_DEVBRIDGE_SCREENSHOT_PATH[] = "bridge_screenshot.dat";
-constexpr uint32_t QX_DEVBRIDGE_TEXT_STREAM_SIZE = 8192;   // one text-stream message
-constexpr uint32_t QX_DEVBRIDGE_TEXT_DATA_LIMIT = 8064;    // where its data must end
-constexpr uint32_t QX_DEVBRIDGE_FILE_MSG_SIZE = 7936;      // one file-stream message
-constexpr uint32_t QX_DEVBRIDGE_FILE_READ_SIZE = 5952;     // bytes read at a time
-constexpr uint32_t QX_DEVBRIDGE_LIST_PIECE_SIZE = 842;     // one file of the contents list
+constexpr uint32_t QX_DEVBRIDGE_TEXT_STREAM_SIZE = 8192;  // one text-stream message
+constexpr uint32_t QX_DEVBRIDGE_TEXT_DATA_LIMIT = 8064;   // where its data must end
+constexpr uint32_t QX_DEVBRIDGE_FILE_MSG_SIZE = 7936;     // one file-stream message
+constexpr uint32_t QX_DEVBRIDGE_FILE_READ_SIZE = 5952;    // bytes read at a time
+constexpr uint32_t QX_DEVBRIDGE_LIST_PIECE_SIZE = 842;    // one file of the contents list
 constexpr uint32_t QX_DEVBRIDGE_STREAM_ID_SIZE = 16;
 constexpr uint32_t QX_DEVBRIDGE_SNAPSHOT_PATH_SIZE = 1024;
 constexpr uint8_t QX_DEVBRIDGE_SNAPSHOT_HANDLE_TYPE = 29;
@@ -40,18 +40,16 @@ int32_t Qx_DeveloperBridgeProtocol_HandleDebugRequest(tQxJsonRpcCtx* ep, const c
 // The target of an evaluation or snapshot: 0 with its queue and id, else 3 with
 // *status the request's answer status (0 when the request was already answered).
 eQxStatus Qx_DeveloperBridgeProtocol_FindAppQueue(tQxDevBridgeContext* context, tQxJsonRpcCtx* ep, const char* id,
-                                                  const char* params, uint32_t params_length,
-                                                  const char* failure_text, int32_t* status,
-                                                  tQxVosMsgQueueHandle* queue, uint32_t* app_id);
+                                                  const char* params, uint32_t params_length, const char* failure_text,
+                                                  int32_t* status, tQxVosMsgQueueHandle* queue, uint32_t* app_id);
 // Sends the rest of file (after a prefix, when given) as "io.write" requests in
 // base64; expected_size -1 takes whatever is left. True when everything was sent.
-bool Qx_DeveloperBridgeProtocol_StreamWrite(tQxJsonRpcCtx* ep, FILE* file, int64_t expected_size,
-                                            const uint8_t* prefix, uint32_t prefix_length, const char* stream_id);
+bool Qx_DeveloperBridgeProtocol_StreamWrite(tQxJsonRpcCtx* ep, FILE* file, int64_t expected_size, const uint8_t* prefix,
+                                            uint32_t prefix_length, const char* stream_id);
 // Appends text to the text-stream message at position (0 starts a message),
 // sending full messages; with last, sends what is there. The new position.
-uint32_t Qx_DeveloperBridgeProtocol_StreamText(tQxDevBridgeContext* context, tQxJsonRpcCtx* ep,
-                                               const char* stream_id, uint32_t position, const char* text,
-                                               bool last);
+uint32_t Qx_DeveloperBridgeProtocol_StreamText(tQxDevBridgeContext* context, tQxJsonRpcCtx* ep, const char* stream_id,
+                                               uint32_t position, const char* text, bool last);
 // Bridge thread, kqx_msg_devbridge subtype 5: answers the evaluation whose token
 // the result carries when it is still the pending one and ep is not null (the
 // bridge is Initialized); frees the token either way. A token this bridge did

@@ -19,8 +19,7 @@
 static constexpr char kBridgeQueueName[] = "DBridge";
 static constexpr uint32_t QX_DEVBRIDGE_BUILD_ID_TEXT_SIZE = 17;
 
-static constexpr char kTextTooManyStreams[] =
-    "Too many installations in progress; finish or abort one and try again.";
+static constexpr char kTextTooManyStreams[] = "Too many installations in progress; finish or abort one and try again.";
 static constexpr char kTextTooLarge[] = "Application bundle too large; reduce size and try again.";
 static constexpr char kTextGallery[] =
     "Cannot replace an application installed via the gallery; uninstall the application and try again.";
@@ -378,23 +377,12 @@ void Qx_DeveloperBridgeProtocol_RunInstallJob(void* user, void* user_again, uint
                 }
                 break;
             }
-            case kqx_pkg_already_installed:
-                job->installed = 1;
-                break;
-            case 6:
-                error_text = kTextRefused;
-                break;
-            case 22:
-                error_text = kTextTooLarge;
-                break;
-            case 1281:
-                error_text = kTextNoRoom;
-                break;
-            case 2851:
-                error_text = kTextQuota;
-                break;
-            default:
-                break;
+            case kqx_pkg_already_installed: job->installed = 1; break;
+            case 6: error_text = kTextRefused; break;
+            case 22: error_text = kTextTooLarge; break;
+            case 1281: error_text = kTextNoRoom; break;
+            case 2851: error_text = kTextQuota; break;
+            default: break;
         }
     }
     job->error_text = error_text;
@@ -467,18 +455,13 @@ eQxStatus Qx_DeveloperBridgeProtocol_SendInstallResult(tQxDevBridgeContext* cont
     prv_job_free(job);
     prv_release(bundle, path, stream);
     switch (answer) {
-        case kAnswerResult:
-            Qx_JsonRpc_SendResult(ep, request_id, result);
-            break;
-        case kAnswerError:
-            Qx_JsonRpc_SendError(ep, request_id, -1, error_text, nullptr);
-            break;
+        case kAnswerResult: Qx_JsonRpc_SendResult(ep, request_id, result); break;
+        case kAnswerError: Qx_JsonRpc_SendError(ep, request_id, -1, error_text, nullptr); break;
         case kAnswerInternal:
             Qx_JsonRpc_SendError(ep, request_id, QX_JSONRPC_INTERNAL_ERROR,
                                  Qx_JsonRpc_ErrorMessage(QX_JSONRPC_INTERNAL_ERROR), nullptr);
             break;
-        case kNoAnswer:
-            break;
+        case kNoAnswer: break;
     }
     free(request_id);
     return status;

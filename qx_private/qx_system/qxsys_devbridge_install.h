@@ -33,8 +33,8 @@ typedef void (*tQxDevBridgeStreamFn)(tQxDevBridgeInstallStream* stream);
 struct tQxDevBridgeInstallStream {
     tQxDevBridgeInstallStream* next;
     uint32_t stream_id;
-    FILE* file;                 // null once closed
-    uint8_t being_installed;    // set by finalize: the install job owns the stream, a disconnect keeps it
+    FILE* file;               // null once closed
+    uint8_t being_installed;  // set by finalize: the install job owns the stream, a disconnect keeps it
     tQxDevBridgeStreamWriteFn write;
     tQxDevBridgeStreamFn free;  // removes the staging file, unlinks and frees the stream
     tQxDevBridgeStreamFn close;
@@ -54,8 +54,8 @@ struct tQxDevBridgeInstallJob {
 // JSON-RPC code the endpoint answers with).
 int32_t Qx_DeveloperBridgeProtocol_InstallStreamBegin(tQxJsonRpcCtx* ep, const char* id, const char* method,
                                                       const char* params, uint32_t params_length, void* context);
-int32_t Qx_DeveloperBridgeProtocol_IoWrite(tQxJsonRpcCtx* ep, const char* id, const char* method,
-                                           const char* params, uint32_t params_length, void* context);
+int32_t Qx_DeveloperBridgeProtocol_IoWrite(tQxJsonRpcCtx* ep, const char* id, const char* method, const char* params,
+                                           uint32_t params_length, void* context);
 int32_t Qx_DeveloperBridgeProtocol_InstallStreamFinalize(tQxJsonRpcCtx* ep, const char* id, const char* method,
                                                          const char* params, uint32_t params_length, void* context);
 int32_t Qx_DeveloperBridgeProtocol_InstallStreamAbort(tQxJsonRpcCtx* ep, const char* id, const char* method,

@@ -54,8 +54,8 @@ void Qx_DeveloperBridge_DeviceText(char* buffer, uint32_t size) {
 
 // ---- requests from the host ----
 
-static eQxStatus prv_read(tQxDevBridgeContext* ctx, const char* params, uint32_t length, const char* key,
-                          int32_t index, char* buf, uint32_t size, int32_t* written) {
+static eQxStatus prv_read(tQxDevBridgeContext* ctx, const char* params, uint32_t length, const char* key, int32_t index,
+                          char* buf, uint32_t size, int32_t* written) {
     int32_t n = 0;
     eQxStatus rc = ctx->reader(params, static_cast<int32_t>(length), key, index, buf, static_cast<int32_t>(size), &n);
     if (written != nullptr) {

@@ -48,11 +48,9 @@ using tPrvLock = tQxVosCallsLock<prv_lock, prv_unlock>;
 
 // The members of an entry in file order. The maximum speed has a name of its own,
 // "ms"; a file written without it loads the speed as 0.
-enum ePrvField : uint32_t {
-    kT, kE, kX, kAh, kPh, kD, kEg, kCb, kS, kU, kPm, kPs, kMs, kAs, kFieldCount
-};
-constexpr const char* kNames[kFieldCount] = {"t", "e", "x", "ah", "ph", "d", "eg", "cb", "s", "u", "pm", "ps",
-                                              "ms", "as"};
+enum ePrvField : uint32_t { kT, kE, kX, kAh, kPh, kD, kEg, kCb, kS, kU, kPm, kPs, kMs, kAs, kFieldCount };
+constexpr const char* kNames[kFieldCount] = {"t",  "e", "x", "ah", "ph", "d",  "eg",
+                                             "cb", "s", "u", "pm", "ps", "ms", "as"};
 
 void prv_to_values(const tQxExerciseHistoryEntry& e, int64_t* v) {
     v[kT] = e.start_time;

@@ -13,21 +13,21 @@ constexpr char QXSYS_EXHIST_PATH[] = "/system/service/exhist/exhist.cbor";
 
 // One finished exercise; the file's member name of each field in front of it.
 struct tQxExerciseHistoryEntry {
-    uint32_t start_time;     // "t": epoch seconds
-    uint32_t active_ms;      // "e"
-    uint16_t type;           // "x"
-    uint8_t avg_hr;          // "ah"
-    uint8_t peak_hr;         // "ph"
-    uint32_t distance_mm;    // "d"
-    uint16_t elevation;      // "eg"
-    uint16_t calories;       // "cb"
-    uint16_t steps;          // "s"
-    uint32_t unit;           // "u": 0 or 1
-    uint16_t pace_min;       // "pm"
-    uint16_t pace_sec;       // "ps"
-    int32_t max_speed;       // "ms": metres per hour or thousandths of a mile per hour by the unit
-    int32_t avg_speed;       // "as": mm/s
-    uint8_t reserved[64];    // not kept in the file
+    uint32_t start_time;   // "t": epoch seconds
+    uint32_t active_ms;    // "e"
+    uint16_t type;         // "x"
+    uint8_t avg_hr;        // "ah"
+    uint8_t peak_hr;       // "ph"
+    uint32_t distance_mm;  // "d"
+    uint16_t elevation;    // "eg"
+    uint16_t calories;     // "cb"
+    uint16_t steps;        // "s"
+    uint32_t unit;         // "u": 0 or 1
+    uint16_t pace_min;     // "pm"
+    uint16_t pace_sec;     // "ps"
+    int32_t max_speed;     // "ms": metres per hour or thousandths of a mile per hour by the unit
+    int32_t avg_speed;     // "as": mm/s
+    uint8_t reserved[64];  // not kept in the file
 };
 static_assert(sizeof(tQxExerciseHistoryEntry) == 104, "history entries are 104 bytes");
 static_assert(offsetof(tQxExerciseHistoryEntry, unit) == 24, "the unit follows the steps and a pad");

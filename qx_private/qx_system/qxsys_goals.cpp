@@ -39,20 +39,13 @@ static tQxHandle s_kv = 0;
 
 static uint32_t prv_value(uint32_t goal) {
     switch (goal) {
-        case kqx_goal_step:
-            return Qxsys_ActivitySim_GetSteps(1);
-        case kqx_goal_calorie:
-            return Qxsys_ActivitySim_GetCalories(1);
-        case kqx_goal_distance:
-            return Qxsys_ActivitySim_GetDistance(1);
-        case kqx_goal_altitude:
-            return Qxsys_ActivitySim_GetFloors(1);
-        case kqx_goal_activeMin:
-            return Qxsys_ActivitySim_GetActiveMinutes(1);
-        case kqx_goal_activeZoneMinDaily:
-            return Qxsys_ActivitySim_GetAzm(3, 1);
-        default:
-            return Qxsys_ActivitySim_GetAzmTotal(1);
+        case kqx_goal_step: return Qxsys_ActivitySim_GetSteps(1);
+        case kqx_goal_calorie: return Qxsys_ActivitySim_GetCalories(1);
+        case kqx_goal_distance: return Qxsys_ActivitySim_GetDistance(1);
+        case kqx_goal_altitude: return Qxsys_ActivitySim_GetFloors(1);
+        case kqx_goal_activeMin: return Qxsys_ActivitySim_GetActiveMinutes(1);
+        case kqx_goal_activeZoneMinDaily: return Qxsys_ActivitySim_GetAzm(3, 1);
+        default: return Qxsys_ActivitySim_GetAzmTotal(1);
     }
 }
 
@@ -166,6 +159,10 @@ eQxStatus Qxsys_Goals_Init() {
         tQxVosLock lock(&s_table.mutex);
         s_goals.fill({});
         s_subs.fill({});
+    }
+    // A second start gives back the store handle of the first before it opens one.
+    if (s_kv != 0) {
+        (void)Qx_Kv_Close(s_kv);
     }
     s_kv = 0;
     QX_CHECK_AT(Qx_Kv_Open(kqx_kv_store_system, &s_kv) == kqx_ok, kQxSource, __LINE__);

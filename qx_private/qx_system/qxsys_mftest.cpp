@@ -318,8 +318,7 @@ void Qx_Mftest_RunRxThread(void* arg) {
                    "Qx_Mftest_RunRxThread", "0");
         Qx_DebugLog(kQxDebugLogLevel_Always, "################");
         Qx_DebugLog(kQxDebugLogLevel_Always, "Houston, we have a problem");
-        Qx_DebugLog(kQxDebugLogLevel_Always,
-                    "System thread initialization failed to complete in %dmS (status code %d)",
+        Qx_DebugLog(kQxDebugLogLevel_Always, "System thread initialization failed to complete in %dmS (status code %d)",
                     static_cast<int>(wait_ms), static_cast<int>(rc));
         Qx_DebugLog(kQxDebugLogLevel_Always, "################");
         QX_FATAL_AT(kQxSource, 299);

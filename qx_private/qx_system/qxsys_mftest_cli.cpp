@@ -104,8 +104,7 @@ static void prv_history_up(uint32_t limit, char* buffer, uint16_t* cursor, bool 
     s_browse = static_cast<uint16_t>(s_browse == 0 ? QX_MFTEST_HISTORY_ENTRIES - 1 : s_browse - 1);
 }
 
-bool Qx_Mftest_EditLine(uint8_t byte, uint32_t limit, char* buffer, uint16_t* cursor, const char* prompt,
-                        bool echo) {
+bool Qx_Mftest_EditLine(uint8_t byte, uint32_t limit, char* buffer, uint16_t* cursor, const char* prompt, bool echo) {
     QX_CHECK_AT(*cursor < QX_MFTEST_LINE_LIMIT && limit >= 2, kQxSource, 110);
     if (s_escape > 0) {
         switch (byte) {
@@ -133,9 +132,7 @@ bool Qx_Mftest_EditLine(uint8_t byte, uint32_t limit, char* buffer, uint16_t* cu
                     prv_echo(echo, &bs, 1);
                 }
                 break;
-            default:
-                --s_escape;
-                break;
+            default: --s_escape; break;
         }
         return false;
     }
@@ -152,9 +149,7 @@ bool Qx_Mftest_EditLine(uint8_t byte, uint32_t limit, char* buffer, uint16_t* cu
             buffer[*cursor] = '\0';
             *cursor = 0;
             return true;
-        case kEscape:
-            s_escape = 2;
-            return false;
+        case kEscape: s_escape = 2; return false;
         default:
             buffer[*cursor] = static_cast<char>(byte);
             ++*cursor;
@@ -302,9 +297,10 @@ eQxStatus Qx_Mftest_RunSubMenu(const tQxMftestCmd* table, int32_t count, char** 
     if (count < 2 && s_script_running) {
         // The menu's prompt would read the console's input, which a script's
         // run does not give: the script would stop there, waiting for a person.
-        Qx_Print_Format("%s: a menu name alone opens its prompt, which a script cannot answer; line skipped "
-               "(write \"%s <command>\")\r\n",
-               words[0], words[0]);
+        Qx_Print_Format(
+            "%s: a menu name alone opens its prompt, which a script cannot answer; line skipped "
+            "(write \"%s <command>\")\r\n",
+            words[0], words[0]);
         fflush(stdout);
         return kqx_ok;
     }

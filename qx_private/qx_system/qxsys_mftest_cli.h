@@ -34,8 +34,7 @@ enum eQxMftestOutcome : uint8_t {
 };
 
 // Applies one input byte to the line being edited; true when the line is complete.
-bool Qx_Mftest_EditLine(uint8_t byte, uint32_t limit, char* buffer, uint16_t* cursor, const char* prompt,
-                        bool echo);
+bool Qx_Mftest_EditLine(uint8_t byte, uint32_t limit, char* buffer, uint16_t* cursor, const char* prompt, bool echo);
 void Qx_Mftest_HistoryAdd(const char* line);
 // Erases the line up to the cursor on the terminal (when echoing) and empties it.
 // True while the editor is inside an escape sequence (its bytes are keys, not text).

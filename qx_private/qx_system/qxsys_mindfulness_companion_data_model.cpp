@@ -179,8 +179,8 @@ eQxStatus Qxapp_Mindfulness_Register(tQxVosMsgQueueHandle queue) {
         if (s_subscribers[slot] > 0) {
             continue;
         }
-        tQxVosMsgChannelHandle channel = Qx_Vos_MsgChannelOpen(queue, kqx_msg_appfiletransfer, prv_on_channel_closed,
-                                                               reinterpret_cast<void*>(slot));
+        tQxVosMsgChannelHandle channel =
+            Qx_Vos_MsgChannelOpen(queue, kqx_msg_appfiletransfer, prv_on_channel_closed, reinterpret_cast<void*>(slot));
         if (channel <= 0) {
             return QxStatus(-channel);
         }

@@ -585,7 +585,8 @@ void Qxsys_Notif_CheckTimeout() {
         tQxNotification* n = &notifInfo.slots[i];
         uint8_t next = n->next;
         if (prv_has(n, kqx_notif_removal_pending) ||
-            (n->category == NOTIF_CATEGORY_CALL && static_cast<uint32_t>(now_ms - n->created) >= NOTIF_CALL_TIMEOUT_MS)) {
+            (n->category == NOTIF_CATEGORY_CALL &&
+             static_cast<uint32_t>(now_ms - n->created) >= NOTIF_CALL_TIMEOUT_MS)) {
             prv_set(n, kqx_notif_removal_pending, true);
             prv_free_notification(i, true);
         } else if (age_check && n->datetime != 0) {
@@ -652,8 +653,12 @@ static eQxStatus prv_neighbour(uint32_t handle, uint32_t* out, bool older) {
     });
 }
 
-eQxStatus Qxsys_Notif_GetPrevious(uint32_t handle, uint32_t* out_handle) { return prv_neighbour(handle, out_handle, true); }
-eQxStatus Qxsys_Notif_GetNext(uint32_t handle, uint32_t* out_handle) { return prv_neighbour(handle, out_handle, false); }
+eQxStatus Qxsys_Notif_GetPrevious(uint32_t handle, uint32_t* out_handle) {
+    return prv_neighbour(handle, out_handle, true);
+}
+eQxStatus Qxsys_Notif_GetNext(uint32_t handle, uint32_t* out_handle) {
+    return prv_neighbour(handle, out_handle, false);
+}
 
 bool Qxsys_Notif_GetPosition(uint32_t handle, uint32_t* out_position, uint32_t* out_count) {
     tQxVosLock lock(&s_lock);
@@ -1023,7 +1028,9 @@ eQxStatus Qxsys_Notif_GetPrimaryMessage(uint32_t handle, const char** out) {
 eQxStatus Qxsys_Notif_GetSecondaryMessage(uint32_t handle, const char** out) {
     return prv_get_text(handle, kAttrSecondary, out);
 }
-eQxStatus Qxsys_Notif_GetSubtitle(uint32_t handle, const char** out) { return prv_get_text(handle, kAttrSubtitle, out); }
+eQxStatus Qxsys_Notif_GetSubtitle(uint32_t handle, const char** out) {
+    return prv_get_text(handle, kAttrSubtitle, out);
+}
 eQxStatus Qxsys_Notif_GetAppName(uint32_t handle, const char** out) { return prv_get_text(handle, kAttrAppName, out); }
 eQxStatus Qxsys_Notif_GetActionLabel(uint32_t handle, bool positive, const char** out) {
     return prv_get_text(handle, positive ? kAttrPositive : kAttrNegative, out);

@@ -477,8 +477,8 @@ eQxStatus prv_check_entry_files(tQxAppBundle* bundle, uint32_t id, const tQxBund
         }
         struct stat st;
         if (Qx_Vfs_Stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "manifest.json: \"%s\" names %s, which the package does not hold",
-                        key, name);
+            Qx_DebugLog(kQxDebugLogLevel_Error, "manifest.json: \"%s\" names %s, which the package does not hold", key,
+                        name);
             return kqx_bundle_malformed_value;
         }
     }
@@ -578,13 +578,13 @@ eQxStatus Qxsys_PkgMgr_DeleteExistingAssets(tQxAppBundle* bundle, uint32_t id) {
     Qxsys_AppAssetManifest_Path(id, manifest, sizeof(manifest));
     const bool had_manifest = prv_exists(manifest);
     if (had_assets && qx_vfs_rm_r(remove_path) != kqx_ok) {
-        ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_PkgMgr_DeleteExistingAssets), kQxSource,
-                   __LINE__, "Qxsys_PkgMgr_DeleteExistingAssets", "qx_vfs_rm_r(remove_path) == kqx_ok");
+        ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_PkgMgr_DeleteExistingAssets), kQxSource, __LINE__,
+                   "Qxsys_PkgMgr_DeleteExistingAssets", "qx_vfs_rm_r(remove_path) == kqx_ok");
         result = kqx_file_copy_destination_failed;
     }
     if (had_manifest && Qxsys_AppAssetManifest_Delete(id) != kqx_ok) {
-        ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_PkgMgr_DeleteExistingAssets), kQxSource,
-                   __LINE__, "Qxsys_PkgMgr_DeleteExistingAssets", "Qxsys_AppAssetManifest_Delete(app_id) == kqx_ok");
+        ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_PkgMgr_DeleteExistingAssets), kQxSource, __LINE__,
+                   "Qxsys_PkgMgr_DeleteExistingAssets", "Qxsys_AppAssetManifest_Delete(app_id) == kqx_ok");
         result = kqx_file_copy_destination_failed;
     }
     return result;
@@ -595,8 +595,8 @@ eQxStatus Qxsys_PkgMgr_InstallAssetsFromBundle(tQxAppBundle* bundle, uint32_t id
     const uint32_t started = Qx_Vos_GetTimeMs();
     if (bundle == nullptr) {
         Qx_DebugLog(kQxDebugLogLevel_Always, "Bundle doesnt exist");
-        ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_PkgMgr_InstallAssetsFromBundle), kQxSource,
-                   __LINE__, "Qxsys_PkgMgr_InstallAssetsFromBundle", "0");
+        ASSERT_Log(kAssertType, reinterpret_cast<uintptr_t>(&Qxsys_PkgMgr_InstallAssetsFromBundle), kQxSource, __LINE__,
+                   "Qxsys_PkgMgr_InstallAssetsFromBundle", "0");
         return kqx_error;
     }
     Qx_DebugLog(kQxDebugLogLevel_Always, "Installing Assets");

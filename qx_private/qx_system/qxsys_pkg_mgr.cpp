@@ -26,7 +26,7 @@ static constexpr char kQxSource[] = "qxsys_pkg_mgr.cpp";
 
 constexpr uint32_t kEventPayloadSize = 8;
 constexpr uint32_t kNestedSectionCount = 40;
-constexpr uint32_t kNestedSectionNameSize = 34;  // at most 33 characters
+constexpr uint32_t kNestedSectionNameSize = 34;     // at most 33 characters
 constexpr uint32_t kReservedUuidAppIds[] = {1, 2};  // the system's own built-in identities
 
 std::once_flag s_mutex_once;
@@ -34,8 +34,7 @@ tQxVosMutex s_mutex;
 uint8_t s_reinstall_allowed = 0;
 
 void prv_ensure_mutex() {
-    std::call_once(s_mutex_once,
-                   [] { QX_CHECK_AT(Qx_Vos_MutexCreate(&s_mutex, "PkgMgr") == kqx_ok, kQxSource, 1); });
+    std::call_once(s_mutex_once, [] { QX_CHECK_AT(Qx_Vos_MutexCreate(&s_mutex, "PkgMgr") == kqx_ok, kQxSource, 1); });
 }
 
 void prv_put_u16(uint8_t* p, uint16_t v) {
@@ -122,30 +121,18 @@ constexpr tPrvStep kSteps[kPrvStepCount] = {
 eQxStatus prv_call_step(uint32_t which, tQxAppBundle* bundle, const tQxBundleInstallSteps* steps, uint32_t id) {
     tQxPkgBundleIdFn plain = nullptr;
     switch (which) {
-        case kPrvStart:
-            plain = steps->start;
-            break;
-        case kPrvRegister:
-            plain = steps->register_with_manager;
-            break;
-        case kPrvToFlash:
-            plain = steps->allocate_and_install_to_flash;
-            break;
+        case kPrvStart: plain = steps->start; break;
+        case kPrvRegister: plain = steps->register_with_manager; break;
+        case kPrvToFlash: plain = steps->allocate_and_install_to_flash; break;
         case kPrvRemoveAssets:
-            return steps->remove_existing_assets != nullptr ? steps->remove_existing_assets(bundle, id, steps)
-                                                            : kqx_ok;
+            return steps->remove_existing_assets != nullptr ? steps->remove_existing_assets(bundle, id, steps) : kqx_ok;
         case kPrvInstallAssets:
             return steps->install_assets_to_filesystem != nullptr
                        ? steps->install_assets_to_filesystem(bundle, id, 1, steps)
                        : kqx_ok;
-        case kPrvStores:
-            plain = steps->allocate_stores;
-            break;
-        case kPrvFinish:
-            plain = steps->finish;
-            break;
-        default:
-            QX_FATAL_AT(kQxSource, 2);
+        case kPrvStores: plain = steps->allocate_stores; break;
+        case kPrvFinish: plain = steps->finish; break;
+        default: QX_FATAL_AT(kQxSource, 2);
     }
     return plain != nullptr ? plain(bundle, id) : kqx_ok;
 }
@@ -301,9 +288,8 @@ eQxStatus Qxsys_PkgMgr_RunInstallSteps(tQxAppBundle* bundle, const tQxBundleInst
         if (steps->on_upgrade_abandoned != nullptr && steps->on_upgrade_abandoned(id) == kqx_ok) {
             Qx_DebugLog(kQxDebugLogLevel_Always, "Error %d at install step %s%s", status, "bundle_type->",
                         kSteps[i].name);
-            Qx_DebugLog(kQxDebugLogLevel_Always,
-                        "Installer error %d for appid %d, client %d with install status %d", status,
-                        static_cast<int>(id), client, static_cast<int>(kSteps[i].event));
+            Qx_DebugLog(kQxDebugLogLevel_Always, "Installer error %d for appid %d, client %d with install status %d",
+                        status, static_cast<int>(id), client, static_cast<int>(kSteps[i].event));
             prv_record_failure(kSteps[i].event, status);
         } else {
             prv_report_step(status, kSteps[i].name, steps, id, client, kSteps[i].event);

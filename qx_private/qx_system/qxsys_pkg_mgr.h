@@ -11,7 +11,7 @@
 
 constexpr uint32_t QXSYS_PKG_CLASS_NAME_SIZE = 16;
 constexpr uint32_t QXSYS_PKG_CLIENT_NONE = 255;
-constexpr uint32_t QXSYS_PKG_ID_NONE = 127;          // the id the asset installer's reports name
+constexpr uint32_t QXSYS_PKG_ID_NONE = 127;             // the id the asset installer's reports name
 constexpr uint32_t QXSYS_PKG_JS_SIZE_LIMIT = 0xA00001;  // files of a JavaScript package total less
 constexpr uint32_t QXSYS_PKG_EVENT_CLASS = 9;
 

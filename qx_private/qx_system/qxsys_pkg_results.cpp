@@ -21,9 +21,7 @@ tQxInstallResult s_scratch[QXSYS_PKG_RESULTS_PER_LIST];
 // "PkgMgr" for one operation.
 using tPrvLock = tQxVosCallsLock<Qxsys_PkgMgr_Lock, Qxsys_PkgMgr_Unlock>;
 
-tQxInstallResult* prv_list(ePrvList which) {
-    return which == kPrvInstalling ? s_record.installing : s_record.failed;
-}
+tQxInstallResult* prv_list(ePrvList which) { return which == kPrvInstalling ? s_record.installing : s_record.failed; }
 
 eQxStatus prv_load() {
     if (s_store == 0) {

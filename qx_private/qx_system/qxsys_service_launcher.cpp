@@ -89,9 +89,7 @@ eQxStatus prv_post_service(uint16_t subtype, const void* payload, uint32_t lengt
     return Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, subtype, Qx_Vos_GetTicksMs(), payload, length);
 }
 
-bool prv_runs(uint32_t app_id) {
-    return s_slot.running != 0 && static_cast<uint32_t>(s_slot.app_id) == app_id;
-}
+bool prv_runs(uint32_t app_id) { return s_slot.running != 0 && static_cast<uint32_t>(s_slot.app_id) == app_id; }
 
 // Stops the slot's process; already_ended when its exit is what brought us here.
 eQxStatus prv_stop(uint32_t app_id, bool already_ended) {
@@ -386,20 +384,15 @@ void Qxsys_ServiceLauncher_Ping() {
 
 void Qxsys_ServiceLauncher_HandleMessage(uint16_t type, uint16_t subtype, const void* payload, uint32_t length) {
     switch (type) {
-        case kqx_msg_proc_state_change:
-            prv_process_ended(static_cast<const uint8_t*>(payload), length);
-            return;
-        case kqx_msg_cluster_storage:
-            Qxsys_ClusterStorage_DispatchEvent();
-            return;
+        case kqx_msg_proc_state_change: prv_process_ended(static_cast<const uint8_t*>(payload), length); return;
+        case kqx_msg_cluster_storage: Qxsys_ClusterStorage_DispatchEvent(); return;
         case kqx_msg_timer:
             if (subtype == QXSYS_SERVICE_PING_TIMER) {
                 prv_arm_ping_timer();
                 Qxsys_ServiceLauncher_Ping();
             }
             return;
-        case kqx_msg_launcher:
-            break;
+        case kqx_msg_launcher: break;
         default:
             Qx_DebugLog(kQxDebugLogLevel_Error,
                         "Qx_JsServices_Thread received message for js service, not know mtype %hd",
@@ -408,18 +401,10 @@ void Qxsys_ServiceLauncher_HandleMessage(uint16_t type, uint16_t subtype, const 
     }
     int32_t id = prv_payload_id(payload, length);
     switch (subtype) {
-        case QXSYS_SERVICE_MSG_PONG:
-            Qxsys_ServiceLauncher_Pong(static_cast<uint32_t>(id));
-            break;
-        case QXSYS_SERVICE_MSG_TIMER_START:
-            prv_arm_ping_timer();
-            break;
-        case QXSYS_SERVICE_MSG_TIMER_STOP:
-            prv_disarm_ping_timer();
-            break;
-        case QXSYS_SERVICE_MSG_SERVICE_STOP:
-            Qxsys_ServiceLauncher_Stop(static_cast<uint32_t>(id));
-            break;
+        case QXSYS_SERVICE_MSG_PONG: Qxsys_ServiceLauncher_Pong(static_cast<uint32_t>(id)); break;
+        case QXSYS_SERVICE_MSG_TIMER_START: prv_arm_ping_timer(); break;
+        case QXSYS_SERVICE_MSG_TIMER_STOP: prv_disarm_ping_timer(); break;
+        case QXSYS_SERVICE_MSG_SERVICE_STOP: Qxsys_ServiceLauncher_Stop(static_cast<uint32_t>(id)); break;
         case QXSYS_SERVICE_MSG_REGISTER_QUEUE: {
             int32_t record[2] = {0, 0};
             if (payload != nullptr && length >= sizeof(record)) {
@@ -429,9 +414,7 @@ void Qxsys_ServiceLauncher_HandleMessage(uint16_t type, uint16_t subtype, const 
             Qxsys_ServiceLauncher_SetServiceQueue(static_cast<uint32_t>(record[0]), record[1]);
             break;
         }
-        case QXSYS_SERVICE_MSG_STOP:
-            Qxsys_ServiceLauncher_SendToService(QXSYS_SERVICE_TO_SERVICE_EXIT);
-            break;
+        case QXSYS_SERVICE_MSG_STOP: Qxsys_ServiceLauncher_SendToService(QXSYS_SERVICE_TO_SERVICE_EXIT); break;
         default:
             // 4 and unknown subtypes are broken invariants of the senders.
             QX_FATAL_AT(kQxSource, __LINE__);
@@ -470,9 +453,9 @@ void Qx_JsServices_Thread(void* arg) {
         uint16_t subtype = 0;
         uint32_t time = 0;
         uint32_t length = 0;
-        QX_CHECK_AT(Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), &length) ==
-                        kqx_ok,
-                    kQxSource, __LINE__);
+        QX_CHECK_AT(
+            Qx_Vos_MsgQueueReceive(queue, -1, &type, &subtype, &time, payload, sizeof(payload), &length) == kqx_ok,
+            kQxSource, __LINE__);
         Qxsys_ServiceLauncher_HandleMessage(type, subtype, length > 0 ? payload : nullptr, length);
     }
 }

@@ -42,11 +42,11 @@ static bool s_initialised = false;
 static tQxVosMsgChannelHandle s_token = 0;
 static tQxTodayData s_data = {};
 
-static const char* const kSnapshotFiles[] = {"sleep.cbor",  "vantrel.cbor",  "water.cbor",    "weight.cbor",
-                                             "user.cbor",   "exercise.cbor", "readiness.cbor"};
+static const char* const kSnapshotFiles[] = {"sleep.cbor", "vantrel.cbor",  "water.cbor",    "weight.cbor",
+                                             "user.cbor",  "exercise.cbor", "readiness.cbor"};
 static eQxStatus (*const kSnapshotReaders[])(const tQxSmo*, tQxTodayData*) = {
-    Qxsys_Today_ParseSleepBasic, Qxsys_Today_ParseVantrel,       Qxsys_Today_ParseWaterBasic,
-    Qxsys_Today_ParseWeightBasic, Qxsys_Today_ParseUserInfo,     Qxsys_Today_ParseExerciseBasic,
+    Qxsys_Today_ParseSleepBasic,  Qxsys_Today_ParseVantrel,  Qxsys_Today_ParseWaterBasic,
+    Qxsys_Today_ParseWeightBasic, Qxsys_Today_ParseUserInfo, Qxsys_Today_ParseExerciseBasic,
     Qxsys_Today_ParseReadiness};
 static_assert(sizeof(kSnapshotFiles) / sizeof(kSnapshotFiles[0]) ==
                   sizeof(kSnapshotReaders) / sizeof(kSnapshotReaders[0]),
@@ -306,9 +306,9 @@ static eQxStatus prv_handle_logging(tQxTodayLogEntry* entry, uint32_t kind, bool
         return kqx_invalid_param;
     }
     entry->time = Qx_Vos_GetRtcSeconds(nullptr);
-    tQxSmo* tree = Qx_Smo_Build(Qxsys_Today_GetHeap(), "{timestamp=I value=f locale=i}",
-                                static_cast<int64_t>(entry->time), static_cast<double>(entry->value),
-                                static_cast<int>(entry->unit));
+    tQxSmo* tree =
+        Qx_Smo_Build(Qxsys_Today_GetHeap(), "{timestamp=I value=f locale=i}", static_cast<int64_t>(entry->time),
+                     static_cast<double>(entry->value), static_cast<int>(entry->unit));
     if (tree == nullptr) {
         return kqx_error;
     }

@@ -114,8 +114,7 @@ bool Qxsys_Today_IsToday(int64_t date) {
     uint8_t now_month = 0;
     uint8_t now_day = 0;
     Qx_Vos_SecondsToDateTime(static_cast<uint32_t>(date), &year, &month, &day, nullptr, nullptr, nullptr);
-    Qx_Vos_SecondsToDateTime(Qx_Vos_GetRtcSeconds(nullptr), &now_year, &now_month, &now_day, nullptr, nullptr,
-                             nullptr);
+    Qx_Vos_SecondsToDateTime(Qx_Vos_GetRtcSeconds(nullptr), &now_year, &now_month, &now_day, nullptr, nullptr, nullptr);
     return year == now_year && month == now_month && day == now_day;
 }
 
@@ -191,8 +190,8 @@ eQxStatus Qxsys_Today_WriteCborFile(const char* path, const tQxSmo* tree, bool s
         // today application's folder is the system's to write.
         int fd = system_path ? Qx_Vfs_Open(path, flags, 0664) : Qxpub_File_openMode(path, flags, 0664);
         if (fd >= 0) {
-            int32_t written = system_path ? static_cast<int32_t>(write(fd, buffer, size))
-                                          : Qxpub_File_write(fd, buffer, size);
+            int32_t written =
+                system_path ? static_cast<int32_t>(write(fd, buffer, size)) : Qxpub_File_write(fd, buffer, size);
             if (written == static_cast<int32_t>(size)) {
                 status = kqx_ok;
             }

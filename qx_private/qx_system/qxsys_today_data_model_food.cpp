@@ -12,9 +12,16 @@ static constexpr uint32_t kWeekSeconds = 604800;
 static constexpr uint32_t kMondayShift = 259200;
 static constexpr uint32_t kSundayShift = 345600;
 
-static const char* const kCalorieKeys[QX_TODAY_FOOD_CALORIES] = {
-    "cals_goal",  "cals_in",     "cals_out",          "cals_breakfast",     "cals_morning_snack",
-    "cals_lunch", "cals_afternoon_snack", "cals_dinner", "cals_evening_snack", "cals_anytime"};
+static const char* const kCalorieKeys[QX_TODAY_FOOD_CALORIES] = {"cals_goal",
+                                                                 "cals_in",
+                                                                 "cals_out",
+                                                                 "cals_breakfast",
+                                                                 "cals_morning_snack",
+                                                                 "cals_lunch",
+                                                                 "cals_afternoon_snack",
+                                                                 "cals_dinner",
+                                                                 "cals_evening_snack",
+                                                                 "cals_anytime"};
 
 eQxStatus Qxsys_Today_ParseFoodBasic(const tQxSmo* tree, tQxTodayData* snapshot) {
     if (tree == nullptr || snapshot == nullptr) {

@@ -122,9 +122,8 @@ static bool prv_read_location(const tQxSmo* map, tQxWeatherLocation* loc, uint32
     int32_t time = 0;
     int32_t condition = 0;
     double temperature = 0;
-    if (!prv_int(map, "UOFF", &loc->utc_offset) ||
-        (name != nullptr && Qx_Smo_GetType(name) != QX_SMO_TYPE_STRING) || current == nullptr ||
-        !prv_int(current, "TM", &time) || !prv_int(current, "WC", &condition) ||
+    if (!prv_int(map, "UOFF", &loc->utc_offset) || (name != nullptr && Qx_Smo_GetType(name) != QX_SMO_TYPE_STRING) ||
+        current == nullptr || !prv_int(current, "TM", &time) || !prv_int(current, "WC", &condition) ||
         !prv_number(current, "T", &temperature) || days == nullptr) {
         return false;
     }
@@ -494,8 +493,7 @@ eQxStatus Qxapp_Weather_Register(tQxVosMsgQueueHandle queue) {
 eQxStatus Qxapp_Weather_Unregister() {
     tQxWeatherLock lock;
     return Qxsys_Model_Unsubscribe(&s_token, reinterpret_cast<uintptr_t>(&Qxapp_Weather_Unregister),
-                                   "Qxapp_Weather_Unregister",
-                                   "Qx_Vos_MsgChannelClose(weather_state.token) == kqx_ok");
+                                   "Qxapp_Weather_Unregister", "Qx_Vos_MsgChannelClose(weather_state.token) == kqx_ok");
 }
 
 eQxStatus Qxapp_Weather_OpenOnPhone(uint32_t first, uint32_t second) {

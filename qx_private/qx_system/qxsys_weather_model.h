@@ -54,7 +54,7 @@ struct tQxWeatherLocation {
 // 14 without a subscriber.
 eQxStatus Qxapp_Weather_ModelInit(tQxSmoAllocator* heap);
 int32_t Qxapp_Weather_GetAppId();
-int32_t Qxapp_Weather_GetFlags();  // -1 until a file was read
+int32_t Qxapp_Weather_GetFlags();             // -1 until a file was read
 uint32_t Qxapp_Weather_GetTemperatureUnit();  // the user's: 0 Celsius, 1 Fahrenheit
 uint32_t Qxapp_Weather_GetLocationCount();
 
@@ -73,8 +73,7 @@ eQxStatus Qxapp_Weather_GetNextHourForecastIndex(uint32_t loc, uint32_t* day, ui
 eQxStatus Qxapp_Weather_GetCurrentTemperature(uint32_t loc, uint32_t* unit, int16_t* value);
 eQxStatus Qxapp_Weather_GetCurrentCondition(uint32_t loc, uint8_t* code);
 // The hourly forecast at the day's start plus hour hours; 11 when none has that time.
-eQxStatus Qxapp_Weather_GetHourlyTemperature(uint32_t loc, uint32_t day, uint32_t hour, uint32_t* unit,
-                                             int16_t* value);
+eQxStatus Qxapp_Weather_GetHourlyTemperature(uint32_t loc, uint32_t day, uint32_t hour, uint32_t* unit, int16_t* value);
 eQxStatus Qxapp_Weather_GetHourlyCondition(uint32_t loc, uint32_t day, uint32_t hour, uint8_t* code);
 // Day getters give 1 for a day not read.
 eQxStatus Qxapp_Weather_GetDayHigh(uint32_t loc, uint32_t day, uint32_t* unit, int16_t* value);

@@ -5,8 +5,7 @@
 
 // Kept apart from the CRC arithmetic so that users of the arithmetic alone do
 // not pull in the virtual file system.
-bool Qx_Crc32_File(const char* path, uint32_t* crc)
-{
+bool Qx_Crc32_File(const char* path, uint32_t* crc) {
     if (path == nullptr || crc == nullptr) {
         return false;
     }

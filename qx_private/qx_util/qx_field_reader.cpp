@@ -50,9 +50,8 @@ enum eQxCborPhase : uint32_t {
 const tQxFieldReaderFn kQxJsonFieldReader = Qx_Json_ReadField;
 const tQxFieldReaderFn kQxCborFieldReader = Qx_Cbor_ReadField;
 
-eQxStatus Qx_Json_ReadField(const char* data, int32_t length, const char* key, int32_t index, char* dst,
-                            int32_t size, int32_t* written)
-{
+eQxStatus Qx_Json_ReadField(const char* data, int32_t length, const char* key, int32_t index, char* dst, int32_t size,
+                            int32_t* written) {
     if (written != nullptr) {
         *written = 0;
     }
@@ -70,57 +69,47 @@ eQxStatus Qx_Json_ReadField(const char* data, int32_t length, const char* key, i
     return Qx_Json_ExtractValue(start, nullptr, dst, size, written);
 }
 
-static tQxCborItem* prv_item(tQxSmoCborCallbacks* ctx)
-{
-    return reinterpret_cast<tQxCborItem*>(ctx);
-}
+static tQxCborItem* prv_item(tQxSmoCborCallbacks* ctx) { return reinterpret_cast<tQxCborItem*>(ctx); }
 
-static eQxStatus prv_on_integer(tQxSmoCborCallbacks* ctx, int64_t value)
-{
+static eQxStatus prv_on_integer(tQxSmoCborCallbacks* ctx, int64_t value) {
     prv_item(ctx)->kind = kqx_cbor_item_integer;
     prv_item(ctx)->integer = value;
     return kqx_ok;
 }
 
-static eQxStatus prv_on_double(tQxSmoCborCallbacks* ctx, double value)
-{
+static eQxStatus prv_on_double(tQxSmoCborCallbacks* ctx, double value) {
     prv_item(ctx)->kind = kqx_cbor_item_double;
     prv_item(ctx)->number = value;
     return kqx_ok;
 }
 
-static eQxStatus prv_on_simple(tQxSmoCborCallbacks* ctx, uint32_t symbol)
-{
+static eQxStatus prv_on_simple(tQxSmoCborCallbacks* ctx, uint32_t symbol) {
     prv_item(ctx)->kind = kqx_cbor_item_simple;
     prv_item(ctx)->symbol = symbol;
     return kqx_ok;
 }
 
-static eQxStatus prv_on_text(tQxSmoCborCallbacks* ctx, const char* text, uint32_t length)
-{
+static eQxStatus prv_on_text(tQxSmoCborCallbacks* ctx, const char* text, uint32_t length) {
     prv_item(ctx)->kind = kqx_cbor_item_text;
     prv_item(ctx)->data = text;
     prv_item(ctx)->length = length;
     return kqx_ok;
 }
 
-static eQxStatus prv_on_bytes(tQxSmoCborCallbacks* ctx, const uint8_t* data, uint32_t length)
-{
+static eQxStatus prv_on_bytes(tQxSmoCborCallbacks* ctx, const uint8_t* data, uint32_t length) {
     prv_item(ctx)->kind = kqx_cbor_item_bytes;
     prv_item(ctx)->data = reinterpret_cast<const char*>(data);
     prv_item(ctx)->length = length;
     return kqx_ok;
 }
 
-static eQxStatus prv_on_map(tQxSmoCborCallbacks* ctx, uint32_t pairs)
-{
+static eQxStatus prv_on_map(tQxSmoCborCallbacks* ctx, uint32_t pairs) {
     prv_item(ctx)->kind = kqx_cbor_item_map;
     prv_item(ctx)->length = pairs;
     return kqx_ok;
 }
 
-static eQxStatus prv_on_array(tQxSmoCborCallbacks* ctx, uint32_t count)
-{
+static eQxStatus prv_on_array(tQxSmoCborCallbacks* ctx, uint32_t count) {
     prv_item(ctx)->kind = kqx_cbor_item_array;
     prv_item(ctx)->length = count;
     return kqx_ok;
@@ -128,8 +117,7 @@ static eQxStatus prv_on_array(tQxSmoCborCallbacks* ctx, uint32_t count)
 
 // The text form of a scalar item: its bytes for strings, else printed into scratch.
 static void prv_text_form(const tQxCborItem& item, char (&scratch)[kQxCborTextFormSize], const char** text,
-                          uint32_t* length)
-{
+                          uint32_t* length) {
     static const char* const kSymbols[] = {"false", "true", "null", "undefined"};
     int printed = 0;
     switch (item.kind) {
@@ -138,17 +126,12 @@ static void prv_text_form(const tQxCborItem& item, char (&scratch)[kQxCborTextFo
             *text = item.data;
             *length = item.length;
             return;
-        case kqx_cbor_item_integer:
-            printed = std::snprintf(scratch, sizeof(scratch), "%" PRId64, item.integer);
-            break;
-        case kqx_cbor_item_double:
-            printed = std::snprintf(scratch, sizeof(scratch), "%f", item.number);
-            break;
+        case kqx_cbor_item_integer: printed = std::snprintf(scratch, sizeof(scratch), "%" PRId64, item.integer); break;
+        case kqx_cbor_item_double: printed = std::snprintf(scratch, sizeof(scratch), "%f", item.number); break;
         case kqx_cbor_item_simple:
             printed = std::snprintf(scratch, sizeof(scratch), "%s", item.symbol < 4 ? kSymbols[item.symbol] : "");
             break;
-        default:
-            break;
+        default: break;
     }
     if (printed < 0) {
         printed = 0;
@@ -158,8 +141,7 @@ static void prv_text_form(const tQxCborItem& item, char (&scratch)[kQxCborTextFo
                                                                : static_cast<uint32_t>(sizeof(scratch) - 1);
 }
 
-static eQxStatus prv_copy_out(const char* source, uint32_t length, char* dst, int32_t size, int32_t* written)
-{
+static eQxStatus prv_copy_out(const char* source, uint32_t length, char* dst, int32_t size, int32_t* written) {
     if (dst == nullptr || size <= 0) {
         return kqx_json_no_room;
     }
@@ -177,8 +159,7 @@ static eQxStatus prv_copy_out(const char* source, uint32_t length, char* dst, in
     return kqx_ok;
 }
 
-static eQxStatus prv_copy_scalar(const tQxCborItem& item, char* dst, int32_t size, int32_t* written)
-{
+static eQxStatus prv_copy_scalar(const tQxCborItem& item, char* dst, int32_t size, int32_t* written) {
     char scratch[kQxCborTextFormSize];
     const char* text = nullptr;
     uint32_t length = 0;
@@ -186,9 +167,8 @@ static eQxStatus prv_copy_scalar(const tQxCborItem& item, char* dst, int32_t siz
     return prv_copy_out(text, length, dst, size, written);
 }
 
-eQxStatus Qx_Cbor_ReadField(const char* data, int32_t length, const char* key, int32_t index, char* dst,
-                            int32_t size, int32_t* written)
-{
+eQxStatus Qx_Cbor_ReadField(const char* data, int32_t length, const char* key, int32_t index, char* dst, int32_t size,
+                            int32_t* written) {
     if (written != nullptr) {
         *written = 0;
     }
@@ -284,8 +264,7 @@ eQxStatus Qx_Cbor_ReadField(const char* data, int32_t length, const char* key, i
                     copy_depth = depth + 1;
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
 
         if (container && count > 0) {

@@ -15,13 +15,13 @@ typedef eQxStatus (*tQxFieldReaderFn)(const char* data, int32_t length, const ch
                                       int32_t size, int32_t* written);
 
 // JSON text; data[length] must be the terminator.
-eQxStatus Qx_Json_ReadField(const char* data, int32_t length, const char* key, int32_t index, char* dst,
-                            int32_t size, int32_t* written);
+eQxStatus Qx_Json_ReadField(const char* data, int32_t length, const char* key, int32_t index, char* dst, int32_t size,
+                            int32_t* written);
 // CBOR data: the key is the first map key at any depth whose text form equals
 // it; maps and arrays are copied as their encoding, integers "%lld", floating
 // point "%f", simple values by name. Nesting deeper than 8 gives -5.
-eQxStatus Qx_Cbor_ReadField(const char* data, int32_t length, const char* key, int32_t index, char* dst,
-                            int32_t size, int32_t* written);
+eQxStatus Qx_Cbor_ReadField(const char* data, int32_t length, const char* key, int32_t index, char* dst, int32_t size,
+                            int32_t* written);
 
 // The two cells an endpoint points at.
 extern const tQxFieldReaderFn kQxJsonFieldReader;

@@ -38,8 +38,7 @@ typedef bool (*tQxJsonElementFn)(char* element, void* ctx);
 // through read. 0 at the closing "]" or when on_element gives false; -2 when the
 // data ends or an element does not fit the window; other extraction failures.
 eQxStatus Qx_Json_ForEachElement(char* buf, int32_t size, int32_t filled, char* element, int32_t element_size,
-                                 int32_t start, tQxJsonReadFn read, void* user, tQxJsonElementFn on_element,
-                                 void* ctx);
+                                 int32_t start, tQxJsonReadFn read, void* user, tQxJsonElementFn on_element, void* ctx);
 
 // Decodes one character: text points after the backslash when escaped, else at
 // the character. Gives the characters used, or -2 (text ends, lone high

@@ -8,8 +8,7 @@
 
 static constexpr char kQxSource[] = "qx_private/qx_util/qx_math";
 
-char* Qx_Math_FixedToString(int32_t value, uint32_t size, char* buf, uint32_t scale, uint8_t decimals,
-                            uint32_t one) {
+char* Qx_Math_FixedToString(int32_t value, uint32_t size, char* buf, uint32_t scale, uint8_t decimals, uint32_t one) {
     QX_CHECK_AT(buf != nullptr && size > 0 && scale > 0 && one > 0, kQxSource, __LINE__);
     char* p = buf;
     char* end = buf + size;
@@ -32,8 +31,7 @@ char* Qx_Math_FixedToString(int32_t value, uint32_t size, char* buf, uint32_t sc
     ptrdiff_t after_point = end - (p + 1);
     QX_CHECK_AT(after_point >= 2 && after_point >= static_cast<ptrdiff_t>(decimals) + 1, kQxSource, __LINE__);
     *p++ = '.';
-    p = Qxutil_String_FromInt(static_cast<int32_t>(r % scale), p, static_cast<uint8_t>(decimals + 1), 10, false,
-                              true);
+    p = Qxutil_String_FromInt(static_cast<int32_t>(r % scale), p, static_cast<uint8_t>(decimals + 1), 10, false, true);
     QX_CHECK_AT(p != nullptr, kQxSource, __LINE__);
     return p;
 }
@@ -95,8 +93,8 @@ int32_t Qx_Math_ParseQ14(const char* text) { return prv_parse_fixed(text, 14, 5)
 int32_t Qx_Math_ParseQ17(const char* text) { return prv_parse_fixed(text, 17, 6); }
 int32_t Qx_Math_ParseQ20(const char* text) { return prv_parse_fixed(text, 20, 7); }
 
-static void prv_split(int32_t value, int64_t times, int64_t half, int64_t divisor, uint32_t parts,
-                      uint32_t* integer, uint32_t* fraction) {
+static void prv_split(int32_t value, int64_t times, int64_t half, int64_t divisor, uint32_t parts, uint32_t* integer,
+                      uint32_t* fraction) {
     uint32_t r = static_cast<uint32_t>((static_cast<int64_t>(value) * times + half) / divisor);
     if (integer != nullptr) {
         *integer = r / parts;

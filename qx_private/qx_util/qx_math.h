@@ -7,8 +7,7 @@
 // value / one printed with `decimals` digits, rounded half up to 1/scale; returns
 // the terminating NUL. A buffer too small for the value ends the process: callers
 // size it for the largest value they print.
-char* Qx_Math_FixedToString(int32_t value, uint32_t size, char* buf, uint32_t scale, uint8_t decimals,
-                            uint32_t one);
+char* Qx_Math_FixedToString(int32_t value, uint32_t size, char* buf, uint32_t scale, uint8_t decimals, uint32_t one);
 char* Qx_Math_Q4ToString(int32_t value, uint32_t size, char* buf);
 char* Qx_Math_Q7ToString(int32_t value, uint32_t size, char* buf);
 char* Qx_Math_Q10ToString(int32_t value, uint32_t size, char* buf);

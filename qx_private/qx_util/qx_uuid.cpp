@@ -7,23 +7,15 @@
 
 static const uint8_t kZeroUuid[QX_UUID_SIZE] = {};
 
-bool Qx_Uuid_IsEqual(const uint8_t* a, const uint8_t* b)
-{
+bool Qx_Uuid_IsEqual(const uint8_t* a, const uint8_t* b) {
     return a != nullptr && b != nullptr && memcmp(a, b, QX_UUID_SIZE) == 0;
 }
 
-bool Qx_Uuid_IsNull(const uint8_t* uuid)
-{
-    return uuid == nullptr || memcmp(uuid, kZeroUuid, QX_UUID_SIZE) == 0;
-}
+bool Qx_Uuid_IsNull(const uint8_t* uuid) { return uuid == nullptr || memcmp(uuid, kZeroUuid, QX_UUID_SIZE) == 0; }
 
-bool Qx_Uuid_IsSet(const uint8_t* uuid)
-{
-    return !Qx_Uuid_IsNull(uuid);
-}
+bool Qx_Uuid_IsSet(const uint8_t* uuid) { return !Qx_Uuid_IsNull(uuid); }
 
-void Qx_Uuid_ToString(const uint8_t* uuid, char* buf)
-{
+void Qx_Uuid_ToString(const uint8_t* uuid, char* buf) {
     if (buf == nullptr) {
         return;
     }
@@ -41,8 +33,7 @@ void Qx_Uuid_ToString(const uint8_t* uuid, char* buf)
     *p = '\0';
 }
 
-bool Qx_Uuid_FromString(const char* text, uint8_t* out)
-{
+bool Qx_Uuid_FromString(const char* text, uint8_t* out) {
     if (out == nullptr) {
         return false;
     }

@@ -10,26 +10,22 @@ static const uint8_t kBuiltInTail[12] = {0x00, 0x00, 0x40, 0x00, 0x80, 0x00, 0x0
 static std::atomic<tQxAppInfoUuidByIndexFn> s_uuid_by_index{nullptr};
 static std::atomic<tQxAppInfoIndexByUuidFn> s_index_by_uuid{nullptr};
 
-void Qxutil_AppInfo_SetDirectory(tQxAppInfoUuidByIndexFn uuid_by_index, tQxAppInfoIndexByUuidFn index_by_uuid)
-{
+void Qxutil_AppInfo_SetDirectory(tQxAppInfoUuidByIndexFn uuid_by_index, tQxAppInfoIndexByUuidFn index_by_uuid) {
     s_uuid_by_index = uuid_by_index;
     s_index_by_uuid = index_by_uuid;
 }
 
-eQxStatus Qxutil_AppInfo_GetUuid(uint32_t index, uint8_t* out)
-{
+eQxStatus Qxutil_AppInfo_GetUuid(uint32_t index, uint8_t* out) {
     tQxAppInfoUuidByIndexFn lookup = s_uuid_by_index.load();
     return lookup != nullptr ? lookup(index, out) : kqx_not_found;
 }
 
-eQxStatus Qxutil_AppInfo_GetIndex(const uint8_t* uuid, uint8_t* index)
-{
+eQxStatus Qxutil_AppInfo_GetIndex(const uint8_t* uuid, uint8_t* index) {
     tQxAppInfoIndexByUuidFn lookup = s_index_by_uuid.load();
     return lookup != nullptr ? lookup(uuid, index) : kqx_not_found;
 }
 
-eQxStatus Qxutil_AppInfo_AppIdToUuid(uint32_t app_id, uint8_t* out)
-{
+eQxStatus Qxutil_AppInfo_AppIdToUuid(uint32_t app_id, uint8_t* out) {
     if (out == nullptr) {
         return kqx_invalid_param;
     }
@@ -43,8 +39,7 @@ eQxStatus Qxutil_AppInfo_AppIdToUuid(uint32_t app_id, uint8_t* out)
     return kqx_ok;
 }
 
-eQxStatus Qxutil_AppInfo_UuidToAppId(const uint8_t* uuid, uint32_t* app_id)
-{
+eQxStatus Qxutil_AppInfo_UuidToAppId(const uint8_t* uuid, uint32_t* app_id) {
     if (uuid == nullptr || app_id == nullptr) {
         return kqx_invalid_param;
     }

@@ -37,8 +37,8 @@ static eQxStatus prv_count(tQxUtilArrayFs* array, uint64_t* count) {
         return kqx_error;
     }
     if (size % array->element_size != 0) {
-        ASSERT_Log_Data(kQxArrayFsAssertType, reinterpret_cast<uintptr_t>(&QxUtil_ArrayFs_Length), kQxSource,
-                        __LINE__, "QxUtil_ArrayFs_Length", "false", reinterpret_cast<const uint8_t*>(array->path),
+        ASSERT_Log_Data(kQxArrayFsAssertType, reinterpret_cast<uintptr_t>(&QxUtil_ArrayFs_Length), kQxSource, __LINE__,
+                        "QxUtil_ArrayFs_Length", "false", reinterpret_cast<const uint8_t*>(array->path),
                         static_cast<uint32_t>(strnlen(array->path, 10)));
         return kqx_error;
     }
@@ -128,8 +128,7 @@ eQxStatus QxUtil_ArrayFs_Write(tQxUtilArrayFs* array, uint64_t index, const void
     if (status != kqx_ok) {
         return status;
     }
-    if (!prv_seek(fd, array, index) ||
-        Qxpub_File_write(fd, element, static_cast<uint32_t>(array->element_size)) < 0) {
+    if (!prv_seek(fd, array, index) || Qxpub_File_write(fd, element, static_cast<uint32_t>(array->element_size)) < 0) {
         status = kqx_error;
     }
     return prv_close(fd, status);
@@ -144,8 +143,7 @@ eQxStatus QxUtil_ArrayFs_Read(tQxUtilArrayFs* array, uint64_t index, void* buffe
     if (status != kqx_ok) {
         return status;
     }
-    if (!prv_seek(fd, array, index) ||
-        Qxpub_File_read(fd, buffer, static_cast<uint32_t>(array->element_size)) < 1) {
+    if (!prv_seek(fd, array, index) || Qxpub_File_read(fd, buffer, static_cast<uint32_t>(array->element_size)) < 1) {
         status = kqx_error;
     }
     return prv_close(fd, status);

@@ -10,15 +10,13 @@ static constexpr size_t kDecodeChunk = 256;
 // Bytes encoded per call; a multiple of 3.
 static constexpr size_t kEncodeChunk = 48;
 
-static bool prv_is_alphabet(char c)
-{
+static bool prv_is_alphabet(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 // mbedTLS also skips spaces and line breaks; stored and received texts are held
 // to the strict form, so the text is checked here before it is decoded.
-static bool prv_is_strict_base64(const char* text, size_t length)
-{
+static bool prv_is_strict_base64(const char* text, size_t length) {
     if (length % 4 != 0) {
         return false;
     }
@@ -42,8 +40,7 @@ static bool prv_is_strict_base64(const char* text, size_t length)
     return true;
 }
 
-size_t Qxutil_Base64_DecodeInPlace(char* text, size_t length)
-{
+size_t Qxutil_Base64_DecodeInPlace(char* text, size_t length) {
     if (text == nullptr || length == 0 || !prv_is_strict_base64(text, length)) {
         return 0;
     }
@@ -66,8 +63,7 @@ size_t Qxutil_Base64_DecodeInPlace(char* text, size_t length)
 
 // Encodes data into exactly 4 * ceil(length / 3) characters at dst, with no
 // terminator (the caller may have room for the characters only).
-static int32_t prv_encode_exact(char* dst, const uint8_t* data, size_t length)
-{
+static int32_t prv_encode_exact(char* dst, const uint8_t* data, size_t length) {
     size_t out = 0;
     for (size_t pos = 0; pos < length; pos += kEncodeChunk) {
         size_t n = std::min(kEncodeChunk, length - pos);
@@ -84,8 +80,7 @@ static int32_t prv_encode_exact(char* dst, const uint8_t* data, size_t length)
 }
 
 int32_t Qxutil_Base64_EncodeAppend(char* buffer_start, size_t buffer_size, char* text_end, size_t* appended,
-                                   const uint8_t* data, size_t length)
-{
+                                   const uint8_t* data, size_t length) {
     if (appended != nullptr) {
         *appended = 0;
     }

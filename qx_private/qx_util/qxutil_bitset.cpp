@@ -5,8 +5,7 @@ template <typename Set, uint32_t Words>
 struct tPrvBitset {
     static constexpr uint32_t kBits = Words * 32;
 
-    static bool Equal(const Set* a, const Set* b)
-    {
+    static bool Equal(const Set* a, const Set* b) {
         for (uint32_t i = 0; i < Words; ++i) {
             if (a->words[i] != b->words[i]) {
                 return false;
@@ -15,53 +14,44 @@ struct tPrvBitset {
         return true;
     }
 
-    static uint32_t Test(const Set* set, uint32_t n)
-    {
-        return n < kBits ? (set->words[n / 32] >> (n % 32)) & 1u : 0u;
-    }
+    static uint32_t Test(const Set* set, uint32_t n) { return n < kBits ? (set->words[n / 32] >> (n % 32)) & 1u : 0u; }
 
-    static Set* ClearAll(Set* set)
-    {
+    static Set* ClearAll(Set* set) {
         for (uint32_t i = 0; i < Words; ++i) {
             set->words[i] = 0;
         }
         return set;
     }
 
-    static Set* Clear(Set* set, uint32_t n)
-    {
+    static Set* Clear(Set* set, uint32_t n) {
         if (n < kBits) {
             set->words[n / 32] &= ~(1u << (n % 32));
         }
         return set;
     }
 
-    static Set* Add(Set* set, uint32_t n)
-    {
+    static Set* Add(Set* set, uint32_t n) {
         if (n < kBits) {
             set->words[n / 32] |= 1u << (n % 32);
         }
         return set;
     }
 
-    static Set* Not(Set* set)
-    {
+    static Set* Not(Set* set) {
         for (uint32_t i = 0; i < Words; ++i) {
             set->words[i] = ~set->words[i];
         }
         return set;
     }
 
-    static Set* Or(Set* a, const Set* b)
-    {
+    static Set* Or(Set* a, const Set* b) {
         for (uint32_t i = 0; i < Words; ++i) {
             a->words[i] |= b->words[i];
         }
         return a;
     }
 
-    static Set* And(Set* a, const Set* b)
-    {
+    static Set* And(Set* a, const Set* b) {
         for (uint32_t i = 0; i < Words; ++i) {
             a->words[i] &= b->words[i];
         }
@@ -70,8 +60,7 @@ struct tPrvBitset {
 
     // Lowest bit >= n of the words, each first XORed with flip (all ones looks
     // for clear bits).
-    static int32_t FindNext(const Set* set, uint32_t n, uint32_t flip)
-    {
+    static int32_t FindNext(const Set* set, uint32_t n, uint32_t flip) {
         if (n >= kBits) {
             return -1;
         }
@@ -88,8 +77,7 @@ struct tPrvBitset {
         }
     }
 
-    static uint32_t Count(const Set* set)
-    {
+    static uint32_t Count(const Set* set) {
         uint32_t count = 0;
         for (uint32_t i = 0; i < Words; ++i) {
             count += static_cast<uint32_t>(__builtin_popcount(set->words[i]));
@@ -97,8 +85,7 @@ struct tPrvBitset {
         return count;
     }
 
-    static Set* SetRange(Set* set, uint32_t last, uint32_t first)
-    {
+    static Set* SetRange(Set* set, uint32_t last, uint32_t first) {
         if (first >= kBits || first > last) {
             return set;
         }
@@ -111,8 +98,7 @@ struct tPrvBitset {
         return set;
     }
 
-    static Set* CopyFirstWords(Set* destination, const Set* source, uint32_t n)
-    {
+    static Set* CopyFirstWords(Set* destination, const Set* source, uint32_t n) {
         for (uint32_t i = 0; i < Words; ++i) {
             destination->words[i] = i < n ? source->words[i] : 0u;
         }

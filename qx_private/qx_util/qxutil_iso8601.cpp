@@ -5,8 +5,7 @@
 
 #include "qx_libs/plumojs/src/port/galem/qx_plumoport_libc.h"
 
-int32_t Qxutil_FormatIso8601(char* buf, size_t size, uint64_t ms_since_1970, bool utc)
-{
+int32_t Qxutil_FormatIso8601(char* buf, size_t size, uint64_t ms_since_1970, bool utc) {
     int64_t seconds = static_cast<int64_t>(ms_since_1970 / 1000);
     uint32_t millis = static_cast<uint32_t>(ms_since_1970 % 1000);
     struct tm t;
@@ -25,6 +24,6 @@ int32_t Qxutil_FormatIso8601(char* buf, size_t size, uint64_t ms_since_1970, boo
     uint32_t year = 2000u + static_cast<uint32_t>((t.tm_year + 1900) % 100);
     return snprintf(buf, buf == nullptr ? 0 : size, "%04u-%02u-%02uT%02u:%02u:%02u.%03u%s", year,
                     static_cast<unsigned>(t.tm_mon + 1), static_cast<unsigned>(t.tm_mday),
-                    static_cast<unsigned>(t.tm_hour), static_cast<unsigned>(t.tm_min),
-                    static_cast<unsigned>(t.tm_sec), millis, suffix);
+                    static_cast<unsigned>(t.tm_hour), static_cast<unsigned>(t.tm_min), static_cast<unsigned>(t.tm_sec),
+                    millis, suffix);
 }

@@ -58,9 +58,9 @@ void Qxutil_HexDump(const uint8_t* bytes, size_t length) {
         size_t used = static_cast<size_t>(std::snprintf(line, sizeof line, "0x%06zx: ", offset));
         size_t n = length - offset < kPerLine ? length - offset : kPerLine;
         for (size_t i = 0; i < kPerLine; ++i) {
-            used += static_cast<size_t>(
-                i < n ? std::snprintf(line + used, sizeof line - used, "%02x ", bytes[offset + i])
-                      : std::snprintf(line + used, sizeof line - used, "   "));
+            used +=
+                static_cast<size_t>(i < n ? std::snprintf(line + used, sizeof line - used, "%02x ", bytes[offset + i])
+                                          : std::snprintf(line + used, sizeof line - used, "   "));
         }
         for (size_t i = 0; i < n; ++i) {
             uint8_t c = bytes[offset + i];

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-static tQxutilListNode* prv_head_node(const tQxutilList* head) {
-    return const_cast<tQxutilListNode*>(&head->links);
-}
+static tQxutilListNode* prv_head_node(const tQxutilList* head) { return const_cast<tQxutilListNode*>(&head->links); }
 
 static bool prv_is_unlinked(const tQxutilListNode* node) { return node->next == nullptr && node->prev == nullptr; }
 

@@ -7,9 +7,7 @@
 
 static constexpr char kQxSource[] = "qxutil_msgmgr.cpp";
 
-static bool prv_is_system_process(uint32_t process_id) {
-    return Qx_AppId_IsSystem(process_id);
-}
+static bool prv_is_system_process(uint32_t process_id) { return Qx_AppId_IsSystem(process_id); }
 
 static void prv_update_union(tQxutilMsgMgr* manager) {
     uint16_t u = 0;
@@ -81,9 +79,8 @@ eQxStatus Qxutil_MsgMgr_RegisterClient(tQxutilMsgMgr* manager, tQxVosMsgChannelC
 eQxStatus Qxutil_MsgMgr_UnregisterClient(tQxutilMsgMgr* manager, tQxVosMsgQueueHandle queue) {
     for (uint16_t i = 0; i < manager->slot_count; ++i) {
         tQxutilMsgMgrClient* slot = &manager->clients[i];
-        if (slot->channel != 0 &&
-            Qx_Vos_MsgChannelGetQueue(static_cast<tQxVosMsgChannelHandle>(slot->channel), manager->message_type) ==
-                queue) {
+        if (slot->channel != 0 && Qx_Vos_MsgChannelGetQueue(static_cast<tQxVosMsgChannelHandle>(slot->channel),
+                                                            manager->message_type) == queue) {
             return Qx_Vos_MsgChannelClose(static_cast<tQxVosMsgChannelHandle>(slot->channel));
         }
     }
@@ -106,8 +103,8 @@ eQxStatus Qxutil_MsgMgr_Send(tQxutilMsgMgr* manager, uint16_t events, const void
         if (slot.channel == 0 || (events != 0 && (events & slot.mask) == 0)) {
             continue;
         }
-        eQxStatus rc = Qx_Vos_MsgChannelSend(static_cast<tQxVosMsgChannelHandle>(slot.channel),
-                                             manager->message_type, events, time, data, length);
+        eQxStatus rc = Qx_Vos_MsgChannelSend(static_cast<tQxVosMsgChannelHandle>(slot.channel), manager->message_type,
+                                             events, time, data, length);
         if (rc != kqx_ok) {
             ASSERT_Log(manager->assert_type, reinterpret_cast<uintptr_t>(&Qxutil_MsgMgr_Send), kQxSource, 248,
                        "Qxutil_MsgMgr_Send", "false");

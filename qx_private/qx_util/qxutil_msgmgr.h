@@ -17,12 +17,12 @@ typedef void (*tQxutilMsgMgrChangeFn)(uint16_t union_mask);
 
 struct tQxutilMsgMgr {
     uint16_t slot_count;
-    uint32_t message_type;  // eQxMsgType of the channels and of every message sent
-    uint32_t assert_type;   // type of this manager's ASSERT_Log records
-    tQxutilMsgMgrClient* clients;  // slot_count slots, owned by the owner
+    uint32_t message_type;            // eQxMsgType of the channels and of every message sent
+    uint32_t assert_type;             // type of this manager's ASSERT_Log records
+    tQxutilMsgMgrClient* clients;     // slot_count slots, owned by the owner
     tQxutilMsgMgrChangeFn on_change;  // optional: the union of the client masks changed
-    uint16_t system_only_mask;  // bits only system processes (112..126) may subscribe to
-    uint16_t allowed_mask;      // bits that can be subscribed at all
+    uint16_t system_only_mask;        // bits only system processes (112..126) may subscribe to
+    uint16_t allowed_mask;            // bits that can be subscribed at all
     uint16_t union_mask;
 };
 

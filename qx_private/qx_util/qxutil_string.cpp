@@ -159,7 +159,8 @@ static uint32_t prv_hex_to_bytes(const char* text, uint8_t* buf, uint32_t capaci
         }
     }
     for (uint32_t i = 0; i < count; i++) {
-        uint8_t byte = static_cast<uint8_t>(Qxutil_String_HexValue(text[2 * i]) << 4 | Qxutil_String_HexValue(text[2 * i + 1]));
+        uint8_t byte =
+            static_cast<uint8_t>(Qxutil_String_HexValue(text[2 * i]) << 4 | Qxutil_String_HexValue(text[2 * i + 1]));
         buf[reversed ? count - 1 - i : i] = byte;
     }
     return count;
@@ -348,9 +349,7 @@ uint8_t Qxutil_Utf8_Encode(uint32_t code_point, uint8_t* dst, uint8_t size) {
         return 0;
     }
     switch (length) {
-        case 1:
-            dst[0] = static_cast<uint8_t>(code_point);
-            break;
+        case 1: dst[0] = static_cast<uint8_t>(code_point); break;
         case 2:
             dst[0] = static_cast<uint8_t>(0xC0 | (code_point >> 6));
             dst[1] = static_cast<uint8_t>(0x80 | (code_point & 0x3F));
@@ -393,9 +392,7 @@ uint32_t Qxutil_Utf8_Decode(const char* seq) {
     return code_point;
 }
 
-bool Qxutil_Csv_NeedsQuoting(const char* text) {
-    return text != nullptr && std::strpbrk(text, "\",\r\n") != nullptr;
-}
+bool Qxutil_Csv_NeedsQuoting(const char* text) { return text != nullptr && std::strpbrk(text, "\",\r\n") != nullptr; }
 
 size_t Qxutil_Csv_QuotedSize(const char* text) {
     if (text == nullptr) {

@@ -6,8 +6,7 @@
 
 static constexpr char kQxSource[] = "qxutil_wireid.cpp";
 
-eQxStatus Qxutil_WireId_Get(uint8_t* buf, size_t length)
-{
+eQxStatus Qxutil_WireId_Get(uint8_t* buf, size_t length) {
     QX_CHECK_AT(buf != nullptr && length >= QXUTIL_WIREID_SIZE, kQxSource, __LINE__);
     uint64_t id = Qx_Platform_GetWireId();
     for (size_t i = 0; i < QXUTIL_WIREID_SIZE; ++i) {
@@ -16,8 +15,7 @@ eQxStatus Qxutil_WireId_Get(uint8_t* buf, size_t length)
     return kqx_ok;
 }
 
-bool Qxutil_WireId_ToHex(char* buf, size_t length)
-{
+bool Qxutil_WireId_ToHex(char* buf, size_t length) {
     QX_CHECK_AT(buf != nullptr && length >= QXUTIL_WIREID_HEX_SIZE, kQxSource, __LINE__);
     uint8_t id[QXUTIL_WIREID_SIZE];
     Qxutil_WireId_Get(id, sizeof(id));

@@ -12,9 +12,7 @@ static constexpr uint32_t kJulianDay1970 = 2440588;
 uint32_t Qx_Vos_TimeAdd(uint32_t a, uint32_t b) { return a + b; }
 uint32_t Qx_Vos_TimeSub(uint32_t a, uint32_t b) { return a - b; }
 
-bool Qx_Vos_TimeGt(uint32_t a, uint32_t b) {
-    return (a > b && a - b < 0x80000000u) || (a < b && b - a >= 0x80000000u);
-}
+bool Qx_Vos_TimeGt(uint32_t a, uint32_t b) { return (a > b && a - b < 0x80000000u) || (a < b && b - a >= 0x80000000u); }
 bool Qx_Vos_TimeLt(uint32_t a, uint32_t b) { return Qx_Vos_TimeGt(b, a); }
 bool Qx_Vos_TimeGe(uint32_t a, uint32_t b) { return a == b || Qx_Vos_TimeGt(a, b); }
 bool Qx_Vos_TimeLe(uint32_t a, uint32_t b) { return a == b || Qx_Vos_TimeLt(a, b); }
@@ -39,8 +37,8 @@ eQxStatus Qx_Vos_SecondsToDateTime(uint32_t seconds, uint16_t* year, uint8_t* mo
     return kqx_ok;
 }
 
-eQxStatus Qx_Vos_SecondsToLocalDateTime(uint32_t seconds, uint16_t* year, uint8_t* month, uint8_t* day,
-                                        uint8_t* hour, uint8_t* minute, uint8_t* second) {
+eQxStatus Qx_Vos_SecondsToLocalDateTime(uint32_t seconds, uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* hour,
+                                        uint8_t* minute, uint8_t* second) {
     time_t secs = static_cast<time_t>(seconds);
     struct tm t {};
     localtime_r(&secs, &t);
@@ -63,7 +61,8 @@ static int64_t prv_julian_day(uint16_t year, uint8_t month, uint8_t day) {
 uint32_t Qx_Vos_DateTimeToSeconds(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
                                   uint8_t second, uint32_t* out) {
     int64_t j = prv_julian_day(year, month, day);
-    uint32_t seconds = static_cast<uint32_t>((j - kJulianDay1970) * kSecondsPerDay + hour * 3600 + minute * 60 + second);
+    uint32_t seconds =
+        static_cast<uint32_t>((j - kJulianDay1970) * kSecondsPerDay + hour * 3600 + minute * 60 + second);
     if (out != nullptr) {
         *out = seconds;
     }

@@ -23,8 +23,8 @@ bool Qx_Vos_TimeEq(uint32_t a, uint32_t b);
 eQxStatus Qx_Vos_SecondsToDateTime(uint32_t seconds, uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* hour,
                                    uint8_t* minute, uint8_t* second);
 // Host local time of those seconds, full year.
-eQxStatus Qx_Vos_SecondsToLocalDateTime(uint32_t seconds, uint16_t* year, uint8_t* month, uint8_t* day,
-                                        uint8_t* hour, uint8_t* minute, uint8_t* second);
+eQxStatus Qx_Vos_SecondsToLocalDateTime(uint32_t seconds, uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* hour,
+                                        uint8_t* minute, uint8_t* second);
 // Returns the seconds and also stores them in out (may be null).
 uint32_t Qx_Vos_DateTimeToSeconds(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
                                   uint8_t second, uint32_t* out);

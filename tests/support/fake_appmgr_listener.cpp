@@ -25,8 +25,7 @@ void FakeAppmgrListener::run() {
         uint16_t subtype = 0;
         uint32_t time = 0;
         tQxAppmgrNotice payload = {};
-        if (Qx_Vos_MsgQueueReceive(queue_, 50, &type, &subtype, &time, &payload, sizeof(payload), nullptr) !=
-                kqx_ok ||
+        if (Qx_Vos_MsgQueueReceive(queue_, 50, &type, &subtype, &time, &payload, sizeof(payload), nullptr) != kqx_ok ||
             type != kqx_msg_appmgr) {
             continue;
         }

@@ -78,8 +78,7 @@ void FakeLauncher_SetForegroundApp(uint8_t app_id) { s_foreground = app_id; }
 uint32_t FakeLauncher_TerminateRequests() { return s_terminates.load(); }
 uint32_t FakeLauncher_LastTerminatedApp() { return s_terminated_app.load(); }
 
-eQxStatus Qx_Gui_Launcher_Launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t animation,
-                                 char** argv) {
+eQxStatus Qx_Gui_Launcher_Launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t animation, char** argv) {
     uint32_t argc = 0;
     while (argv != nullptr && argv[argc] != nullptr) {
         ++argc;

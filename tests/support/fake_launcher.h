@@ -18,7 +18,7 @@ struct tFakeLauncherLaunch {
     uint32_t mode;
     uint32_t source;
     uint32_t animation;
-    uint32_t argc;  // words in the argument vector
+    uint32_t argc;          // words in the argument vector
     const char* first_arg;  // the vector's first word, or null (valid until the next launch)
 };
 void FakeLauncher_SetLaunchResult(eQxStatus status);

@@ -12,8 +12,9 @@
 void QxTestCompanion_StartAppmgr() { QxTestPkgEnv_StartAppmgr(); }
 
 uint8_t QxTestCompanion_InstallApp(const char* uuid_text, const char* name) {
-    const std::string manifest = std::string("{\"uuid\": \"") + uuid_text + "\", \"name\": \"" + name +
-                                 "\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", \"appType\": \"app\"}";
+    const std::string manifest =
+        std::string("{\"uuid\": \"") + uuid_text + "\", \"name\": \"" + name +
+        "\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", \"appType\": \"app\"}";
     const std::string path = std::string("/system/cache/") + name + ".zip";
     if (!QxTestZip_WriteVirtual(path, QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "1;"}}))) {
         return QXAPPID_INVALID;

@@ -16,7 +16,7 @@ namespace {
 
 // Empties the working folder before every run of the tests but the first.
 class QxTestFreshFolder : public ::testing::EmptyTestEventListener {
-   public:
+public:
     explicit QxTestFreshFolder(std::string dir) : dir_(std::move(dir)) {}
     void OnTestIterationStart(const ::testing::UnitTest&, int iteration) override {
         if (iteration == 0) {
@@ -28,7 +28,7 @@ class QxTestFreshFolder : public ::testing::EmptyTestEventListener {
         }
     }
 
-   private:
+private:
     std::string dir_;
 };
 

@@ -48,5 +48,6 @@ void QxTest_RunAsProcess(uint8_t process_id, const std::function<void()>& body) 
     EXPECT_TRUE(QxTest_WaitUntil([thread] {
         bool ended = false;
         return Qx_Vos_ThreadIsTerminated(thread, &ended) == kqx_ok && ended;
-    })) << "thread of process " << int(process_id) << " never gave its slot back";
+    })) << "thread of process "
+        << int(process_id) << " never gave its slot back";
 }

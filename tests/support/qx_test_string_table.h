@@ -6,10 +6,10 @@
 #include <vector>
 
 struct QxTestString {
-    std::string name;      // "_name" gives the key of the name; empty uses key
-    uint32_t key;          // used when name is empty
+    std::string name;  // "_name" gives the key of the name; empty uses key
+    uint32_t key;      // used when name is empty
     std::string text;
-    uint16_t max_length;   // the longest text over all locales; 0 takes the text's length
+    uint16_t max_length;  // the longest text over all locales; 0 takes the text's length
 };
 
 // Entries sorted by key, texts in entry order, the blob ending in the last NUL.

@@ -78,8 +78,8 @@ std::string QxTestZip_Build(const std::vector<QxTestZipMember>& members, const s
         prv_u16(&directory, static_cast<uint32_t>(m.name.size()));
         prv_u16(&directory, static_cast<uint32_t>(m.directory_extra.size()));
         prv_u16(&directory, static_cast<uint32_t>(m.directory_comment.size()));
-        prv_u16(&directory, 0);  // disk
-        prv_u16(&directory, 0);  // internal attributes
+        prv_u16(&directory, 0);                  // disk
+        prv_u16(&directory, 0);                  // internal attributes
         prv_u32(&directory, m.unix_mode << 16);  // external attributes
         prv_u32(&directory, offset);
         directory += m.name;

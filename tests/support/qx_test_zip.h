@@ -10,10 +10,10 @@ struct QxTestZipMember {
     std::string name;
     std::string data;
     bool deflate = true;
-    uint16_t flags = 0;          // general purpose flags written in both headers
-    uint32_t crc_xor = 0;        // XORed into the CRC written
-    bool damage_data = false;    // flips bits in the middle of the stored bytes
-    int64_t declared_size = -1;  // uncompressed size written in both headers; -1: the real one
+    uint16_t flags = 0;               // general purpose flags written in both headers
+    uint32_t crc_xor = 0;             // XORed into the CRC written
+    bool damage_data = false;         // flips bits in the middle of the stored bytes
+    int64_t declared_size = -1;       // uncompressed size written in both headers; -1: the real one
     std::string local_extra{};        // extra field of the local header
     std::string directory_extra{};    // extra field of the central directory header
     std::string directory_comment{};  // file comment of the central directory header

@@ -23,7 +23,7 @@ inline int32_t qx_fake_text_width(const char*, uint32_t size, uint32_t, const ch
 }
 
 class WidgetTestEnv : public EventTestEnv {
-  protected:
+protected:
     void SetUp() override {
         EventTestEnv::SetUp();
         ASSERT_EQ(Qx_Widgets_Install(), 0);
@@ -64,8 +64,8 @@ class WidgetTestEnv : public EventTestEnv {
     // A tile-list entry of a height (pixels) with an optional transform group.
     static std::string Tile(const std::string& id, int32_t height, bool group = true,
                             const char* type = "tile-list-item", const std::string& inner = "") {
-        std::string s = "<svg id=\"" + id + "\" type=\"" + type + "\" data-size=\"128\" x=\"0\" y=\"0\" width=\"336\" height=\"" +
-                        std::to_string(height) + "\">";
+        std::string s = "<svg id=\"" + id + "\" type=\"" + type +
+                        "\" data-size=\"128\" x=\"0\" y=\"0\" width=\"336\" height=\"" + std::to_string(height) + "\">";
         if (group) s += "<g id=\"transform\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></g>";
         return s + inner + "</svg>";
     }
@@ -101,7 +101,8 @@ class WidgetTestEnv : public EventTestEnv {
     // An event from the application (-2) to an element.
     int32_t Send(PELUview* v, int32_t element, uint32_t code, int64_t value, int64_t first, int64_t second) {
         int32_t status = 0;
-        InLoop([&] { status = call_event_handler(v, PELU_REF_APPLICATION, element, Now(), code, value, first, second); });
+        InLoop(
+            [&] { status = call_event_handler(v, PELU_REF_APPLICATION, element, Now(), code, value, first, second); });
         return status;
     }
 

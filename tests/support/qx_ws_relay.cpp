@@ -85,9 +85,7 @@ bool QxWsRelay::StartClient(const std::string& url, const std::string& origin) {
     return Spawn("qx_ws_client.py", args);
 }
 
-std::string QxWsRelay::Url(const std::string& path) const {
-    return "ws://127.0.0.1:" + std::to_string(port_) + path;
-}
+std::string QxWsRelay::Url(const std::string& path) const { return "ws://127.0.0.1:" + std::to_string(port_) + path; }
 
 void QxWsRelay::Command(const std::string& json) {
     std::string line = json + "\n";

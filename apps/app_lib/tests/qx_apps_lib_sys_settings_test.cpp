@@ -41,22 +41,22 @@ TEST_F(AppSettings, LoadCopiesEveryHeldSettingFromTheStore) {
         uint32_t value;
         std::function<uint32_t(const tQxAppsLibSysSettings*)> get;
     } cases[] = {
-        {2, 1, Qxapps_Lib_SysSettingsGetSetting2},   {5, 1, Qxapps_Lib_SysSettingsGetSetting5},
-        {9, 1, Qxapps_Lib_SysSettingsGetSetting9},   {10, 1, Qxapps_Lib_SysSettingsGetSetting10},
-        {12, 3, Qxapps_Lib_SysSettingsGetSetting12}, {14, 2, Qxapps_Lib_SysSettingsGetSetting14},
-        {15, 0, Qxapps_Lib_SysSettingsGetSetting15}, {18, 1, Qxapps_Lib_SysSettingsGetSetting18},
-        {20, 2, Qxapps_Lib_SysSettingsGetSetting20}, {21, 0, Qxapps_Lib_SysSettingsGetSetting21},
-        {22, 1, Qxapps_Lib_SysSettingsGetSetting22}, {23, 1, Qxapps_Lib_SysSettingsGetSetting23},
-        {24, 0, Qxapps_Lib_SysSettingsGetSetting24}, {26, 0, Qxapps_Lib_SysSettingsGetSetting26},
-        {28, 0, Qxapps_Lib_SysSettingsGetSetting28}, {30, 1, Qxapps_Lib_SysSettingsGetSetting30},
+        {2, 1, Qxapps_Lib_SysSettingsGetSetting2},    {5, 1, Qxapps_Lib_SysSettingsGetSetting5},
+        {9, 1, Qxapps_Lib_SysSettingsGetSetting9},    {10, 1, Qxapps_Lib_SysSettingsGetSetting10},
+        {12, 3, Qxapps_Lib_SysSettingsGetSetting12},  {14, 2, Qxapps_Lib_SysSettingsGetSetting14},
+        {15, 0, Qxapps_Lib_SysSettingsGetSetting15},  {18, 1, Qxapps_Lib_SysSettingsGetSetting18},
+        {20, 2, Qxapps_Lib_SysSettingsGetSetting20},  {21, 0, Qxapps_Lib_SysSettingsGetSetting21},
+        {22, 1, Qxapps_Lib_SysSettingsGetSetting22},  {23, 1, Qxapps_Lib_SysSettingsGetSetting23},
+        {24, 0, Qxapps_Lib_SysSettingsGetSetting24},  {26, 0, Qxapps_Lib_SysSettingsGetSetting26},
+        {28, 0, Qxapps_Lib_SysSettingsGetSetting28},  {30, 1, Qxapps_Lib_SysSettingsGetSetting30},
         {38, 11, Qxapps_Lib_SysSettingsGetSetting38}, {39, 1, Qxapps_Lib_SysSettingsGetSetting39},
-        {41, 0, Qxapps_Lib_SysSettingsGetSetting41}, {43, 1, Qxapps_Lib_SysSettingsGetSetting43},
-        {44, 0, Qxapps_Lib_SysSettingsGetSetting44}, {47, 1234, Qxapps_Lib_SysSettingsGetSetting47},
-        {48, 0, Qxapps_Lib_SysSettingsGetSetting48}, {49, 0, Qxapps_Lib_SysSettingsGetSetting49},
-        {50, 0, Qxapps_Lib_SysSettingsGetSetting50}, {51, 0, Qxapps_Lib_SysSettingsGetSetting51},
-        {52, 0, Qxapps_Lib_SysSettingsGetSetting52}, {59, 2, Qxapps_Lib_SysSettingsGetSetting59},
-        {60, 0, Qxapps_Lib_SysSettingsGetSetting60}, {61, 1, Qxapps_Lib_SysSettingsGetSetting61},
-        {62, 0, Qxapps_Lib_SysSettingsGetSetting62}, {63, 0, Qxapps_Lib_SysSettingsGetSetting63},
+        {41, 0, Qxapps_Lib_SysSettingsGetSetting41},  {43, 1, Qxapps_Lib_SysSettingsGetSetting43},
+        {44, 0, Qxapps_Lib_SysSettingsGetSetting44},  {47, 1234, Qxapps_Lib_SysSettingsGetSetting47},
+        {48, 0, Qxapps_Lib_SysSettingsGetSetting48},  {49, 0, Qxapps_Lib_SysSettingsGetSetting49},
+        {50, 0, Qxapps_Lib_SysSettingsGetSetting50},  {51, 0, Qxapps_Lib_SysSettingsGetSetting51},
+        {52, 0, Qxapps_Lib_SysSettingsGetSetting52},  {59, 2, Qxapps_Lib_SysSettingsGetSetting59},
+        {60, 0, Qxapps_Lib_SysSettingsGetSetting60},  {61, 1, Qxapps_Lib_SysSettingsGetSetting61},
+        {62, 0, Qxapps_Lib_SysSettingsGetSetting62},  {63, 0, Qxapps_Lib_SysSettingsGetSetting63},
     };
     for (const Case& c : cases) {
         Put32(c.id, c.value);

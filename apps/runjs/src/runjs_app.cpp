@@ -18,8 +18,7 @@ static thread_local tQxRunJsDescriptor t_inner;
 static void* prv_zero_alloc(void*, uint32_t size) { return calloc(1, size); }
 static void prv_free(void*, void* block) { free(block); }
 
-static int32_t prv_ui_event(void* view, uint32_t element, uint32_t code, int64_t value, int64_t first,
-                            int64_t second) {
+static int32_t prv_ui_event(void* view, uint32_t element, uint32_t code, int64_t value, int64_t first, int64_t second) {
     return t_inner.ui_event != nullptr ? t_inner.ui_event(view, element, code, value, first, second) : 0;
 }
 static int32_t prv_element_event(void* view, uint32_t source, uint32_t element, uint32_t code, int64_t value,
@@ -112,15 +111,14 @@ static int32_t prv_fw_queue(void* c) { return appCommon_GetQueue(static_cast<tQx
 static void* prv_fw_glue(void* c) { return appCommon_GetGlueContext(static_cast<tQxGuiAppContext*>(c)); }
 static bool prv_fw_closing(void* c) { return static_cast<tQxGuiAppContext*>(c)->closing != 0; }
 
-static const tQxRunJsFramework kGuiFramework = {prv_fw_on_create, prv_fw_run,   prv_fw_deinit, prv_fw_dispatch,
-                                                prv_fw_queue,     prv_fw_glue,  prv_fw_closing};
+static const tQxRunJsFramework kGuiFramework = {prv_fw_on_create, prv_fw_run,  prv_fw_deinit, prv_fw_dispatch,
+                                                prv_fw_queue,     prv_fw_glue, prv_fw_closing};
 
 const tQxRunJsFramework* Qxapp_RunJs_GuiFramework() { return &kGuiFramework; }
 
 int32_t Qxapp_RunJs_Main(int32_t argc, char** argv) {
-    Qxapp_RunJs_SetAppId(argc > 0 && argv != nullptr && argv[0] != nullptr
-                             ? static_cast<uint32_t>(strtoul(argv[0], nullptr, 10))
-                             : 0);
+    Qxapp_RunJs_SetAppId(
+        argc > 0 && argv != nullptr && argv[0] != nullptr ? static_cast<uint32_t>(strtoul(argv[0], nullptr, 10)) : 0);
     const tQxRunJsFramework* fw = Qxapp_RunJs_GetFramework();
     if (fw == nullptr) {
         // Without the application framework there is no window to run in.
@@ -164,8 +162,7 @@ int32_t Qxapp_RunJs_Main(int32_t argc, char** argv) {
 }
 
 int32_t Qxapp_RunJs_ServiceEntry(int32_t argc, char** argv) {
-    Qxapp_RunJs_SetAppId(argc > 0 && argv != nullptr && argv[0] != nullptr
-                             ? static_cast<uint32_t>(strtoul(argv[0], nullptr, 10))
-                             : 0);
+    Qxapp_RunJs_SetAppId(
+        argc > 0 && argv != nullptr && argv[0] != nullptr ? static_cast<uint32_t>(strtoul(argv[0], nullptr, 10)) : 0);
     return Qxapp_RunJs_ServiceMain(prv_zero_alloc, prv_free) == kqx_ok ? 0 : 1;
 }

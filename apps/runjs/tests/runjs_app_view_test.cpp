@@ -39,10 +39,9 @@ namespace {
 
 constexpr char kUuid[] = "0123abcd-0000-4000-8000-0000000040e2";
 
-const char* kManifest =
-    R"({"uuid": "0123abcd-0000-4000-8000-0000000040e2", "name": "Tapper", "buildId": "0x40", )"
-    R"("apiVersion": "7.0.0", "appType": "app", "main": "index.js", "svgMain": "index.view", )"
-    R"("svgWidgets": "widgets.defs", "supports": {"screenSize": {"w": 336, "h": 336}}})";
+const char* kManifest = R"({"uuid": "0123abcd-0000-4000-8000-0000000040e2", "name": "Tapper", "buildId": "0x40", )"
+                        R"("apiVersion": "7.0.0", "appType": "app", "main": "index.js", "svgMain": "index.view", )"
+                        R"("svgWidgets": "widgets.defs", "supports": {"screenSize": {"w": 336, "h": 336}}})";
 
 const char* kView =
     "<svg id=\"main\" width=\"336\" height=\"336\">"
@@ -82,27 +81,37 @@ void prv_pump(tQxVosMsgQueueHandle owner) {
     }
 }
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class RunJsAppView : public ::testing::Test {
-   protected:
+protected:
+    // The package environment serves every round of the process
+    // (--gtest_repeat): it is made once.
     static void SetUpTestSuite() {
+        static bool s_made = false;
+        if (s_made) {
+            return;
+        }
+        s_made = true;
         QxTestPkgEnv_Init();
         QxTestPkgEnv_StartAppmgr();
-        ASSERT_TRUE(QxTestZip_WriteVirtual(
-            "/system/cache/tapper.zip",
-            QxTestZip_Build({{"manifest.json", kManifest},
-                             {"index.js", kScript},
-                             {"index.view", kView},
-                             {"widgets.defs", "<svg id=\"widgets\"/>"}})));
-        QxTestQuietStdout quiet;
-        ASSERT_EQ(kqx_ok, QxTestPkgEnv_Install("/system/cache/tapper.zip"));
     }
     void SetUp() override {
+        // The application is installed afresh for each test.
+        ASSERT_TRUE(QxTestZip_WriteVirtual("/system/cache/tapper.zip",
+                                           QxTestZip_Build({{"manifest.json", kManifest},
+                                                            {"index.js", kScript},
+                                                            {"index.view", kView},
+                                                            {"widgets.defs", "<svg id=\"widgets\"/>"}})));
+        eQxStatus installed = kqx_error;
+        {
+            QxTestQuietStdout quiet;
+            installed = QxTestPkgEnv_Install("/system/cache/tapper.zip");
+        }
+        ASSERT_EQ(kqx_ok, installed);
         app_ = QxTestPkgEnv_IndexOf(kUuid);
         ASSERT_NE(QXAPPID_INVALID, app_);
+        // An earlier round's GUI loop still draws through the window shell: it
+        // ends before the shell opens again.
+        QxWmTest_Reset();
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         ASSERT_EQ(Qx_ServiceSdl_Init("Quorix Simulator", 336, 336, true), kqx_ok);
@@ -123,6 +132,9 @@ class RunJsAppView : public ::testing::Test {
         Qx_Gui_App_SetUiOps(nullptr, 0);
         Qxapp_RunJs_SetFramework(nullptr);
         Qx_ServiceSdl_SetFrameStream(nullptr, nullptr);
+        (void)Qx_ServiceKey_Unsubscribe(owner_);
+        (void)Qx_Vos_MsgQueueDelete(owner_);
+        QxTestPkgEnv_RemoveInstalled();
     }
     uint32_t State() {
         uint32_t state = 0;
@@ -150,7 +162,8 @@ TEST_F(RunJsAppView, ScriptTextTapAndBackKey) {
     ASSERT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner_);
         return State() == kqx_app_state_foreground && Qx_Gui_Launcher_HasPainted(app_);
-    })) << "state " << State();
+    })) << "state "
+        << State();
     // The script ran: the label shows its text in a frame presented after it.
     ASSERT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner_);
@@ -183,7 +196,8 @@ TEST_F(RunJsAppView, ScriptTextTapAndBackKey) {
     EXPECT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner_);
         return State() == kqx_app_state_terminating || State() == 0;
-    })) << "state " << State();
+    })) << "state "
+        << State();
     Qx_Gui_Launcher_NotifyAppExited(app_);
     EXPECT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner_);

@@ -42,7 +42,7 @@ struct tApp {
     std::string script;
     std::string type = "app";
     std::vector<QxTestZipMember> extra = {};
-    std::string permissions = "[]";  // "requestedPermissions" of the manifest
+    std::string permissions = "[]";                                           // "requestedPermissions" of the manifest
     std::string view = "<svg id=\"root\"><text id=\"t\">first</text></svg>";  // resources/index.view
     std::string manifest_extra = "";  // more members of the manifest, each after a comma
 };
@@ -66,7 +66,7 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 class RunJsSim : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { Start(); }
     void TearDown() override {
         // The engine never destroys a lock that is held (its own report of
@@ -103,18 +103,16 @@ class RunJsSim : public ::testing::Test {
         return sim_.output.substr(mark);
     }
 
-    bool WaitCount(const std::string& text, size_t count) {
-        return QxSim_WaitForCount(&sim_, text, count, kWaitMs);
-    }
+    bool WaitCount(const std::string& text, size_t count) { return QxSim_WaitForCount(&sim_, text, count, kWaitMs); }
 
     // Installs the application from a package file; true when the console passed it.
     bool Install(const tApp& app) {
         const std::string manifest = "{\"uuid\": \"" + app.uuid + "\", \"name\": \"" + app.name +
                                      "\", \"buildId\": \"0x2a\", \"apiVersion\": \"8.2.0\", \"appType\": \"" +
-                                     app.type +
-                                     "\", \"requestedPermissions\": " + app.permissions +
+                                     app.type + "\", \"requestedPermissions\": " + app.permissions +
                                      ", \"main\": \"index.js\", \"svgMain\": \"resources/index.view\","
-                                     " \"svgWidgets\": \"resources/widgets.defs\"" + app.manifest_extra + "}";
+                                     " \"svgWidgets\": \"resources/widgets.defs\"" +
+                                     app.manifest_extra + "}";
         std::vector<QxTestZipMember> members = {{"manifest.json", manifest},
                                                 {"index.js", app.script},
                                                 {"resources/index.view", app.view},
@@ -251,8 +249,10 @@ std::string SmallRealAppScript() {
     for (int i = 0; s.size() < 13 * 1024; ++i) {
         const std::string n = std::to_string(i);
         s += "function step" + n + "(state, when) {\n  var entry = {at: when, value: state.count * " + n +
-             ", label: 'step " + n + "'};\n  if (entry.value % 7 === 3) { log.push(entry.label); }\n"
-             "  state.count += 1; return entry;\n}\nui['s" + n + "'] = step" + n + ";\n";
+             ", label: 'step " + n +
+             "'};\n  if (entry.value % 7 === 3) { log.push(entry.label); }\n"
+             "  state.count += 1; return entry;\n}\nui['s" +
+             n + "'] = step" + n + ";\n";
     }
     s += "var state = {count: 0}; Object.keys(ui).forEach(function (k, i) { ui[k](state, i); });\n"
          "console.log('real app ran ' + state.count);\n"
@@ -278,25 +278,30 @@ TEST_F(RunJsSim, ApplicationsOfTheWatchsSizeRunInTheirBudget) {
     struct Case {
         const char* what;
         std::string script;
-        const char* ran;  // printed once the script did its work
+        const char* ran;    // printed once the script did its work
         uint64_t at_least;  // bytes the figure must count
         uint64_t below;     // and stay under
     } cases[] = {
         {"fresh", "console.log('fresh ran');" + report, "fresh ran", 0, 262144 / 10},
-        {"every module", std::string("var got = 0; ") + modules +
-                             ".forEach(function (n) { try { if (require(n)) got++; } catch (e) {} });"
-                             " console.log('modules ran ' + got);" + report,
+        {"every module",
+         std::string("var got = 0; ") + modules +
+             ".forEach(function (n) { try { if (require(n)) got++; } catch (e) {} });"
+             " console.log('modules ran ' + got);" +
+             report,
          "modules ran ", 0, 262144 / 10},
         // The second making of each module counts as the first one measured.
-        {"every module again", std::string("var got = 0; ") + modules +
-                                   ".forEach(function (n) { try { if (require(n)) got++; } catch (e) {} });"
-                                   " console.log('modules again ' + got);" + report,
+        {"every module again",
+         std::string("var got = 0; ") + modules +
+             ".forEach(function (n) { try { if (require(n)) got++; } catch (e) {} });"
+             " console.log('modules again ' + got);" +
+             report,
          "modules again ", 0, 262144 / 10},
         {"150 KB held",
          "var strings = [], items = [];"
          " for (var i = 0; i < 130; i++) strings.push(new Array(1001).join(String.fromCharCode(97 + i % 26)) + i);"
          " for (var i = 0; i < 1000; i++) items.push({id: i, name: 'item ' + i, done: i % 2 === 0});"
-         " console.log('held ran ' + strings.length + ' ' + items.length);" + report,
+         " console.log('held ran ' + strings.length + ' ' + items.length);" +
+             report,
          "held ran 130 1000", 130 * 1000, 262144},
         {"small real app", SmallRealAppScript() + report, "real app ticks", 0, 262144},
     };
@@ -335,10 +340,10 @@ TEST_F(RunJsSim, CompilingASourceBeyondTheBudgetEndsTheAppBeforeTheSimulatorGrow
         const char* what;
         std::string script;
     } cases[] = {
-        {"eval of 10 MB",
-         doubled + " var big = doubled('x = 1;   \\n', 10 << 20); console.log('source ' + big.length);"
-                   " try { eval(big); console.log('compiled'); } catch (e) { console.log('caught ' + e); }"
-                   " console.log('went on');"},
+        {"eval of 10 MB", doubled +
+                              " var big = doubled('x = 1;   \\n', 10 << 20); console.log('source ' + big.length);"
+                              " try { eval(big); console.log('compiled'); } catch (e) { console.log('caught ' + e); }"
+                              " console.log('went on');"},
         {"a function of 4 MB",
          doubled + " var big = doubled('x = 1;\\n\\n', 4 << 20); console.log('source ' + big.length);"
                    " try { new Function('a', big); console.log('compiled'); } catch (e) { console.log('caught ' + e); }"
@@ -403,7 +408,10 @@ TEST_F(RunJsSim, SystemFilesAreFoundAtLaunchAndEachViewGetsTheBackSwipeHandle) {
         "   var s = (t ? t.text : 'none') + (document.getElementById('swipe-back-handle') ? ' with' : ' without');"
         "   if (s !== last) { console.log('view ' + s + ' handle'); last = s; } }, 50);"
         " setTimeout(function () { document.location.assign('second.view'); }, 200);";
-    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a05", "Views", script, "app",
+    ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a05",
+                         "Views",
+                         script,
+                         "app",
                          {{"resources/second.view", "<svg id=\"root2\"><text id=\"t\">second</text></svg>"}}}));
     const size_t mark = sim_.output.size();
     Launch(1);
@@ -460,14 +468,26 @@ TEST_F(RunJsSim, ClusterStorageIsReachedByTheNameTheManifestGives) {
         const std::string name = std::string(c.what).substr(2);
         const std::string script =
             "var storage = require('app-cluster-storage').get('c1');"
-            " if (storage === null) { console.log('cluster app " + name + " finds no storage'); } else {"
-            " console.log('cluster app " + name + " finds ' + storage.getItem('writer'));"
-            " storage.setItem('writer', '" + name + "'); }";
-        ASSERT_TRUE(Install({c.uuid, "Cluster" + std::to_string(&c - cases), script, "app", {},
-                             "[\"access_app_cluster_storage\"]", "<svg id=\"root\"><text id=\"t\">first</text></svg>",
+            " if (storage === null) { console.log('cluster app " +
+            name +
+            " finds no storage'); } else {"
+            " console.log('cluster app " +
+            name +
+            " finds ' + storage.getItem('writer'));"
+            " storage.setItem('writer', '" +
+            name + "'); }";
+        ASSERT_TRUE(Install({c.uuid,
+                             "Cluster" + std::to_string(&c - cases),
+                             script,
+                             "app",
+                             {},
+                             "[\"access_app_cluster_storage\"]",
+                             "<svg id=\"root\"><text id=\"t\">first</text></svg>",
                              std::string(", \"developerProfileId\": \"0123abcd-0000-4000-8000-00000000de01\","
-                                         " \"appClusters\": ") + c.clusters}))
-            << c.what << "\n" << sim_.output;
+                                         " \"appClusters\": ") +
+                                 c.clusters}))
+            << c.what << "\n"
+            << sim_.output;
     }
     Launch(1);
     ASSERT_TRUE(WaitCount("cluster app list finds ", 1)) << sim_.output;
@@ -539,13 +559,16 @@ TEST_F(RunJsSim, IntegerLikePropertyNamesRoundTripThroughCborFilesAsTextKeys) {
         << sim_.output;
     const std::string written = FindInRoot(&sim_, "keys.cbor");
     ASSERT_FALSE(written.empty());
-    EXPECT_EQ("[('1', 'a'), ('10', [1, 2]), ('name', {'0': True})]\n",
-              QxSim_RunHostCommand("/usr/bin/python3 -c \"import cbor2, sys; print(sorted(cbor2.load(open(sys.argv[1], 'rb')).items()))\" " +
-                         written));
+    EXPECT_EQ(
+        "[('1', 'a'), ('10', [1, 2]), ('name', {'0': True})]\n",
+        QxSim_RunHostCommand(
+            "/usr/bin/python3 -c \"import cbor2, sys; print(sorted(cbor2.load(open(sys.argv[1], 'rb')).items()))\" " +
+            written));
     const std::string given = std::filesystem::path(written).parent_path().string() + "/given.cbor";
-    QxSim_RunHostCommand("/usr/bin/python3 -c \"import cbor2, os, sys; t = sys.argv[1] + '.tmp';"
-               " cbor2.dump({'7': 'seven', 'k': {'0': [None]}}, open(t, 'wb')); os.rename(t, sys.argv[1])\" " +
-               given);
+    QxSim_RunHostCommand(
+        "/usr/bin/python3 -c \"import cbor2, os, sys; t = sys.argv[1] + '.tmp';"
+        " cbor2.dump({'7': 'seven', 'k': {'0': [None]}}, open(t, 'wb')); os.rename(t, sys.argv[1])\" " +
+        given);
     ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "given ", kWaitMs)) << sim_.output;
     EXPECT_NE(std::string::npos, sim_.output.find("given {\"7\":\"seven\",\"k\":{\"0\":[null]}}")) << sim_.output;
 }
@@ -556,19 +579,23 @@ const Rgb kGreen = {0, 255, 0};
 
 // A full-screen view of one colour with its name written on it.
 std::string ColourView(const std::string& root, const std::string& fill, const std::string& name) {
-    return "<svg id=\"" + root + "\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
-           "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"" + fill + "\"/>"
-           "<text id=\"t\" x=\"168\" y=\"168\" fill=\"#FFFFFF\">" + name + "</text></svg>";
+    return "<svg id=\"" + root +
+           "\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+           "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"" +
+           fill +
+           "\"/>"
+           "<text id=\"t\" x=\"168\" y=\"168\" fill=\"#FFFFFF\">" +
+           name + "</text></svg>";
 }
 
 // An application of two views, blue "first" and green "second", over a red
 // clock face, launched and shown on its second view.
 class RunJsSimPages : public RunJsSim {
-  protected:
+protected:
     void ShowTheSecondView() {
         // The daily schedules and the backlight's timeout stay out of the way.
-        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
-                                 "settings set backlight_delay 96 234"}) {
+        for (const char* line :
+             {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings set backlight_delay 96 234"}) {
             ASSERT_NE(std::string::npos, Console(line).find("PASS")) << line;
         }
         tApp face = {"0123abcd-0000-4000-8000-00000000fac5", "RedFace", "var face = 1;", "clockface"};
@@ -587,7 +614,10 @@ class RunJsSimPages : public RunJsSim {
             "     if (here() === 'first' && !kept) { kept = true; e.preventDefault(); console.log('kept first'); } });"
             "   document.addEventListener('unload', function () { console.log('unloading ' + here()); });"
             "   console.log('second shown'); }); }, 200);";
-        tApp app = {"0123abcd-0000-4000-8000-0000000e7a09", "Pages", script, "app",
+        tApp app = {"0123abcd-0000-4000-8000-0000000e7a09",
+                    "Pages",
+                    script,
+                    "app",
                     {{"resources/second.view", ColourView("root2", "#00FF00", "second")}}};
         app.view = ColourView("root", "#0000FF", "first");
         ASSERT_TRUE(Install(app));
@@ -656,7 +686,7 @@ TEST_F(RunJsSimPages, BackSwipePopsTheSecondViewThenEndsTheAppFromTheFirst) {
 // the simulator as SDL's window events. The window is twice the display's
 // size on that screen: window pixel (0, 336) is the display's (0, 168).
 class RunJsSimWindow : public RunJsSimPages {
-  protected:
+protected:
     void SetUp() override {
         // Xvfb is one of the packages ./sim installs; the helper is built with the tests.
         ASSERT_EQ(0, access("/usr/bin/Xvfb", X_OK));
@@ -717,7 +747,8 @@ TEST_F(RunJsSim, AppReadsItsOwnUuidAndBuildId) {
                          " console.log('identity ' + me.applicationId + ' build ' + me.buildId); me.exit();"}));
     Launch(1);
     ASSERT_TRUE(WaitCount("identity ", 1)) << sim_.output;
-    EXPECT_NE(std::string::npos, sim_.output.find("identity 0123abcd-0000-4000-8000-0000000e7a0b build 000000000000002a"))
+    EXPECT_NE(std::string::npos,
+              sim_.output.find("identity 0123abcd-0000-4000-8000-0000000e7a0b build 000000000000002a"))
         << sim_.output;
 }
 
@@ -895,7 +926,7 @@ TEST_F(RunJsSim, TapInACompatibilityViewHitsTheElementDrawnUnderTheFinger) {
 
 // The simulator with its control server, whose port the start-up line names.
 class RunJsSimControl : public RunJsSim {
-  protected:
+protected:
     void SetUp() override {
         Start({"--simulator-control-port", "0"});
         const char starting[] = "Simulator control server starting on 127.0.0.1:";
@@ -935,7 +966,7 @@ TEST_F(RunJsSimControl, BuffersTakenInATimerAndHeldEndTheAppWithItsReason) {
     const struct {
         const char* what;
         const char* uuid;
-        const char* name;  // of the files "<name>.ready" and "<name>.go"
+        const char* name;   // of the files "<name>.ready" and "<name>.go"
         const char* after;  // what the timer does once it holds the buffers
     } cases[] = {
         {"reads its figure", "0123abcd-0000-4000-8000-0000000e7a12", "reader",
@@ -946,13 +977,18 @@ TEST_F(RunJsSimControl, BuffersTakenInATimerAndHeldEndTheAppWithItsReason) {
         const std::string name = c.name;
         // The buffers are taken once the test has made the file "go" beside
         // the application's "ready", so that the memory is measured before.
-        const std::string script =
-            "var fs = require('fs'); var held = null; fs.writeFileSync('/private/data/" + name +
-            ".ready', 'x', 'ascii'); console.log('" + name + " up');"
-            " var poll = setInterval(function () {"
-            "   if (held !== null) { console.log('" + name + " still runs'); return; }"
-            "   if (!fs.existsSync('/private/data/" + name + ".go')) return;"
-            "   held = [new ArrayBuffer(1 << 20), new ArrayBuffer(4 << 20)]; " + c.after + " }, 20);";
+        const std::string script = "var fs = require('fs'); var held = null; fs.writeFileSync('/private/data/" + name +
+                                   ".ready', 'x', 'ascii'); console.log('" + name +
+                                   " up');"
+                                   " var poll = setInterval(function () {"
+                                   "   if (held !== null) { console.log('" +
+                                   name +
+                                   " still runs'); return; }"
+                                   "   if (!fs.existsSync('/private/data/" +
+                                   name +
+                                   ".go')) return;"
+                                   "   held = [new ArrayBuffer(1 << 20), new ArrayBuffer(4 << 20)]; " +
+                                   c.after + " }, 20);";
         ASSERT_TRUE(Install({c.uuid, name, script}));
     }
     int local_id = 0;
@@ -971,8 +1007,7 @@ TEST_F(RunJsSimControl, BuffersTakenInATimerAndHeldEndTheAppWithItsReason) {
             const std::string line = client.WaitFor(
                 [&](const std::string& l) {
                     const std::string text = QxWsRelay::Field(l, "text");
-                    return QxWsRelay::Field(text, "method") == "app.status" &&
-                           text.find(c.uuid) != std::string::npos &&
+                    return QxWsRelay::Field(text, "method") == "app.status" && text.find(c.uuid) != std::string::npos &&
                            QxWsRelay::Field(QxWsRelay::Field(text, "params"), "status") == "terminated_forcefully";
                 },
                 100);
@@ -1010,9 +1045,9 @@ TEST_F(RunJsSimControl, CompanionMessagesRoundTripThroughCborBothWays) {
     // is not waited for, as a launch that comes to the front before its next
     // frame never logs it.
     ASSERT_TRUE(WaitCount("echo ready", 1)) << sim_.output;
-    const std::string out =
-        RunCompanion(1, {"{7: \"an integer key\"}", "{\"name\": \"watch\", \"list\": [1, 2, 3], \"7\": \"seven\", "
-                                                   "\"raw\": b\"\\x01\\x02\\x03\"}"});
+    const std::string out = RunCompanion(1, {"{7: \"an integer key\"}",
+                                             "{\"name\": \"watch\", \"list\": [1, 2, 3], \"7\": \"seven\", "
+                                             "\"raw\": b\"\\x01\\x02\\x03\"}"});
     EXPECT_EQ(3u, Count(out, " null\n")) << "the session and both messages were taken\n" << out;
     EXPECT_NE(std::string::npos,
               out.find("answer {'1': 'one', 'keys': ['7', 'name', 'list', 'raw'], 'doubled': [2, 4, 6], "

@@ -127,15 +127,9 @@ size_t _formatConversion(PELUglueContext* context, char* out, size_t room, const
     char separator[kSeparatorSize];
     const int hour12 = prv_hour12(time->tm_hour);
     switch (c) {
-        case '%':
-            prv_printf(&piece, "%%");
-            break;
-        case 'n':
-            prv_printf(&piece, "\n");
-            break;
-        case 't':
-            prv_printf(&piece, "\t");
-            break;
+        case '%': prv_printf(&piece, "%%"); break;
+        case 'n': prv_printf(&piece, "\n"); break;
+        case 't': prv_printf(&piece, "\t"); break;
         case 'A':
         case 'a':
             prv_name(&piece, c == 'A' ? &tGlueStrftimeHost::day_name_key : &tGlueStrftimeHost::day_short_name_key,
@@ -154,54 +148,22 @@ size_t _formatConversion(PELUglueContext* context, char* out, size_t room, const
             prv_name(&piece, &tGlueStrftimeHost::month_short_name_key, time->tm_mon);
             is_name = true;
             break;
-        case 'C':
-            prv_printf(&piece, "%02d", time->tm_year / 100 + 19);
-            break;
-        case 'D':
-            prv_printf(&piece, "%02d/%02d/%02d", time->tm_mon + 1, time->tm_mday, time->tm_year % 100);
-            break;
-        case 'F':
-            prv_printf(&piece, "%4d-%02d-%02d", time->tm_year + 1900, time->tm_mon + 1, time->tm_mday);
-            break;
-        case 'H':
-            prv_printf(&piece, "%02d", time->tm_hour);
-            break;
-        case 'I':
-            prv_printf(&piece, "%02d", hour12);
-            break;
-        case 'k':
-            prv_printf(&piece, modifier == 1 ? "%d" : "%2d", time->tm_hour);
-            break;
-        case 'l':
-            prv_printf(&piece, modifier == 1 ? "%d" : "%2d", hour12);
-            break;
-        case 'M':
-            prv_printf(&piece, "%02d", time->tm_min);
-            break;
-        case 'S':
-            prv_printf(&piece, "%02d", time->tm_sec);
-            break;
-        case 'd':
-            prv_printf(&piece, "%02d", time->tm_mday);
-            break;
-        case 'e':
-            prv_printf(&piece, modifier == 1 ? "%d" : "%2d", time->tm_mday);
-            break;
-        case 'm':
-            prv_printf(&piece, "%02d", time->tm_mon + 1);
-            break;
-        case 'Y':
-            prv_printf(&piece, "%4d", time->tm_year + 1900);
-            break;
-        case 'y':
-            prv_printf(&piece, "%02d", time->tm_year % 100);
-            break;
-        case 'u':
-            prv_printf(&piece, "%d", time->tm_wday == 0 ? 7 : time->tm_wday);
-            break;
-        case 'w':
-            prv_printf(&piece, "%d", time->tm_wday);
-            break;
+        case 'C': prv_printf(&piece, "%02d", time->tm_year / 100 + 19); break;
+        case 'D': prv_printf(&piece, "%02d/%02d/%02d", time->tm_mon + 1, time->tm_mday, time->tm_year % 100); break;
+        case 'F': prv_printf(&piece, "%4d-%02d-%02d", time->tm_year + 1900, time->tm_mon + 1, time->tm_mday); break;
+        case 'H': prv_printf(&piece, "%02d", time->tm_hour); break;
+        case 'I': prv_printf(&piece, "%02d", hour12); break;
+        case 'k': prv_printf(&piece, modifier == 1 ? "%d" : "%2d", time->tm_hour); break;
+        case 'l': prv_printf(&piece, modifier == 1 ? "%d" : "%2d", hour12); break;
+        case 'M': prv_printf(&piece, "%02d", time->tm_min); break;
+        case 'S': prv_printf(&piece, "%02d", time->tm_sec); break;
+        case 'd': prv_printf(&piece, "%02d", time->tm_mday); break;
+        case 'e': prv_printf(&piece, modifier == 1 ? "%d" : "%2d", time->tm_mday); break;
+        case 'm': prv_printf(&piece, "%02d", time->tm_mon + 1); break;
+        case 'Y': prv_printf(&piece, "%4d", time->tm_year + 1900); break;
+        case 'y': prv_printf(&piece, "%02d", time->tm_year % 100); break;
+        case 'u': prv_printf(&piece, "%d", time->tm_wday == 0 ? 7 : time->tm_wday); break;
+        case 'w': prv_printf(&piece, "%d", time->tm_wday); break;
         case 'Q':
         case 'P':
             if (c == 'P' || !prv_is_24_hour()) {
@@ -220,8 +182,7 @@ size_t _formatConversion(PELUglueContext* context, char* out, size_t room, const
             break;
         case 'T':
             prv_time_separator(separator);
-            prv_printf(&piece, "(%02d%s%02d%s%02d)", time->tm_hour, separator, time->tm_min, separator,
-                       time->tm_sec);
+            prv_printf(&piece, "(%02d%s%02d%s%02d)", time->tm_hour, separator, time->tm_min, separator, time->tm_sec);
             break;
         case 'r': {
             prv_time_separator(separator);
@@ -238,8 +199,7 @@ size_t _formatConversion(PELUglueContext* context, char* out, size_t room, const
             prv_printf(&piece, format, hour);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     if (is_name && (*p == 'U' || *p == 'u')) {
         if (*p == 'U') {

@@ -32,5 +32,4 @@ void GlueStrftime_SetHost(const tGlueStrftimeHost* host);
 size_t glue_strftime(PELUglueContext* context, char* buffer, size_t size, const char* pattern, const struct tm* time);
 // One conversion after a "%": the bytes written into room, and the pattern moved
 // past what it consumed.
-size_t _formatConversion(PELUglueContext* context, char* out, size_t room, const char** pattern,
-                         const struct tm* time);
+size_t _formatConversion(PELUglueContext* context, char* out, size_t room, const char** pattern, const struct tm* time);

@@ -101,10 +101,10 @@ eQxStatus Qx_Voice_AssistantOverride_SendDeleteAlertsResponse(bool success, cons
     return kqx_ok;
 }
 
-#define QX_VOICE_OVERRIDE_TOKEN_STUB(name)                                                                   \
-    eQxStatus name(const char* token) {                                                                     \
-        Qx_DebugLog(kQxDebugLogLevel_Always, "%s called with token:\"%s\".", __func__, prv_text(token));    \
-        return kqx_ok;                                                                                      \
+#define QX_VOICE_OVERRIDE_TOKEN_STUB(name)                                                               \
+    eQxStatus name(const char* token) {                                                                  \
+        Qx_DebugLog(kQxDebugLogLevel_Always, "%s called with token:\"%s\".", __func__, prv_text(token)); \
+        return kqx_ok;                                                                                   \
     }
 
 QX_VOICE_OVERRIDE_TOKEN_STUB(Qx_Voice_AssistantOverride_SendAlertStarted)
@@ -323,13 +323,13 @@ constexpr char kCouldNotEncode[] = "%s: could not encode";
 
 }  // namespace
 
-#define QX_VA_CANNED_BEGIN(request)                        \
-    tQxVoiceSimHook* hook = Qx_VoiceSim_GetHook();         \
-    if (hook == nullptr) {                                 \
-        return;                                            \
-    }                                                      \
-    const char* request_id = request;                      \
-    tQxVaResponse response = tQxVaResponse_init_zero;      \
+#define QX_VA_CANNED_BEGIN(request)                   \
+    tQxVoiceSimHook* hook = Qx_VoiceSim_GetHook();    \
+    if (hook == nullptr) {                            \
+        return;                                       \
+    }                                                 \
+    const char* request_id = request;                 \
+    tQxVaResponse response = tQxVaResponse_init_zero; \
     prv_set_string(&response.request_id, request_id)
 
 void Qx_Voice_AssistantOverride_Response_CC() {
@@ -402,8 +402,7 @@ void Qx_Voice_AssistantOverride_Response_Weather_Display_Card(uint32_t condition
     prv_set_string(&card.current.temperature, "4°");
     prv_set_string(&card.current.low, "4°");
     prv_set_string(&card.current.high, "-3°");
-    prv_set_string(&card.current.description,
-                   "Times of sun and cloud; brisk and cold; storm total snowfall 1-2cm, 4°");
+    prv_set_string(&card.current.description, "Times of sun and cloud; brisk and cold; storm total snowfall 1-2cm, 4°");
     card.current.has_condition = true;
     card.current.condition = condition;
     card.forecast.funcs.encode = &prv_encode_forecast;
@@ -686,9 +685,9 @@ void Qx_Voice_AssistantOverride_Build_Reinit() {
         std::free(const_cast<char*>(s_build.items[i].text));
         std::free(const_cast<char*>(s_build.items[i].token));
     }
-    for (char** text : {&s_build.default_title, &s_build.default_subtitle, &s_build.default_body,
-                        &s_build.list_title, &s_build.list_subtitle, &s_build.weather_title,
-                        &s_build.weather_subtitle, &s_build.alert_token, &s_build.alert_label}) {
+    for (char** text : {&s_build.default_title, &s_build.default_subtitle, &s_build.default_body, &s_build.list_title,
+                        &s_build.list_subtitle, &s_build.weather_title, &s_build.weather_subtitle, &s_build.alert_token,
+                        &s_build.alert_label}) {
         std::free(*text);
         *text = nullptr;
     }

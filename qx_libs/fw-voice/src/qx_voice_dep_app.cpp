@@ -20,8 +20,8 @@ static bool prv_post(uint16_t type, uint32_t event, const void* payload, uint32_
     if (static_cast<intptr_t>(handle) < 1) {
         return false;
     }
-    return Qx_Vos_MsgQueueSend(handle, type, static_cast<uint16_t>(event), 0, payload,
-                               payload != nullptr ? size : 0) == kqx_ok;
+    return Qx_Vos_MsgQueueSend(handle, type, static_cast<uint16_t>(event), 0, payload, payload != nullptr ? size : 0) ==
+           kqx_ok;
 }
 
 bool Qx_Voice_Dep_PostVaEvent(uint32_t event, const void* payload, void* queue) {

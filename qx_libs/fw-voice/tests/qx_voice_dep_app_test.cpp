@@ -98,8 +98,8 @@ TEST(VoiceDep, ErrorIndexTable) {
     struct Case {
         uint32_t index;
         int32_t code;
-    } cases[] = {{0, 0},       {1, -10003},  {2, -10000},  {3, -1},  {7, -10002}, {14, -10012},
-                 {16, -10004}, {17, -10018}, {18, -1},     {200, -1}};
+    } cases[] = {{0, 0},       {1, -10003},  {2, -10000},  {3, -1},  {7, -10002},
+                 {14, -10012}, {16, -10004}, {17, -10018}, {18, -1}, {200, -1}};
     for (const Case& c : cases) EXPECT_EQ(c.code, Qx_Voice_Dep_MapError(c.index)) << c.index;
 }
 

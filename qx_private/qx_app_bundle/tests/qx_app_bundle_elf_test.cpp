@@ -60,8 +60,8 @@ struct ElfBuilder {
         std::string name;
         uint32_t type;
         Bytes data;
-        int32_t in_segment;   // -1: its own data; else it is this segment's data
-        uint32_t offset_in;   // offset inside the segment
+        int32_t in_segment;  // -1: its own data; else it is this segment's data
+        uint32_t offset_in;  // offset inside the segment
     };
     std::vector<Segment> segments{{kqx_elf_pt_load, Bytes(64, 0xC3), 0x10000, 16}};
     std::vector<Section> sections;
@@ -225,20 +225,22 @@ TEST_F(ElfBundle, HeaderAndProgramHeaderValidation) {
         {"section table past the end",
          [](ElfBuilder& b) { b.edit_header = [](tQxElfHeader& h) { h.e_shoff = 0x7000000; }; }, kqx_error},
         {"thread-local segment",
-         [](ElfBuilder& b) { b.segments.push_back({7, Bytes(4, 1), 0x20000, 4}); }, kqx_object_unavailable},
+         [](ElfBuilder& b) {
+             b.segments.push_back({7, Bytes(4, 1), 0x20000, 4});
+         },
+         kqx_object_unavailable},
         {"processor-specific segment",
-         [](ElfBuilder& b) { b.segments.push_back({0x70000001, Bytes(4, 1), 0x20000, 4}); }, kqx_ok},
+         [](ElfBuilder& b) {
+             b.segments.push_back({0x70000001, Bytes(4, 1), 0x20000, 4});
+         },
+         kqx_ok},
         {"no loadable segment", [](ElfBuilder& b) { b.segments[0].type = 4; }, kqx_object_unavailable},
         {"no program headers at all", [](ElfBuilder& b) { b.segments.clear(); }, kqx_ok},
         {"alignment not a power of two",
-         [](ElfBuilder& b) {
-             b.edit_programs = [](std::vector<tQxElfProgramHeader>& p) { p[0].p_align = 12; };
-         },
+         [](ElfBuilder& b) { b.edit_programs = [](std::vector<tQxElfProgramHeader>& p) { p[0].p_align = 12; }; },
          kqx_object_unavailable},
         {"offset and address disagree modulo alignment",
-         [](ElfBuilder& b) {
-             b.edit_programs = [](std::vector<tQxElfProgramHeader>& p) { p[0].p_vaddr += 4; };
-         },
+         [](ElfBuilder& b) { b.edit_programs = [](std::vector<tQxElfProgramHeader>& p) { p[0].p_vaddr += 4; }; },
          kqx_object_unavailable},
         {"segment inside the header",
          [](ElfBuilder& b) {
@@ -249,9 +251,7 @@ TEST_F(ElfBundle, HeaderAndProgramHeaderValidation) {
          },
          kqx_object_unavailable},
         {"segment past the end",
-         [](ElfBuilder& b) {
-             b.edit_programs = [](std::vector<tQxElfProgramHeader>& p) { p[0].p_filesz = 0x100000; };
-         },
+         [](ElfBuilder& b) { b.edit_programs = [](std::vector<tQxElfProgramHeader>& p) { p[0].p_filesz = 0x100000; }; },
          kqx_object_unavailable},
     };
     for (const Case& c : cases) {
@@ -388,23 +388,55 @@ TEST_F(ElfBundle, MissingAndMisSizedSections) {
     };
     std::vector<Case> cases = {
         {".type missing", with([](ElfBuilder&) {}),
-         [](tQxAppBundle* b) { uint32_t t; return Qx_AppBundleElf_GetType(b, &t); }, kqx_kv_key_not_found},
-        {".type of two bytes", with([](ElfBuilder& b) { b.Add(".type", Bytes{18, 0}); }),
-         [](tQxAppBundle* b) { uint32_t t; return Qx_AppBundleElf_GetType(b, &t); }, kqx_no_resources},
+         [](tQxAppBundle* b) {
+             uint32_t t;
+             return Qx_AppBundleElf_GetType(b, &t);
+         },
+         kqx_kv_key_not_found},
+        {".type of two bytes", with([](ElfBuilder& b) {
+             b.Add(".type", Bytes{18, 0});
+         }),
+         [](tQxAppBundle* b) {
+             uint32_t t;
+             return Qx_AppBundleElf_GetType(b, &t);
+         },
+         kqx_no_resources},
         {".name over 31 bytes", with([](ElfBuilder& b) { b.Add(".name", prv_text(std::string(40, 'n'))); }),
-         [](tQxAppBundle* b) { char n[31]; return Qx_AppBundleElf_GetName(b, n); }, kqx_no_resources},
+         [](tQxAppBundle* b) {
+             char n[31];
+             return Qx_AppBundleElf_GetName(b, n);
+         },
+         kqx_no_resources},
         {".permissions of another size", with([](ElfBuilder& b) { b.Add(".permissions", Bytes(20)); }),
-         [](tQxAppBundle* b) { tQxPermissionSet s; return Qx_AppBundleElf_GetGrantedPermissions(b, &s); },
+         [](tQxAppBundle* b) {
+             tQxPermissionSet s;
+             return Qx_AppBundleElf_GetGrantedPermissions(b, &s);
+         },
          kqx_object_unavailable},
         {".permissions of a later version", with([&](ElfBuilder& b) { b.Add(".permissions", prv_pod(future)); }),
-         [](tQxAppBundle* b) { tQxPermissionSet s; return Qx_AppBundleElf_GetGrantedPermissions(b, &s); },
+         [](tQxAppBundle* b) {
+             tQxPermissionSet s;
+             return Qx_AppBundleElf_GetGrantedPermissions(b, &s);
+         },
          kqx_object_unavailable},
         {".stores0 with 11 entries", with([&](ElfBuilder& b) { b.Add(".stores0", prv_pod(too_many)); }),
-         [](tQxAppBundle* b) { tQxAppStoresSpec s; return Qx_AppBundleElf_GetStores(b, &s); }, kqx_error},
+         [](tQxAppBundle* b) {
+             tQxAppStoresSpec s;
+             return Qx_AppBundleElf_GetStores(b, &s);
+         },
+         kqx_error},
         {".version missing", with([](ElfBuilder&) {}),
-         [](tQxAppBundle* b) { uint64_t id; return Qx_AppBundleElf_GetBuildId(b, &id); }, kqx_kv_key_not_found},
+         [](tQxAppBundle* b) {
+             uint64_t id;
+             return Qx_AppBundleElf_GetBuildId(b, &id);
+         },
+         kqx_kv_key_not_found},
         {"no uuid at all", with([](ElfBuilder&) {}),
-         [](tQxAppBundle* b) { uint8_t u[16]; return Qx_AppBundleElf_GetUuid(b, u); }, kqx_kv_key_not_found},
+         [](tQxAppBundle* b) {
+             uint8_t u[16];
+             return Qx_AppBundleElf_GetUuid(b, u);
+         },
+         kqx_kv_key_not_found},
     };
     for (Case& c : cases) {
         c.builder.Add(".pad", Bytes{0});
@@ -440,8 +472,7 @@ TEST_F(ElfBundle, MissingAndMisSizedSections) {
     EXPECT_EQ(Qx_AppBundleElf_ReadSectionRange(&bundle_, &section, 2, 2, bytes), kqx_invalid_param);
     EXPECT_EQ(Qx_AppBundleElf_ReadSectionRange(&bundle_, &section, 3, 0, bytes), kqx_invalid_param);
     section.sh_offset = 0x100000;
-    EXPECT_EQ(Qx_AppBundleElf_ReadSection(&bundle_, &section, bytes), kqx_invalid_param)
-        << "data outside the bundle";
+    EXPECT_EQ(Qx_AppBundleElf_ReadSection(&bundle_, &section, bytes), kqx_invalid_param) << "data outside the bundle";
 }
 
 TEST_F(ElfBundle, ComponentsCountFollowsTheRecordsEntries) {
@@ -449,10 +480,10 @@ TEST_F(ElfBundle, ComponentsCountFollowsTheRecordsEntries) {
         std::vector<std::pair<int, uint16_t>> entries;  // entry index, first u16
         uint32_t expected;
     } cases[] = {
-        {{}, 0},                                  // 1, minus one for the empty last entry
-        {{{0, 1}}, 1},                            // first u64 nonzero: 2, minus one
+        {{}, 0},        // 1, minus one for the empty last entry
+        {{{0, 1}}, 1},  // first u64 nonzero: 2, minus one
         {{{0, 1}, {3, 5}, {19, 6}}, 3},
-        {{{0, 1}, {3, 5}, {20, 1}}, 3},           // the last entry keeps the count
+        {{{0, 1}, {3, 5}, {20, 1}}, 3},  // the last entry keeps the count
         {{{2, 1}, {4, 1}}, 2},
     };
     for (const Case& c : cases) {
@@ -511,14 +542,9 @@ TEST_F(ElfBundle, DriverRecords) {
     }
     // Records are 6 bytes each; payload positions count from the record area.
     const uint32_t payload_at = 7 * 6;
-    const Bytes good = prv_driver({{1, 0x11},
-                                   {2, payload_at},
-                                   {3, 0x33},
-                                   {4, (8u << 16) | (payload_at + 6)},
-                                   {5, 0x55},
-                                   {6, 0x1266},
-                                   {0, 255}},
-                                  data);
+    const Bytes good = prv_driver(
+        {{1, 0x11}, {2, payload_at}, {3, 0x33}, {4, (8u << 16) | (payload_at + 6)}, {5, 0x55}, {6, 0x1266}, {0, 255}},
+        data);
     struct Case {
         const char* what;
         Bytes section;
@@ -580,8 +606,8 @@ TEST_F(ElfBundle, DriverAndApplicationRecordWalks) {
     ASSERT_EQ(Qx_AppBundleElf_NextAppRecord(&bundle_, &info), 1u);
     EXPECT_EQ(info.tag1_value, 3u) << ".a.* sections are passed over";
     EXPECT_EQ(Qx_AppBundleElf_NextAppRecord(&bundle_, &info), 0u);
-    EXPECT_DEATH(Qx_AppBundleElf_OpenSectionStreams(&bundle_),
-        QX_TEST_FATAL_AT("qx_app_bundle_elf.cpp", 462)) << "opening the streams twice";
+    EXPECT_DEATH(Qx_AppBundleElf_OpenSectionStreams(&bundle_), QX_TEST_FATAL_AT("qx_app_bundle_elf.cpp", 462))
+        << "opening the streams twice";
 }
 
 std::string prv_host_read(const char* path) {

@@ -72,8 +72,7 @@ protected:
         return paths_.back().c_str();
     }
 
-    eQxStatus Open(const std::vector<QxTestZipMember>& members, tQxAppBundle** out,
-                   const std::string& comment = "") {
+    eQxStatus Open(const std::vector<QxTestZipMember>& members, tQxAppBundle** out, const std::string& comment = "") {
         bundles_.emplace_back();
         std::memset(&bundles_.back(), 0, sizeof(tQxAppBundle));
         *out = &bundles_.back();
@@ -231,7 +230,9 @@ TEST_F(AppBundleTest, OpenRefusesWhatThePackageFormatDoesNotAllow) {
         {"backslash", {{"manifest.json", m}, {"a\\..\\b", "x"}}, "", kqx_error},
         {"NUL in the name", {{"manifest.json", m}, {std::string("a\0b", 3), "x"}}, "", kqx_error},
         {"empty name", {{"manifest.json", m}, {"", "x"}}, "", kqx_error},
-        {"parent hidden past the kept 63 bytes", {{"manifest.json", m}, {std::string(70, 'a') + "/../../x", "x"}}, "",
+        {"parent hidden past the kept 63 bytes",
+         {{"manifest.json", m}, {std::string(70, 'a') + "/../../x", "x"}},
+         "",
          kqx_error},
         {"dots that are not a parent", {{"manifest.json", m}, {"a/..b/...", "x"}, {"..c", "y"}}, "", kqx_ok},
         {"a dot component", {{"manifest.json", m}, {"./a.js", "x"}}, "", kqx_error},
@@ -254,8 +255,11 @@ TEST_F(AppBundleTest, OpenRefusesWhatThePackageFormatDoesNotAllow) {
     };
     // What an archiver on a Unix host records as the member's kind.
     std::vector<Case> kinds;
-    for (const auto& kind : {std::pair<const char*, uint32_t>{"a link", 0120777}, {"a pipe", 0010644},
-                             {"a device", 0020644}, {"a plain file", 0100644}, {"no kind given", 0644}}) {
+    for (const auto& kind : {std::pair<const char*, uint32_t>{"a link", 0120777},
+                             {"a pipe", 0010644},
+                             {"a device", 0020644},
+                             {"a plain file", 0100644},
+                             {"no kind given", 0644}}) {
         QxTestZipMember member{"res/a.js", "/etc/passwd"};
         member.unix_mode = kind.second;
         const bool plain = (kind.second & 0170000) == 0100000 || (kind.second & 0170000) == 0;
@@ -287,7 +291,9 @@ TEST_F(AppBundleTest, OpenRangeArgumentsAndFormats) {
     EXPECT_EQ(b.length, 10u) << "the requested maximum limits the length";
     EXPECT_EQ(Qx_AppBundle_Close(&b), kqx_ok);
 
-    std::string elf = "\x7f" "ELF";
+    std::string elf =
+        "\x7f"
+        "ELF";
     elf += std::string(200, '\1');
     tQxAppBundle e;
     std::memset(&e, 0, sizeof(e));
@@ -296,7 +302,9 @@ TEST_F(AppBundleTest, OpenRangeArgumentsAndFormats) {
 }
 
 TEST_F(AppBundleTest, NestedBundleNeedsAProgramDataSection) {
-    std::string image = "\x7f" "ELF";
+    std::string image =
+        "\x7f"
+        "ELF";
     image += std::string(60, '\0');
     tQxAppBundle parent = {};
     parent.path = Write(image);
@@ -702,8 +710,8 @@ TEST_F(AppBundleTest, ExtraFieldsAndCommentsOfEitherHeaderAreReadPast) {
         size_t directory_extra;
         size_t directory_comment;
     };
-    const Case cases[] = {{0, 0, 0}, {9, 0, 0}, {0, 24, 0}, {0, 0, 40}, {28, 24, 40},
-                          {300, 12, 300}, {5000, 300, 0}, {65535, 65535, 65535}};
+    const Case cases[] = {{0, 0, 0},    {9, 0, 0},      {0, 24, 0},     {0, 0, 40},
+                          {28, 24, 40}, {300, 12, 300}, {5000, 300, 0}, {65535, 65535, 65535}};
     std::string big(120000, '\0');
     uint32_t x = 99;
     for (char& c : big) {
@@ -866,7 +874,8 @@ TEST_F(AppBundleTest, FileNamesLongerThanTheRecordAreRefused) {
     const std::vector<Case> cases = {
         {"63 bytes fit", {{"manifest.json", m}, {stem, "x"}}, kqx_ok},
         {"64 bytes", {{"manifest.json", m}, {stem + "b", "x"}}, kqx_error},
-        {"two names alike in their first 63 bytes", {{"manifest.json", m}, {stem + "1", "one"}, {stem + "2", "two"}},
+        {"two names alike in their first 63 bytes",
+         {{"manifest.json", m}, {stem + "1", "one"}, {stem + "2", "two"}},
          kqx_error},
         {"a long folder name with its file", {{"manifest.json", m}, {stem + "/", ""}, {stem + "/f", "x"}}, kqx_error},
         {"stored", {{"manifest.json", m}, {stem + "bc", "x", false}}, kqx_error},

@@ -79,7 +79,8 @@ protected:
         return path;
     }
 
-    static uint16_t Stage(const std::string& name, uint32_t app = kApp, const char* source = "/system/clusterstorage/small") {
+    static uint16_t Stage(const std::string& name, uint32_t app = kApp,
+                          const char* source = "/system/clusterstorage/small") {
         uint16_t id = 0;
         EXPECT_EQ(Qx_AppFileTransferOutgoing_Stage(source, name.c_str(), app, &id), kqx_ok) << name;
         return id;
@@ -152,8 +153,7 @@ TEST_F(Outgoing, BadArgumentsAndNamesWithFoldersGiveOne) {
         {"/system/clusterstorage/small", "..", &id},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Qx_AppFileTransferOutgoing_Stage(c.source, c.name.c_str(), kApp, c.id), kqx_invalid_param)
-            << c.name;
+        EXPECT_EQ(Qx_AppFileTransferOutgoing_Stage(c.source, c.name.c_str(), kApp, c.id), kqx_invalid_param) << c.name;
     }
     EXPECT_EQ(Qx_AppFileTransferOutgoing_Count(), 0u);
     EXPECT_GT(Stage(longest), 0);
@@ -333,7 +333,7 @@ TEST_F(Outgoing, AnApplicationStagesListsAndUnstagesItsOwnFiles) {
 
 TEST_F(Outgoing, ReleasingAConnectionNeverRequestedIsFatal) {
     EXPECT_DEATH(Qx_AppFileTransferOutgoing_ReleaseConnection(),
-        QX_TEST_FATAL_AT("qx_app_file_transfer_outgoing.cpp", 717));
+                 QX_TEST_FATAL_AT("qx_app_file_transfer_outgoing.cpp", 706));
     ASSERT_EQ(Qx_AppFileTransferOutgoing_RequestConnection(), kqx_ok);
     EXPECT_EQ(Qx_AppFileTransferOutgoing_ReleaseConnection(), kqx_ok);
 }

@@ -34,10 +34,6 @@ std::string prv_read(const std::string& path) {
     return std::string(bytes.data(), size);
 }
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class AppFileTransfer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,6 +57,9 @@ protected:
     void TearDown() override {
         if (queue_ > 0) {
             QxTest_RunAsProcess(kApp, [&] { Qx_Vos_MsgQueueDelete(queue_); });
+        }
+        for (tQxVosMsgQueueHandle queue : extra_queues_) {
+            Qx_Vos_MsgQueueDelete(queue);
         }
         Qx_AppData_Deinit();
         // So do the files it left in the applications' folders.
@@ -93,6 +92,8 @@ protected:
     }
 
     tQxVosMsgQueueHandle queue_ = 0;
+    // The further queues a test made, deleted with it.
+    std::vector<tQxVosMsgQueueHandle> extra_queues_;
 };
 
 TEST_F(AppFileTransfer, RegistrationRules) {
@@ -136,6 +137,7 @@ TEST_F(AppFileTransfer, TenQueuesAtMostAndUnregisterFreesARegistration) {
         const std::string name = "ftq" + std::to_string(i);
         queues.push_back(Qx_Vos_MsgQueueCreate(name.c_str(), 4, 16));
         ASSERT_GT(queues.back(), 0);
+        extra_queues_.push_back(queues.back());
     }
     for (uint32_t i = 0; i < QX_APPFT_MAX_REGISTRATIONS; ++i) {
         ASSERT_EQ(Qx_AppFileTransfer_Register(queues[i], i + 1), kqx_ok);

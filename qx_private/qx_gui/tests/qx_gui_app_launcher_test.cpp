@@ -30,8 +30,8 @@ namespace {
 
 std::mutex g_mutex;
 std::vector<tQxLauncherStateMsg> g_statuses;  // what the control server was told
-std::vector<std::string> g_console;            // developer console messages
-std::atomic<int32_t> g_released{0};            // runs allowed to end, in start order
+std::vector<std::string> g_console;           // developer console messages
+std::atomic<int32_t> g_released{0};           // runs allowed to end, in start order
 std::atomic<int32_t> g_started{0};
 
 eQxStatus prv_status(const void* record) {
@@ -52,8 +52,8 @@ eQxStatus prv_console(uint32_t kind, uint32_t severity, const char* text) {
     g_console.emplace_back(text);
     return kqx_ok;
 }
-const tQxGuiToolHooks kHooks = {nullptr, nullptr, prv_status, nullptr, prv_bridge_state, prv_console,
-                                nullptr, nullptr,    nullptr};
+const tQxGuiToolHooks kHooks = {nullptr,     nullptr, prv_status, nullptr, prv_bridge_state,
+                                prv_console, nullptr, nullptr,    nullptr};
 
 bool prv_always_installed(uint32_t app_id) {
     (void)app_id;
@@ -61,7 +61,7 @@ bool prv_always_installed(uint32_t app_id) {
 }
 
 class Launcher : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_Vos_Init(nullptr);
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
@@ -170,7 +170,9 @@ class Launcher : public ::testing::Test {
         ASSERT_EQ(state, kqx_app_state_foreground);
     }
 
-    void Heartbeat() { last_result_ = Qx_Gui_Launcher_ProcessEvent(kqx_msg_timer, QX_LAUNCHER_TIMER_HEARTBEAT, nullptr); }
+    void Heartbeat() {
+        last_result_ = Qx_Gui_Launcher_ProcessEvent(kqx_msg_timer, QX_LAUNCHER_TIMER_HEARTBEAT, nullptr);
+    }
 
     // The launcher subtypes an application queue received.
     static std::vector<uint16_t> Requests(tQxVosMsgQueueHandle q) {

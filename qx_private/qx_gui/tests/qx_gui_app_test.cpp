@@ -61,7 +61,7 @@ tQxGuiAppDescriptor prv_descriptor() {
 }
 
 class GuiApp : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         QxWmTest_StartHere();
         Qx_ServiceKey_Init();
@@ -98,8 +98,7 @@ class GuiApp : public ::testing::Test {
         std::vector<Msg> out;
         Msg m = {};
         uint32_t time = 0;
-        while (Qx_Vos_MsgQueueReceive(q, 0, &m.type, &m.subtype, &time, m.words, sizeof(m.words), nullptr) ==
-               kqx_ok) {
+        while (Qx_Vos_MsgQueueReceive(q, 0, &m.type, &m.subtype, &time, m.words, sizeof(m.words), nullptr) == kqx_ok) {
             out.push_back(m);
             m = {};
         }
@@ -248,8 +247,8 @@ TEST_F(GuiApp, LauncherRequestsRunHooksOnceAndAreAlwaysAcknowledged) {
     Launcher(kqx_launcher_msg_to_foreground);
     Launcher(kqx_launcher_msg_to_foreground);
     Launcher(kqx_launcher_msg_to_background);
-    EXPECT_EQ(g_hooks, (std::vector<std::string>{"message 12/0", "foreground", "message 12/0", "message 12/1",
-                                                 "background"}));
+    EXPECT_EQ(g_hooks,
+              (std::vector<std::string>{"message 12/0", "foreground", "message 12/0", "message 12/1", "background"}));
     EXPECT_EQ(Posted(), (std::vector<uint32_t>{kqx_launcher_msg_foreground_done, kqx_launcher_msg_foreground_done,
                                                kqx_launcher_msg_background_done}));
 }

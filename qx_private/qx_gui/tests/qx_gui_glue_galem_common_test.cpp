@@ -204,8 +204,7 @@ TEST_F(GlueHost, WrongMagicIsReportedAs22ByEveryContextCall) {
         {"glueSetTime", [&] { return glueSetTime(b, 5); }, 22},
         {"glueSetDebugTime", [&] { return glueSetDebugTime(b, 1); }, 0},
         {"glueSetDisabledWidgets", [&] { return glueSetDisabledWidgets(b, nullptr, 0); }, 22},
-        {"glueConvertCanvasSizeToWindowSize",
-         [&] { return glueConvertCanvasSizeToWindowSize(b, 1, 1, &x, &x); }, 22},
+        {"glueConvertCanvasSizeToWindowSize", [&] { return glueConvertCanvasSizeToWindowSize(b, 1, 1, &x, &x); }, 22},
         {"glueAllocMemory", [&] { return glueAllocMemory(b, 1, 8) == nullptr ? 0 : 1; }, 0},
         {"glueFreeMemory", [&] { return glueFreeMemory(b, nullptr); }, 22},
         {"glueTimerFunc", [&] { return glueTimerFunc(b, 5, OnTimer, 1); }, 22},
@@ -226,10 +225,12 @@ TEST_F(GlueHost, WrongMagicIsReportedAs22ByEveryContextCall) {
         {"glueFileUnmap", [&] { return glueFileUnmap(b, nullptr, 8); }, 22},
         {"glueFileSeek", [&] { return glueFileSeek(b, stdin, 0, SEEK_SET); }, -1},
         {"glueFileDelete", [&] { return glueFileDelete(b, "/private/data/x"); }, -1},
-        {"glueGetWorkPath", [&] {
+        {"glueGetWorkPath",
+         [&] {
              char path[64];
              return glueGetWorkPath(b, path, sizeof path);
-         }, 22},
+         },
+         22},
         {"glueGetLanguageCode", [&] { return glueGetLanguageCode(b); }, 0x656E7573},
         {"glueVibrate", [&] { return glueVibrate(b, "vibe-alert"); }, 22},
         {"glueStopVibration", [&] { return glueStopVibration(b); }, 22},
@@ -278,8 +279,8 @@ TEST_F(GlueHost, ValuesComeFromTheContextAndTheWindowRectangle) {
         uint32_t id;
         int32_t value;
     };
-    const Case cases[] = {{1, 12}, {2, 34}, {3, 200}, {6, 200}, {9, 200}, {4, 100}, {7, 100},
-                          {10, 100}, {5, 0}, {8, 32}, {12, 4}, {13, 300}};
+    const Case cases[] = {{1, 12},  {2, 34},   {3, 200}, {6, 200}, {9, 200}, {4, 100},
+                          {7, 100}, {10, 100}, {5, 0},   {8, 32},  {12, 4},  {13, 300}};
     for (const Case& c : cases) {
         EXPECT_EQ(glueGetValue(ctx_, c.id), c.value) << c.id;
     }
@@ -633,7 +634,7 @@ TEST_F(GlueHost, VibrationPatternsByName) {
     struct Case {
         const char* href;
         int32_t result;
-        int64_t pattern;  // -1: none played
+        int64_t pattern;   // -1: none played
         const char* line;  // the report, or null
     };
     const Case cases[] = {
@@ -659,11 +660,10 @@ TEST_F(GlueHost, VibrationPatternsByName) {
         int32_t result = -1;
         std::vector<std::string> lines = QxTestSyslog_During([&] { result = glueVibrate(ctx_, c.href); });
         EXPECT_EQ(result, c.result) << c.href;
-        EXPECT_EQ(g_patterns, c.pattern < 0 ? std::vector<uint32_t>{}
-                                            : std::vector<uint32_t>{static_cast<uint32_t>(c.pattern)})
+        EXPECT_EQ(g_patterns,
+                  c.pattern < 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{static_cast<uint32_t>(c.pattern)})
             << c.href;
-        EXPECT_EQ(lines, c.line != nullptr ? std::vector<std::string>{c.line} : std::vector<std::string>{})
-            << c.href;
+        EXPECT_EQ(lines, c.line != nullptr ? std::vector<std::string>{c.line} : std::vector<std::string>{}) << c.href;
     }
     EXPECT_EQ(glueVibrate(ctx_, nullptr), 22);
 }

@@ -238,8 +238,8 @@ TEST_F(GlueSim, WithoutABridgeDocumentErrorsStillReachTheLog) {
 }
 
 TEST_F(GlueSim, OptionWordsSetBitsAndReportWhatThisBuildLeavesOut) {
-    const char* words[] = {"--autotest", "--premultiply-alpha", "--use-romfs", "--ci-test", "--use-flashfs",
-                           "--create-romfs", "--unknown", nullptr};
+    const char* words[] = {"--autotest",    "--premultiply-alpha", "--use-romfs", "--ci-test",
+                           "--use-flashfs", "--create-romfs",      "--unknown",   nullptr};
     EXPECT_EQ(glueParseOptions(ctx_, 8, words), 0);
     EXPECT_EQ(ctx_->options, (1u << 16) | (1u << 21) | (1u << 24) | (1u << 8));
     ASSERT_EQ(g_console.size(), 3u);

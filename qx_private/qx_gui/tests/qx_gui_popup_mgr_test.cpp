@@ -70,16 +70,12 @@ uint32_t RecordingNotice(uint32_t op, tQxPopupContext* context, uint32_t, uint16
     } else {
         g_contexts[name] = context;
     }
-    g_calls.push_back({name, op, context != nullptr, reinterpret_cast<uintptr_t>(data), Qxgui_PopupMgr_GetLastResult()});
+    g_calls.push_back(
+        {name, op, context != nullptr, reinterpret_cast<uintptr_t>(data), Qxgui_PopupMgr_GetLastResult()});
     auto it = g_answer.find(name);
     return it == g_answer.end() ? kqx_popup_req_no_change : it->second;
 }
 
-
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class PopupMgr : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -229,12 +225,11 @@ TEST_F(PopupMgr, NoChangeOrsLowBitsForNotLivePopup) {
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(&kP9));
 }
 
-
 TEST(PopupMgrDeath, FinalWordOfInvalidRangeIsFatal) {
     EXPECT_DEATH(
         {
             FakeClock_Install(1700000000, 0);
-        Qx_Vos_MsgQueueInit();
+            Qx_Vos_MsgQueueInit();
             tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("popupdeath", 8, 32);
             static tQxGuiVimoCtx host{};
             host.queue = queue;
@@ -270,7 +265,6 @@ TEST(PopupCatalogue, DescriptorsByIdAndShortcutSlots) {
     EXPECT_EQ(nullptr, Qxgui_Popups_TriggerShortcut(12));
     Qxgui_Popups_CheckCatalogue();
 }
-
 
 void FireTimer() { EXPECT_EQ(kqx_msg_handled, Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, 1010, nullptr)); }
 
@@ -313,7 +307,6 @@ TEST_F(PopupMgr, HeldDeadlineRestartsWithTimeLeft) {
     FireTimer();
     EXPECT_EQ(255, Qxgui_PopupMgr_GetQueueIndex(&kP5));
 }
-
 
 TEST_F(PopupMgr, SecondaryDeadlineCallsOp20OnlyWithView) {
     ASSERT_EQ(kqx_ok, Show(&kP5));
@@ -463,15 +456,15 @@ struct RouteCase {
 
 TEST_F(PopupMgr, RoutingTable) {
     const RouteCase cases[] = {
-        {4, 2, 12, -1},                        // Bluetooth 2 without 0
-        {4, 0, 8, kqx_popup_pairing},          // pairing started
-        {4, 2, 8, kqx_popup_confirm},          // the first 2 after 0
-        {4, 3, 12, -1},                        // the second one is not handled
-        {60, 0, 12, -1},                       // settings always 12
+        {4, 2, 12, -1},                // Bluetooth 2 without 0
+        {4, 0, 8, kqx_popup_pairing},  // pairing started
+        {4, 2, 8, kqx_popup_confirm},  // the first 2 after 0
+        {4, 3, 12, -1},                // the second one is not handled
+        {60, 0, 12, -1},               // settings always 12
         {63, 2, 8, kqx_popup_fwup},
         {8, 1, 12, -1},
-        {68, 16, 8, kqx_popup_run_detect},   // an exercise detected
-        {68, 4, 8, -1},                       // its end alone opens nothing
+        {68, 16, 8, kqx_popup_run_detect},  // an exercise detected
+        {68, 4, 8, -1},                     // its end alone opens nothing
         {68, 5, 12, -1},
         {3, 0, 12, -1},
         {127, 0, 12, -1},
@@ -535,9 +528,9 @@ TEST_F(PopupMgr, ShortcutRules) {
 struct ModeHoldCase {
     const char* what;
     uint32_t kind;
-    uint32_t app_id;    // for kind 12: the built-in application of the setting, 0 none
-    uint32_t assistant; // kqx_system_setting_active_voice_asst
-    int popup;          // the popup that opens, -1 none (an application was launched)
+    uint32_t app_id;     // for kind 12: the built-in application of the setting, 0 none
+    uint32_t assistant;  // kqx_system_setting_active_voice_asst
+    int popup;           // the popup that opens, -1 none (an application was launched)
 };
 
 // The mode-button hold follows the long-press shortcut setting.
@@ -582,7 +575,6 @@ TEST_F(PopupMgr, ModeHoldOpensThePopupOfTheShortcutSetting) {
     ASSERT_EQ(kqx_ok, QxSystemSettings_Set_Primitive(kqx_system_setting_active_voice_asst, 0));
 }
 
-
 // The channel as the switcher sees it: the command is carried out at once on this
 // thread and its answer copied back to the sender.
 std::vector<uint8_t> g_answer_bytes;
@@ -624,7 +616,6 @@ TEST_F(PopupMgr, AssistantRequestSenders) {
     Qxgui_Popups_SetDebugChannel(nullptr, nullptr);
 }
 
-
 TEST_F(PopupMgr, FirmwareUpdateMessageReachesTheQueueAndShowsItsPopup) {
     Qxgui_PopupMgr_HandleSignal();
     QxTest_Drain(queue_);
@@ -636,7 +627,6 @@ TEST_F(PopupMgr, FirmwareUpdateMessageReachesTheQueueAndShowsItsPopup) {
     EXPECT_EQ(0, Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_GetDescriptor(kqx_popup_fwup)));
     Qx_gui_fwup_SetState(5);
 }
-
 
 // A show from a handler while the manager is inside an entry cannot shift the
 // queue under the walk: it waits in the pending slot and is placed afterwards.
@@ -657,8 +647,6 @@ TEST_F(PopupMgr, ShowDuringBusyEntryGoesPendingThenIntoTheQueue) {
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_SetLocked(true));
     EXPECT_EQ((std::vector<std::string>{"P2", "Shower"}), Queue());
 }
-
-
 
 // The sources the manager's start registered the system queue with deliver to it.
 TEST_F(PopupMgr, RegisteredSourcesReachTheSystemQueue) {
@@ -690,6 +678,7 @@ void RecordLock(bool lock) { g_locks.push_back(lock); }
 
 // Op 6 is the switcher's own lock; op 5 turns the display on before telling the manager.
 TEST_F(PopupMgr, DebugLockAndDisplayRequestsReachTheSwitcher) {
+    g_locks.clear();
     tQxPopupMgrDebugRequest request{};
     tQxPopupMgrDebugReply reply{};
     request.op = kqx_popupmgr_req_lock;

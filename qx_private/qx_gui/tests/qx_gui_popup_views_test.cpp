@@ -342,8 +342,7 @@ uint32_t AnswerFrontOrDiscard(uint32_t op, tQxPopupContext* context, uint32_t ch
 }
 
 TEST_F(PopupViews, FrontWithDiscardBitDiscardsOnlyTheDisplayedPopup) {
-    static const tQxPopupDescriptor kToggle = {"T", &AnswerFrontOrDiscard, &PathOf<3>, nullptr, 5, 0, 1,
-                                               &RecordView};
+    static const tQxPopupDescriptor kToggle = {"T", &AnswerFrontOrDiscard, &PathOf<3>, nullptr, 5, 0, 1, &RecordView};
     Enable();
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Show(&kA, 0, 0, nullptr));
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_Show(&kToggle, 0, 0, nullptr));
@@ -402,8 +401,8 @@ struct DefaultCase {
     const char* element;  // id in the popup view, nullptr for the system
     uint32_t code;
     int64_t value;
-    uint32_t timeout;    // set before the event
-    uint32_t expected;   // time left after it
+    uint32_t timeout;   // set before the event
+    uint32_t expected;  // time left after it
     bool discard;
 };
 

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kEnUs = ('e' << 24) | ('n' << 16) | ('u' << 8) | 's';
 
 class VimoFonts : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         QxTestFonts_Install();
         ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);
@@ -70,9 +70,9 @@ TEST_F(VimoFonts, GlyphRenderedAtAnotherSizeIsScaled) {
     ASSERT_EQ(get_glyph_metrics(&fonts_, font, 'x', &m), 0);
     // Make the cached glyph one rendered at 20 px with an advance of 10.
     const tQxGuiGlyph* glyph = nullptr;
-    ASSERT_EQ(Qx_Gui_FontCacheGetGlyph(fonts_.state->glyphs, fonts_.state->face, fonts_.state->font_id, 30, 'x',
-                                       &glyph),
-              kqx_ok);
+    ASSERT_EQ(
+        Qx_Gui_FontCacheGetGlyph(fonts_.state->glyphs, fonts_.state->face, fonts_.state->font_id, 30, 'x', &glyph),
+        kqx_ok);
     auto* cached = const_cast<tQxGuiGlyph*>(glyph);
     cached->size = 20;
     cached->advance = 10;

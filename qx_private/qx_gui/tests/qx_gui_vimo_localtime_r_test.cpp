@@ -128,11 +128,11 @@ TEST_F(LocalTime, SplitsSecondsInTheLocalZoneWithASundayFirstWeek) {
         int year, month, day, hour, minute, second, weekday;
     };
     const Case cases[] = {
-        {"UTC0", 0, 70, 0, 1, 0, 0, 0, 4},                  // a Thursday
-        {"EST5", 0, 69, 11, 31, 19, 0, 0, 3},               // the day before, west of Greenwich
+        {"UTC0", 0, 70, 0, 1, 0, 0, 0, 4},                   // a Thursday
+        {"EST5", 0, 69, 11, 31, 19, 0, 0, 3},                // the day before, west of Greenwich
         {"UTC0", 1709424000 + 3723, 124, 2, 3, 1, 2, 3, 0},  // Sunday 3 March 2024
         {"JST-9", 1709424000 - 1, 124, 2, 3, 8, 59, 59, 0},
-        {"UTC0", 1709251200, 124, 2, 1, 0, 0, 0, 5},         // after 29 February
+        {"UTC0", 1709251200, 124, 2, 1, 0, 0, 0, 5},  // after 29 February
     };
     for (const Case& c : cases) {
         Zone(c.tz);

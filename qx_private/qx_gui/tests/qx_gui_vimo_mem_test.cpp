@@ -13,7 +13,7 @@
 namespace {
 
 class VimoPools : public ::testing::Test {
-  protected:
+protected:
     void Init(int32_t index, uint32_t size) {
         areas_[index].assign(size / 8 + 1, 0);
         QxGui_VimoMem_InitPool(&host_.pools[index], &host_, index, areas_[index].data(), size, "test");
@@ -127,11 +127,11 @@ TEST_F(VimoPools, CallocZeroesAndRefusesZeroCounts) {
 TEST_F(VimoPools, BadPoolSetUpIsFatal) {
     uint64_t area[4];
     // The caller's file name is the one reported, with the check's line.
-    EXPECT_DEATH(QxGui_VimoMem_InitPool(&host_.pools[0], &host_, 4, area, 32, "test"), QX_TEST_FATAL_AT("test", 135));
+    EXPECT_DEATH(QxGui_VimoMem_InitPool(&host_.pools[0], &host_, 4, area, 32, "test"), QX_TEST_FATAL_AT("test", 131));
     EXPECT_DEATH(QxGui_VimoMem_InitPool(&host_.pools[0], &host_, 0, reinterpret_cast<uint8_t*>(area) + 1, 16, "test"),
-                 QX_TEST_FATAL_AT("test", 135));
+                 QX_TEST_FATAL_AT("test", 131));
     EXPECT_DEATH(QxGui_VimoMem_InitPool(&host_.pools[0], &host_, 0, nullptr, 16, "test"),
-                 QX_TEST_FATAL_AT("test", 135));
+                 QX_TEST_FATAL_AT("test", 131));
 }
 
 TEST(VimoCtx, InitSplitsTheRegionAndNeedsRoomForGlyphs) {
@@ -149,7 +149,7 @@ TEST(VimoCtx, InitSplitsTheRegionAndNeedsRoomForGlyphs) {
     EXPECT_EQ(host.process_id, 7u);
     EXPECT_EQ(host.glue.pointer_up, 0);
     EXPECT_DEATH(QxGui_VimoCtx_Init(&host, 100, 200, 0, nullptr, 0, nullptr, 69999, region.data(), 0, 7),
-                 QX_TEST_FATAL_AT("qx_gui_vimo_ctx.cpp", 256));
+                 QX_TEST_FATAL_AT("qx_gui_vimo_ctx.cpp", 253));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ std::vector<uint32_t> Words(QxWmFakeOwner& owner) {
 }
 
 class WmButtons : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override { QxWmTest_StartHere(); }
 };
 
@@ -129,7 +129,7 @@ TEST(WmButtonsDisplay, PressWithTheDisplayOffWaitsForTheDisplay) {
 }
 
 class WmGating : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override { QxWmTest_StartHere(); }
 };
 
@@ -150,7 +150,7 @@ TEST_F(WmGating, FirstFrameWithContentIsDrawnAndLaterOnesAreHeld) {
 }
 
 class WmSnapshot : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override { QxWmTest_StartHere(); }
     static eQxStatus RequestFromAnotherThread(tQxWmHandle window, uint32_t bitmap, tQxWmHandle notify) {
         eQxStatus status = kqx_error;

@@ -21,7 +21,7 @@
 namespace {
 
 class WmDisplay : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         QxWmTest_StartLoop(true);
         notices = Qx_Vos_MsgQueueCreate("SimControlNotif", 16, 32);
@@ -35,12 +35,9 @@ enum Call { kOn, kOff, kAod };
 
 eQxStatus prv_call(Call call) {
     switch (call) {
-        case kOn:
-            return Qx_WM_DisplayOn();
-        case kOff:
-            return Qx_WM_DisplayOff();
-        default:
-            return Qx_WM_EnterAod();
+        case kOn: return Qx_WM_DisplayOn();
+        case kOff: return Qx_WM_DisplayOff();
+        default: return Qx_WM_EnterAod();
     }
 }
 
@@ -138,7 +135,7 @@ TEST_F(WmDisplay, TransitionsTellTheWindowsAndKeepTheirResumedFlags) {
 // a post then tends to run before its poster goes on, so what the poster does
 // after the post shows up as not yet done.
 class OneProcessor {
-   public:
+public:
     OneProcessor() {
         cpu_set_t one;
         CPU_ZERO(&one);
@@ -156,7 +153,7 @@ class OneProcessor {
         }
     }
 
-   private:
+private:
     template <typename F>
     static void prv_each_thread(F f) {
         DIR* dir = opendir("/proc/self/task");

@@ -135,8 +135,7 @@ QxWmFakeOwner::~QxWmFakeOwner() {
 }
 
 tQxWmHandle QxWmFakeOwner::Create(const tQxWmRect& rect, tQxWmHandle parent, bool resume) {
-    tQxWmHandle handle =
-        Qx_WM_CreateWindow("fake", &rect, parent == 0 ? Qx_WM_GetDesktopWindow() : parent, queue_);
+    tQxWmHandle handle = Qx_WM_CreateWindow("fake", &rect, parent == 0 ? Qx_WM_GetDesktopWindow() : parent, queue_);
     if (handle > 0 && resume) {
         WM_SetWindowResumed(handle, 1, 0);
     }

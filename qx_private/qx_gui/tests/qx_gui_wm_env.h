@@ -48,7 +48,7 @@ struct QxWmTestMsg {
 
 // An application's thread as far as its window is concerned.
 class QxWmFakeOwner {
-   public:
+public:
     // auto_answer: paints and ticks are answered at once; otherwise only by Answer().
     explicit QxWmFakeOwner(bool auto_answer = true);
     ~QxWmFakeOwner();
@@ -74,7 +74,7 @@ class QxWmFakeOwner {
     // message and then none until released.
     void Hold(bool held);
 
-   private:
+private:
     void Run();
     tQxVosMsgQueueHandle queue_;
     std::atomic<bool> auto_answer_;

@@ -52,7 +52,7 @@ std::vector<tQxWmRect> prv_paints(QxWmFakeOwner& owner) {
 const tQxWmRect kScreen = {0, 0, 336, 336};
 
 class WmFrame : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_GfxDriver_SetRecorder(&g_recorder);
         QxWmTest_StartHere();
@@ -177,8 +177,8 @@ TEST_F(WmFrame, SilentWindowCostsOneWaitThenIsPassedOverUntilItAnswers) {
     uint8_t payload[32];
     uint16_t type = 0, subtype = 0;
     uint32_t time = 0;
-    while (Qx_Vos_MsgQueueReceive(Qx_WM_GetGuiQueue(), 0, &type, &subtype, &time, payload, sizeof(payload),
-                                  nullptr) == kqx_ok) {
+    while (Qx_Vos_MsgQueueReceive(Qx_WM_GetGuiQueue(), 0, &type, &subtype, &time, payload, sizeof(payload), nullptr) ==
+           kqx_ok) {
         Qx_WM_ProcessMessage(type, subtype, time, payload);
     }
     QxWmTest_Frame();
@@ -324,7 +324,7 @@ TEST_F(WmFrame, OpacitySwitchRevealsAndHidesTheWindowBelow) {
 // ---- the loop's rhythm ----
 
 class WmLoop : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_GfxDriver_SetRecorder(&g_recorder);
         QxWmTest_StartLoop(false);

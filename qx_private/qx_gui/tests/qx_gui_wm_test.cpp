@@ -27,7 +27,7 @@ std::vector<tQxWmHandle> prv_tree_order() {
 }
 
 class WmTree : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override { gui_queue = QxWmTest_StartHere(); }
     tQxVosMsgQueueHandle gui_queue = 0;
 };
@@ -205,8 +205,7 @@ TEST_F(WmMessages, LateAnswerIsNotTakenForTheNextWait) {
     first.code = kqx_wm_msg_tick;
     first.target = w;
     tQxWmMsg reply{};
-    EXPECT_EQ(Qx_WM_SendMessageWaitReply(&first, kqx_wm_msg_tick_done, &reply, 20, Qx_WM_ProcessMessage),
-              kqx_timeout);
+    EXPECT_EQ(Qx_WM_SendMessageWaitReply(&first, kqx_wm_msg_tick_done, &reply, 20, Qx_WM_ProcessMessage), kqx_timeout);
     ASSERT_TRUE(owner.WaitCount(kqx_wm_msg_tick, 1));
     owner.Answer();  // too late: queued on "GUIQ" before the next wait starts
     std::thread answerer([&owner] {
@@ -216,8 +215,7 @@ TEST_F(WmMessages, LateAnswerIsNotTakenForTheNextWait) {
     tQxWmMsg second{};
     second.code = kqx_wm_msg_tick;
     second.target = w;
-    EXPECT_EQ(Qx_WM_SendMessageWaitReply(&second, kqx_wm_msg_tick_done, &reply, 60000, Qx_WM_ProcessMessage),
-              kqx_ok);
+    EXPECT_EQ(Qx_WM_SendMessageWaitReply(&second, kqx_wm_msg_tick_done, &reply, 60000, Qx_WM_ProcessMessage), kqx_ok);
     answerer.join();
     EXPECT_NE(first.sequence, second.sequence);
     EXPECT_EQ(reply.sequence, second.sequence);
@@ -229,8 +227,7 @@ TEST_F(WmMessages, DesktopAnswersItsOwnMessagesOnTheGuiThread) {
     msg.code = kqx_wm_msg_button;
     msg.target = Qx_WM_GetDesktopWindow();
     tQxWmMsg reply{};
-    ASSERT_EQ(Qx_WM_SendMessageWaitReply(&msg, kqx_wm_msg_input_verdict, &reply, 60000, Qx_WM_ProcessMessage),
-              kqx_ok);
+    ASSERT_EQ(Qx_WM_SendMessageWaitReply(&msg, kqx_wm_msg_input_verdict, &reply, 60000, Qx_WM_ProcessMessage), kqx_ok);
     uint32_t verdict = 0;
     memcpy(&verdict, reply.data, sizeof(verdict));
     EXPECT_EQ(verdict, 1u);
@@ -250,7 +247,7 @@ TEST_F(WmMessages, ResumeNotifiesAndFocusIsStoredOnlyWhenPosted) {
 // ---- delayed invalidation ----
 
 class WmDelayed : public WmTree {
-   protected:
+protected:
     void SetUp() override {
         FakeClock_Install(1700000000, 0);
         WmTree::SetUp();

@@ -59,7 +59,7 @@ std::vector<uint32_t> TouchKinds(QxWmFakeOwner& owner) {
 }
 
 class WmTouch : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override { QxWmTest_StartHere(); }
 };
 
@@ -177,7 +177,8 @@ TEST_F(WmTouch, ABurstOfMovesLeavesRoomInABusyWindowsQueueForTheRelease) {
         ASSERT_TRUE(QxTest_WaitUntil([&] {
             const std::vector<uint32_t> kinds = TouchKinds(*busy);
             return kinds.size() > before && kinds.back() == 2;
-        })) << (busy == &w.lower ? "the capture" : "the watcher") << " never got the release";
+        })) << (busy == &w.lower ? "the capture" : "the watcher")
+            << " never got the release";
         const std::vector<uint32_t> kinds = TouchKinds(*busy);
         EXPECT_EQ(kinds[before], 1u);
         EXPECT_EQ(std::count(kinds.begin() + before, kinds.end(), 4u) + 2, kinds.size() - before)
@@ -226,7 +227,7 @@ TEST_F(WmTouch, DownOutsideAWindowGoesToTheWindowsUnderThePoint) {
 }
 
 class WmTopSwipe : public WmTouch {
-   protected:
+protected:
     void SetUp() override {
         WmTouch::SetUp();
         switcher_ = Qx_Vos_MsgQueueCreate("swq", 20, 32);

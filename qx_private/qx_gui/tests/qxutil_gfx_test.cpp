@@ -57,7 +57,7 @@ Bytes prv_triangle(uint32_t colour, std::initializer_list<int16_t> v, uint8_t ed
 }
 
 class Gfx : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         g_queued.clear();
         Qx_GfxDriver_SetRecorder(&g_recorder);
@@ -72,8 +72,8 @@ TEST_F(Gfx, FixedPointRoundsBothSignsAlikeAndClamps) {
     const struct {
         float in;
         int16_t out;
-    } cases[] = {{10.0f, 160}, {-1.0f, -16}, {0.0f, 0}, {0.5f, 8}, {-0.5f, -8}, {-0.999f, -16},
-                 {3000.0f, 32767}, {-3000.0f, -32768}};
+    } cases[] = {{10.0f, 160}, {-1.0f, -16},   {0.0f, 0},        {0.5f, 8},
+                 {-0.5f, -8},  {-0.999f, -16}, {3000.0f, 32767}, {-3000.0f, -32768}};
     for (const auto& c : cases) {
         EXPECT_EQ(Qx_GFX_ToFixed(c.in), c.out) << c.in;
     }
@@ -90,8 +90,7 @@ TEST_F(Gfx, FillIsOneRectangleCommand) {
 }
 
 TEST_F(Gfx, AxisAlignedRectangleIsTwoTrianglesWithoutEdgeFlags) {
-    ASSERT_GE(Qx_GFX_FillRect(1, 10, 20, nullptr, 0x112233FF, nullptr, 5, 6, {0, 0}, 0, &counter, nullptr, nullptr),
-              0);
+    ASSERT_GE(Qx_GFX_FillRect(1, 10, 20, nullptr, 0x112233FF, nullptr, 5, 6, {0, 0}, 0, &counter, nullptr, nullptr), 0);
     ASSERT_EQ(g_queued.size(), 2u);
     EXPECT_EQ(g_queued[0].bytes, prv_triangle(0x112233FF, {80, 96, 80, 416, 240, 96}, 0).b);
     EXPECT_EQ(g_queued[1].bytes, prv_triangle(0x112233FF, {240, 96, 80, 416, 240, 416}, 0).b);
@@ -101,16 +100,15 @@ TEST_F(Gfx, AxisAlignedRectangleIsTwoTrianglesWithoutEdgeFlags) {
 TEST_F(Gfx, RotatedRectangleFlagsItsFourOuterEdgesOnly) {
     const float c = 0.70710678f;
     tQxGfxMatrix m{c, -c, c, c};
-    ASSERT_GE(Qx_GFX_FillRect(1, 10, 10, &m, 0xFFFFFFFF, nullptr, 0, 0, {100, 100}, 0, &counter, nullptr, nullptr),
-              0);
+    ASSERT_GE(Qx_GFX_FillRect(1, 10, 10, &m, 0xFFFFFFFF, nullptr, 0, 0, {100, 100}, 0, &counter, nullptr, nullptr), 0);
     ASSERT_EQ(g_queued.size(), 2u);
     EXPECT_EQ(g_queued[0].bytes, prv_triangle(0xFFFFFFFF, {1600, 1600, 1486, 1713, 1713, 1713}, 5).b);
     EXPECT_EQ(g_queued[1].bytes, prv_triangle(0xFFFFFFFF, {1486, 1713, 1600, 1826, 1713, 1713}, 3).b);
 }
 
 TEST_F(Gfx, CircleUpTo512PixelsIsOneRoundCappedLine) {
-    ASSERT_GE(Qx_GFX_FillCircle(1, 256, nullptr, 0xFFFFFFFF, nullptr, 0, {168, 168}, {0, 0}, &counter, &batch,
-                                nullptr, nullptr),
+    ASSERT_GE(Qx_GFX_FillCircle(1, 256, nullptr, 0xFFFFFFFF, nullptr, 0, {168, 168}, {0, 0}, &counter, &batch, nullptr,
+                                nullptr),
               0);
     Bytes want;
     want.u32(5).no_clip().u32(0xFFFFFFFF).u32(0).u32(0).u32(2).u32(2);
@@ -129,8 +127,8 @@ TEST_F(Gfx, LargerOrTransformedCirclesAreTriangleFans) {
     for (const auto& c : cases) {
         g_queued.clear();
         counter = 0;
-        ASSERT_GE(Qx_GFX_FillCircle(1, c.radius, c.matrix, 0xFF0000FF, nullptr, 0, {168, 168}, {0, 0}, &counter,
-                                    &batch, nullptr, nullptr),
+        ASSERT_GE(Qx_GFX_FillCircle(1, c.radius, c.matrix, 0xFF0000FF, nullptr, 0, {168, 168}, {0, 0}, &counter, &batch,
+                                    nullptr, nullptr),
                   0);
         ASSERT_EQ(g_queued.size(), c.triangles) << c.radius;
         EXPECT_EQ(counter, c.triangles);
@@ -146,8 +144,8 @@ TEST_F(Gfx, LargerOrTransformedCirclesAreTriangleFans) {
 TEST_F(Gfx, DiscCoveringTheClipIsTheClipRectangle) {
     const tQxGfxMatrix identity{1, 0, 0, 1};
     tQxGfxRect clip{0, 0, 336, 336};
-    ASSERT_GE(Qx_GFX_FillCircle(1, 300, &identity, 0xFFFFFFFF, &clip, 0, {168, 168}, {0, 0}, &counter, &batch,
-                                nullptr, nullptr),
+    ASSERT_GE(Qx_GFX_FillCircle(1, 300, &identity, 0xFFFFFFFF, &clip, 0, {168, 168}, {0, 0}, &counter, &batch, nullptr,
+                                nullptr),
               0);
     ASSERT_EQ(g_queued.size(), 2u);
     Bytes first;
@@ -224,8 +222,7 @@ TEST_F(Gfx, ArcPaints) {
 
 TEST_F(Gfx, TranslucentShapesWithoutSurfacesAreDrawnDirectly) {
     testing::internal::CaptureStdout();
-    ASSERT_GE(Qx_GFX_FillRect(1, 10, 10, nullptr, 0xFFFFFF80, nullptr, 0, 0, {0, 0}, 0, &counter, nullptr, nullptr),
-              0);
+    ASSERT_GE(Qx_GFX_FillRect(1, 10, 10, nullptr, 0xFFFFFF80, nullptr, 0, 0, {0, 0}, 0, &counter, nullptr, nullptr), 0);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("_setupTransparentPrimitive: failed to allocate intermediate surface"), std::string::npos);
     ASSERT_EQ(g_queued.size(), 2u);

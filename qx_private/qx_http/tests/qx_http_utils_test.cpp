@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(HttpDate, ParseTable)
-{
+TEST(HttpDate, ParseTable) {
     struct Case {
         const char* text;
         uint32_t seconds;
@@ -40,8 +39,7 @@ TEST(HttpDate, ParseTable)
     EXPECT_EQ(Qx_Http_ParseDate(nullptr), 0u);
 }
 
-TEST(HttpDate, FormatAndFallback)
-{
+TEST(HttpDate, FormatAndFallback) {
     char buf[64];
     EXPECT_STREQ(Qx_Http_FormatDate(0, buf, sizeof(buf)), "Thu, 01 Jan 1970 00:00:00 GMT");
     EXPECT_STREQ(Qx_Http_FormatDate(784111777u, buf, sizeof(buf)), "Sun, 06 Nov 1994 08:49:37 GMT");
@@ -61,8 +59,7 @@ struct UrlCase {
     const char* path;
 };
 
-TEST(HttpUrl, ParseTable)
-{
+TEST(HttpUrl, ParseTable) {
     const UrlCase cases[] = {
         {"wss://relay.example.net/bridge", kqx_ok, "wss", "relay.example.net", 443, "/bridge"},
         {"https://h", kqx_ok, "https", "h", 443, "/"},
@@ -74,7 +71,7 @@ TEST(HttpUrl, ParseTable)
         {"http://h:65535/", kqx_ok, "http", "h", 65535, "/"},
         {"http://h:70000/", kqx_error, "", "", 0, ""},
         {"http://h:/", kqx_error, "", "", 0, ""},
-        {"http://h:80x", kqx_error, "", "", 0, ""},  // the rest must start a path
+        {"http://h:80x", kqx_error, "", "", 0, ""},   // the rest must start a path
         {"abcdefgh://h/", kqx_error, "", "", 0, ""},  // 8-letter scheme
         {"://h/", kqx_error, "", "", 0, ""},
         {"http:/x://h/", kqx_error, "", "", 0, ""},
@@ -94,8 +91,7 @@ TEST(HttpUrl, ParseTable)
     }
 }
 
-TEST(HttpUrl, ParseLimitsAndOptionalOutputs)
-{
+TEST(HttpUrl, ParseLimitsAndOptionalOutputs) {
     uint16_t port = 0;
     EXPECT_EQ(Qx_Http_ParseUrl("wss://h/p", nullptr, nullptr, &port, nullptr, 0), kqx_ok);
     EXPECT_EQ(port, 443);
@@ -120,8 +116,7 @@ TEST(HttpUrl, ParseLimitsAndOptionalOutputs)
     EXPECT_EQ(Qx_Http_ParseUrl(host128.c_str(), nullptr, host, nullptr, nullptr, 0), kqx_error);
 }
 
-TEST(HttpUrl, ComposeTable)
-{
+TEST(HttpUrl, ComposeTable) {
     struct Case {
         const char* scheme;
         const char* host;
@@ -149,8 +144,7 @@ TEST(HttpUrl, ComposeTable)
     }
 }
 
-TEST(HttpUrlPathToLocal, DecodesMapsAndRefusesClimbing)
-{
+TEST(HttpUrlPathToLocal, DecodesMapsAndRefusesClimbing) {
     struct Case {
         const char* url_path;
         const char* base;
@@ -185,8 +179,7 @@ TEST(HttpUrlPathToLocal, DecodesMapsAndRefusesClimbing)
     EXPECT_EQ(Qx_Http_UrlPathToLocal("/x", "d", '/', nullptr, 8), kqx_error);
 }
 
-TEST(HttpDavTemp, NamesTable)
-{
+TEST(HttpDavTemp, NamesTable) {
     EXPECT_TRUE(Qx_Http_IsDavTempName(".davtemp"));
     EXPECT_TRUE(Qx_Http_IsDavTempName("up/12.davtemp"));
     EXPECT_FALSE(Qx_Http_IsDavTempName("davtemp"));
@@ -202,8 +195,7 @@ TEST(HttpDavTemp, NamesTable)
     EXPECT_TRUE(Qx_Http_MakeDavTempName(buf, 5, "up", 12));
 }
 
-TEST(HttpMime, ByExtensionTable)
-{
+TEST(HttpMime, ByExtensionTable) {
     struct Case {
         const char* name;
         const char* type;
@@ -230,8 +222,7 @@ TEST(HttpMime, ByExtensionTable)
     }
 }
 
-TEST(HttpQuery, AppendsOrRefusesWholly)
-{
+TEST(HttpQuery, AppendsOrRefusesWholly) {
     char buf[16] = "/p";
     EXPECT_TRUE(Qx_Http_AppendQuery(buf, sizeof(buf), "a=1"));
     EXPECT_STREQ(buf, "/p?a=1");
@@ -248,8 +239,7 @@ TEST(HttpQuery, AppendsOrRefusesWholly)
     EXPECT_EQ(raw[3], 'd');
 }
 
-TEST(HttpHex, DigitsAndValues)
-{
+TEST(HttpHex, DigitsAndValues) {
     const char* digits = "0123456789ABCDEF";
     for (uint8_t v = 0; v < 16; ++v) {
         EXPECT_EQ(Qx_Http_HexDigit(v), digits[v]);
@@ -264,8 +254,7 @@ TEST(HttpHex, DigitsAndValues)
     EXPECT_EQ(Qx_Http_HexPairValue(':', '0'), -1);
 }
 
-TEST(HttpBase64, WrappersRoundTripAndFail)
-{
+TEST(HttpBase64, WrappersRoundTripAndFail) {
     const uint8_t data[] = "any carnal pleas";
     char text[64];
     int32_t n = Qx_Http_EncodeBase64(text, sizeof(text), data, 16, false);
@@ -275,7 +264,7 @@ TEST(HttpBase64, WrappersRoundTripAndFail)
     EXPECT_EQ(Qx_Http_DecodeBase64(back, sizeof(back), text), 16);
     EXPECT_EQ(memcmp(back, data, 16), 0);
     EXPECT_EQ(Qx_Http_DecodeBase64(back, sizeof(back), "YW*5"), -1);
-    EXPECT_EQ(Qx_Http_DecodeBase64(back, 4, text), -1);         // no room
+    EXPECT_EQ(Qx_Http_DecodeBase64(back, 4, text), -1);              // no room
     EXPECT_EQ(Qx_Http_EncodeBase64(text, 24, data, 16, false), -1);  // no room for the terminator
     // The flag records an assertion line and still encodes as usual.
     EXPECT_EQ(Qx_Http_EncodeBase64(text, sizeof(text), data, 3, true), 4);

@@ -35,15 +35,21 @@ std::string Tail(const std::string& out, const std::string& expected) {
 }
 
 class MfgAppMenus : public testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
     }
-    void SetUp() override { Qx_MfgEda_SetSleep(NoSleep); }
+    void SetUp() override {
+        Qx_MfgEda_ResetForTest();
+        Qx_MfgEda_SetSleep(NoSleep);
+    }
     void TearDown() override {
         for (uint32_t id : ids_) {
             FakeLauncher_SetAppQueue(id, 0);
+        }
+        for (tQxVosMsgQueueHandle queue : queues_) {
+            Qx_Vos_MsgQueueDelete(queue);
         }
         FakeLauncher_SetForegroundApp(127);
         Qx_MfgEda_SetSleep(nullptr);
@@ -53,10 +59,12 @@ class MfgAppMenus : public testing::Test {
         EXPECT_GT(queue, 0);
         FakeLauncher_SetAppQueue(app_id, queue);
         ids_.push_back(app_id);
+        queues_.push_back(queue);
         return queue;
     }
     static std::string Console(const std::string& line) { return QxTest_MftestLine(qxsys_mfgCmdTable, line); }
     std::vector<uint32_t> ids_;
+    std::vector<tQxVosMsgQueueHandle> queues_;
 };
 
 TEST_F(MfgAppMenus, MessageToAnApplication) {
@@ -124,8 +132,7 @@ TEST_F(MfgAppMenus, DebugCommands) {
     const int32_t values[5] = {0, 10, 20, 30, 40};
     memcpy(geometry.data(), values, sizeof(values));
     app = AnswerOnce(6, queue, geometry, &seen);
-    EXPECT_EQ("*hdr,id,ancestor|*dat,title,\r\n*hdr,x,y,w,h|*dat,10,20,30,40\r\n" + kPass,
-              Console("app xywh 6 title"));
+    EXPECT_EQ("*hdr,id,ancestor|*dat,title,\r\n*hdr,x,y,w,h|*dat,10,20,30,40\r\n" + kPass, Console("app xywh 6 title"));
     app.join();
     EXPECT_EQ(39, seen.command.subtype);
     // The selection is only there while the console waits.
@@ -174,9 +181,6 @@ std::vector<EdaSample> Samples(const QxTestMsg& msg) {
     return out;
 }
 
-// The scan session, once started, lives for the process (the console has no
-// command that ends it): the case runs once per process, and a later run of
-// it (--gtest_repeat) finds the session of the first.
 TEST_F(MfgAppMenus, ScanSession) {
     // Before "init": nothing to post to.
     EXPECT_EQ(Fail(2), Console("app eda_scan eda5s 1 1"));
@@ -276,7 +280,7 @@ TEST_F(MfgAppMenus, EchoLogs) {
         const char* state;
         uint32_t threshold;
     } cases[] = {
-        {"echo logs off", "Disabled", 100}, {"echo logs OFF", "Disabled", 100}, {"echo logs 20", "Enabled", 20},
+        {"echo logs off", "Disabled", 100}, {"echo logs OFF", "Disabled", 100},  {"echo logs 20", "Enabled", 20},
         {"echo logs on", "Enabled", 10},    {"echo logs 0x64", "Disabled", 100},
     };
     for (const Case& c : cases) {

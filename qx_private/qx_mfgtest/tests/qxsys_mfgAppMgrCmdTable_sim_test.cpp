@@ -145,8 +145,8 @@ TEST(MfgAppsSim, HostilePackagesAreRefusedAndNothingIsListed) {
     QxSim_WaitForQuiet(&sim, 1000, kStartTimeoutMs);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string out = QxSim_RunConsoleLine(&sim, "apps install " + WritePackage("h.zip", c.members),
-                                                     kCommandTimeoutMs);
+        const std::string out =
+            QxSim_RunConsoleLine(&sim, "apps install " + WritePackage("h.zip", c.members), kCommandTimeoutMs);
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
         EXPECT_NE(out.find(c.record), std::string::npos) << out;
     }

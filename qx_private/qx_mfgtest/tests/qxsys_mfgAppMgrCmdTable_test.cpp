@@ -66,16 +66,15 @@ uint16_t Setting16(uint32_t id) {
     return value;
 }
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class MfgAppsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QxTestPkgEnv_Init(); }
     void SetUp() override {
         // The locale and the sideloading words an earlier test stored.
         QxSystemSettings_ResetForTest();
+        // No foreground application and the launcher's default answer.
+        FakeLauncher_SetForegroundApp(127);
+        FakeLauncher_SetLaunchResult(static_cast<eQxStatus>(18));
         QxTestPkgEnv_StartAppmgr();
     }
     void TearDown() override {
@@ -88,8 +87,9 @@ TEST_F(MfgAppsTest, InstallListDeleteRoundTrip) {
     std::string path = HostPackage(kUuid, "Weather", "0x1f");
     EXPECT_TRUE(EndsWith(Console("apps install " + path), kPass));
     std::string listed = Quiet("apps list");
-    EXPECT_TRUE(Contains(listed, "App: Weather Display Name: Weather Local ID: 1 Ver 1.2.3 Build Id: 1f Size: 0 "
-                                 "Global ID: 0123abcd-0000-4000-8000-00000000beef App Type: 18"))
+    EXPECT_TRUE(Contains(listed,
+                         "App: Weather Display Name: Weather Local ID: 1 Ver 1.2.3 Build Id: 1f Size: 0 "
+                         "Global ID: 0123abcd-0000-4000-8000-00000000beef App Type: 18"))
         << listed;
     EXPECT_TRUE(Contains(listed, "No partially installed apps found.\r\n")) << listed;
     EXPECT_TRUE(Contains(listed, "Staged/Installing apps:\r\n")) << listed;
@@ -150,8 +150,9 @@ TEST_F(MfgAppsTest, ListPermsIsCaseBlindAndOtherWordsAreRefused) {
 TEST_F(MfgAppsTest, PlistGivesOneRecordPerApplication) {
     ASSERT_TRUE(EndsWith(Console("apps install " + HostPackage(kUuid, "Weather", "0xAB")), kPass));
     std::string out = Quiet("apps plist");
-    EXPECT_TRUE(Contains(out, "*hdr,name,d_name,L_id,v,build_id,size,G_id,type|*dat,Weather,Weather,1,1.2.3,ab,0,"
-                              "0123abcd-0000-4000-8000-00000000beef,18\r\n"))
+    EXPECT_TRUE(Contains(out,
+                         "*hdr,name,d_name,L_id,v,build_id,size,G_id,type|*dat,Weather,Weather,1,1.2.3,ab,0,"
+                         "0123abcd-0000-4000-8000-00000000beef,18\r\n"))
         << out;
     EXPECT_TRUE(EndsWith(out, kPass)) << out;
 }
@@ -176,10 +177,11 @@ TEST_F(MfgAppsTest, LaunchFindsTheApplicationAndAsksTheForegroundOneToEnd) {
     // Waiting behind a foreground application: that one is asked to end.
     FakeLauncher_SetLaunchResult(kqx_pending);
     FakeLauncher_SetForegroundApp(9);
+    const uint32_t terminates = FakeLauncher_TerminateRequests();
     EXPECT_EQ(Quiet(std::string("apps launch ") + kUuid + " g"),
               "Launching app with local id 1 [0123abcd-0000-4000-8000-00000000beef]\r\n" + kPass);
     EXPECT_EQ(FakeLauncher_LastLaunch().argc, 0u);
-    EXPECT_EQ(FakeLauncher_TerminateRequests(), 1u);
+    EXPECT_EQ(FakeLauncher_TerminateRequests(), terminates + 1);
     EXPECT_EQ(FakeLauncher_LastTerminatedApp(), 9u);
 
     uint32_t launches = FakeLauncher_Launches();
@@ -193,7 +195,7 @@ TEST_F(MfgAppsTest, LocaleWordsOffsetsAndTheirNumberFormats) {
         const char* word;
         const char* output;  // a line the command logs
         std::string result;
-        uint32_t locale;     // the stored setting afterwards
+        uint32_t locale;  // the stored setting afterwards
         uint32_t decimal;
         uint32_t group;
         uint16_t size;
@@ -290,4 +292,3 @@ TEST_F(MfgAppsTest, DeleteRefusesIdsBeyondTheTableInsteadOfWrapping) {
 }
 
 }  // namespace
-

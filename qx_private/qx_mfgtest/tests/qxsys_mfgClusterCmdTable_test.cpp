@@ -36,10 +36,12 @@ protected:
     }
 
     uint8_t Install(const char* uuid, bool with_cluster) {
-        std::string manifest = std::string("{\"uuid\": \"") + uuid +
-                               "\", \"name\": \"app\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", \"appType\": \"app\"";
+        std::string manifest =
+            std::string("{\"uuid\": \"") + uuid +
+            "\", \"name\": \"app\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", \"appType\": \"app\"";
         if (with_cluster) {
-            manifest += ", \"developerProfileId\": \"0badc0de-1111-4222-8333-444455556666\", \"appClusters\": [\"shared\"]";
+            manifest +=
+                ", \"developerProfileId\": \"0badc0de-1111-4222-8333-444455556666\", \"appClusters\": [\"shared\"]";
         }
         manifest += "}";
         const std::string path = std::string("/system/cache/") + uuid + ".zip";

@@ -24,11 +24,10 @@ TEST(MfgRootTable, WordLimitsOfTheFixedRows) {
         const char* name;
         uint8_t spec;
     } cases[] = {
-        {"?", 0x00},        {"app-autotest", 0x22}, {"sshot", 0x32},        {"script", 0x22},
-        {"pause", 0x21},    {"sleep", 0x22},        {"alias", 0x32},        {"lalias", 0x11},
-        {"script-debug", 0x22}, {"script-comments", 0x22}, {"xml", 0x31}, {"xmlautotest", 0x21},
-        {"xmlelem", 0x42},  {"xmlevent", 0x73},     {"xmlget", 0x43},       {"xmlset", 0x54},
-        {"xmltap", 0x52},   {"quit", 0x00},         {"alarms", 0x00},       {"outft", 0x00},
+        {"?", 0x00},      {"app-autotest", 0x22}, {"sshot", 0x32},   {"script", 0x22},       {"pause", 0x21},
+        {"sleep", 0x22},  {"alias", 0x32},        {"lalias", 0x11},  {"script-debug", 0x22}, {"script-comments", 0x22},
+        {"xml", 0x31},    {"xmlautotest", 0x21},  {"xmlelem", 0x42}, {"xmlevent", 0x73},     {"xmlget", 0x43},
+        {"xmlset", 0x54}, {"xmltap", 0x52},       {"quit", 0x00},    {"alarms", 0x00},       {"outft", 0x00},
     };
     for (const Case& c : cases) {
         eQxMftestOutcome outcome = kqx_mftest_not_found;

@@ -36,9 +36,10 @@ eQxStatus RecordSleep(uint32_t ms) {
 }
 
 class MfgInjection : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         g_log.clear();
+        Qx_MfgTact_ResetForTest();
         const tQxMfgGfxOps gfx = {RecordTouch, RecordSleep};
         Qx_MfgGfx_SetOps(&gfx);
         const tQxMfgTactOps tact = {RecordButton, RecordSleep};
@@ -72,7 +73,8 @@ TEST_F(MfgInjection, CoordinateWords) {
         {"gfx suc f 1 b-10 t2+5",
          "DOWN: [x=168, y=325]\r\n"
          "MOVE TO [x=168, y=45] by [dx= 0, dy=-280] within 25ms and 0 intermediary move(s)\r\n"
-         "UP: [x=168, y=45]\r\n" + kPass,
+         "UP: [x=168, y=45]\r\n" +
+             kPass,
          {"down 168,325", "sleep 25", "up 168,45"}},
         {"gfx suc f 0 x5", "coordinate 'x5' is not a valid expression\r\n" + Fail(1), {}},
         {"gfx suc f 0 b2x", "coordinate 'x' is not a valid expression\r\n" + Fail(1), {}},
@@ -188,10 +190,12 @@ TEST_F(MfgInjection, DragAndDrop) {
     EXPECT_EQ(Fail(1), Console("gfx dnd f 0 10 10 - 20 20 -1"));
     EXPECT_TRUE(g_log.empty());
 
-    EXPECT_EQ("DOWN: [x=0, y=0, time=600]\r\n"
-              "MOVE TO [x=30, y=0] by [dx= 10, dy=0] within 30ms and 2 intermediary move(s)\r\n"
-              "MOVE: [x=10, y=0]\r\nMOVE: [x=20, y=0]\r\nUP: [x=30, y=0]\r\n" + kPass,
-              Console("gfx dnd 30 1 0 0 600 30 0"));
+    EXPECT_EQ(
+        "DOWN: [x=0, y=0, time=600]\r\n"
+        "MOVE TO [x=30, y=0] by [dx= 10, dy=0] within 30ms and 2 intermediary move(s)\r\n"
+        "MOVE: [x=10, y=0]\r\nMOVE: [x=20, y=0]\r\nUP: [x=30, y=0]\r\n" +
+            kPass,
+        Console("gfx dnd 30 1 0 0 600 30 0"));
 }
 
 TEST_F(MfgInjection, TapsAndDisplaySize) {
@@ -248,9 +252,6 @@ TEST_F(MfgInjection, ButtonRows) {
     Qx_ServiceButton_SetDoubleClickTime(200);
 }
 
-// Runs last among the counter's cases: the counter's state lives for the
-// process, so the case runs once per process (a later run of it, with
-// --gtest_repeat, finds the counter started).
 TEST_F(MfgInjection, PressCounter) {
     const std::string usage = "  Error: Invalid subcommand. Usage: count <start|stop|print>\r\n" + Fail(0);
     EXPECT_EQ(usage, Console("tact count"));

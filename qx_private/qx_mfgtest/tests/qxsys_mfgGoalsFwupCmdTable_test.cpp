@@ -32,8 +32,8 @@ protected:
 
 TEST_F(MfgGoals, GoalNumbersOutsideTheSevenAreRefused) {
     const std::string invalid = "*hdr,INVALID GOAL|*dat,Check qxpub_goals\r\n" + Fail(2);
-    for (const char* line : {"goals act 7", "goals get 7", "goals getState -1", "goals getProgress 9",
-                             "goals set 7 5000"}) {
+    for (const char* line :
+         {"goals act 7", "goals get 7", "goals getState -1", "goals getProgress 9", "goals set 7 5000"}) {
         EXPECT_EQ(invalid, Console(line)) << line;
     }
 }
@@ -74,13 +74,14 @@ TEST(MfgFwup, SimulatedUpdateEndsInItsState) {
     EXPECT_EQ("*hdr,Current percent,State|*dat,25,In progress\r\n", Console("fwup stat"));
     EXPECT_EQ("", Console("fwup end 3"));
     EXPECT_EQ("*hdr,Current percent,State|*dat,100,Success\r\n", Console("fwup stat"));
-    EXPECT_EQ("*hdr,Index not a complete code!|*dat,2\r\n"
-              "*hdr,In progress|*dat,2\r\n"
-              "*hdr,Success|*dat,3\r\n"
-              "*hdr,Invalid|*dat,4\r\n"
-              "*hdr,Failure|*dat,5\r\n" +
-                  Fail(1),
-              Console("fwup end 2"));
+    EXPECT_EQ(
+        "*hdr,Index not a complete code!|*dat,2\r\n"
+        "*hdr,In progress|*dat,2\r\n"
+        "*hdr,Success|*dat,3\r\n"
+        "*hdr,Invalid|*dat,4\r\n"
+        "*hdr,Failure|*dat,5\r\n" +
+            Fail(1),
+        Console("fwup end 2"));
     EXPECT_EQ("*hdr,Current percent,State|*dat,100,Success\r\n", Console("fwup stat"));
     EXPECT_EQ("", Console("fwup end 5"));
     EXPECT_EQ("*hdr,Current percent,State|*dat,100,Failure\r\n", Console("fwup stat"));

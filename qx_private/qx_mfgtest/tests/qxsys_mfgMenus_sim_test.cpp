@@ -80,8 +80,8 @@ TEST(MfgMenusSim, TestWindowsAndViewsOnTheRunningSimulator) {
     const tRgb red = {255, 0, 0};
     const std::string shots = QxTest_MakeTempDir("wmshot");
     const std::vector<uint8_t> screen = QxSim_TakeScreenUntil(
-        &sim, shots + "/shot", [&](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 50, 50) == red; },
-        20, kCommandTimeoutMs);
+        &sim, shots + "/shot", [&](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 50, 50) == red; }, 20,
+        kCommandTimeoutMs);
     ASSERT_FALSE(screen.empty());
     for (const auto& xy : {std::pair<int, int>{0, 0}, {50, 50}, {99, 99}}) {
         EXPECT_EQ(QxSim_ScreenPixelAt(screen, xy.first, xy.second), red) << xy.first << "," << xy.second;
@@ -165,7 +165,7 @@ TEST(MfgMenusSim, PopupRequestsReachTheSystemApplication) {
         {"popup show", "*hdr,USAGE|*dat,show idx"},
         {"popup set_touch_timeout", "*dat,PASS"},
         {"popup state", ",1\r\n*hdr,result|*dat,PASS"},  // touch_timeout, the last field
-        {"popup set_display 1", "*hdr,result"},  // 18 when the display is on already
+        {"popup set_display 1", "*hdr,result"},          // 18 when the display is on already
         {"popup set_charger_state 4", "*dat,FAIL,1"},
         {"popup msg 46", "*dat,45,Run-Detect-Stop"},
         {"popup msg 17", "*dat,PASS"},

@@ -55,10 +55,9 @@ const tQxMfgNotifPopupOps kOps = {
     [](uint32_t id) { g_pending.push_back(id); },
     [](tQxMfgCallPopupFields* out) {
         if (g_call == nullptr) return false;
-        *out = {&g_call->state,         &g_call->call_count,         &g_call->answer_pending,
-                &g_call->on_hold,       &g_call->battery_level,      &g_call->battery_overridden,
-                g_call->active,         g_call->held,                g_call->ended,
-                &g_call->active_start};
+        *out = {&g_call->state,         &g_call->call_count,         &g_call->answer_pending, &g_call->on_hold,
+                &g_call->battery_level, &g_call->battery_overridden, g_call->active,          g_call->held,
+                g_call->ended,          &g_call->active_start};
         return true;
     },
     [](uint32_t ms) { g_call->timeouts.push_back(ms); },

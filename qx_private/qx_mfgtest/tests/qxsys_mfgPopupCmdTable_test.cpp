@@ -59,7 +59,7 @@ tQxPopupMgrDebugReply Reply(uint32_t status, uint16_t word = 0, uint8_t priority
 }
 
 class MfgPopupMenu : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         g_sent.clear();
         g_replies.clear();

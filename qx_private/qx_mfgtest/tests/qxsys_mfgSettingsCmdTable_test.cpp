@@ -95,8 +95,9 @@ TEST_F(MfgSettings, OffHoursAreStoredAsSecondsOfTheDay) {
     // Nothing refused was written; the flag alone keeps the hours.
     EXPECT_EQ(79200u, U32At(kqx_system_setting_aod_enabled, 28));
     EXPECT_EQ("*hdr,status,aod_start,aod_end|*dat,OFF,79200,25200\r\n" + kPass, Console("aod_oh 0"));
-    EXPECT_EQ("Enabled:\tNO\r\nTime:\t\t22:00 - 07:00\r\n*hdr,status,aod_start,aod_end|*dat,OFF,79200,25200\r\n" + kPass,
-              Console("aod_oh"));
+    EXPECT_EQ(
+        "Enabled:\tNO\r\nTime:\t\t22:00 - 07:00\r\n*hdr,status,aod_start,aod_end|*dat,OFF,79200,25200\r\n" + kPass,
+        Console("aod_oh"));
     // The sleep schedule lives at other places of its own record.
     EXPECT_EQ("*hdr,sleep_status,sleep_start,sleep_end|*dat,ON,3600,28800\r\n" + kPass, Console("sleep_s 1 1 8"));
     EXPECT_EQ(1u, U32At(kqx_system_setting_sleepmode_enabled, 4));

@@ -19,7 +19,7 @@ std::string Status(int status) { return "*hdr,status,result|*dat," + std::to_str
 std::string Failed(int status) { return "*hdr,status,result|*dat," + std::to_string(status) + ",FAIL\r\n"; }
 
 class MfgSwbMenu : public SwbTest {
-  protected:
+protected:
     static std::string Console(const std::string& line) { return QxTest_MftestLine(qxsys_mfgCmdTable, line); }
     static bool EndsWith(const std::string& text, const std::string& end) {
         return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -47,8 +47,9 @@ TEST_F(MfgSwbMenu, StoreCommandsAnswerWithTheStoresStatus) {
 
 TEST_F(MfgSwbMenu, ReferencesTakenByTheConsoleStayUntilReleased) {
     const uint32_t id = kPhone | 7;
-    ASSERT_EQ(Store(id, Record(id, {Section(id + 1, 33, Ttl(2, kStart + 5000))}, {Section(id + 2, 36, LenField(5, "hi"))})),
-              kqx_ok);
+    ASSERT_EQ(
+        Store(id, Record(id, {Section(id + 1, 33, Ttl(2, kStart + 5000))}, {Section(id + 2, 36, LenField(5, "hi"))})),
+        kqx_ok);
     const int32_t before = RefCount(id);
     EXPECT_EQ(Console("swb rs refcount inc " + std::to_string(id)), Status(0));
     EXPECT_EQ(Console("swb rs refcount inc " + std::to_string(id)), Status(0));

@@ -44,9 +44,10 @@ protected:
 
     // Installs a package; its index.
     uint8_t Install(const char* uuid, const char* name, const char* type = "app", const char* extra = "") {
-        const std::string manifest = std::string("{\"uuid\": \"") + uuid + "\", \"name\": \"" + name +
-                                     "\", \"buildId\": \"0x1a2b\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", \"appType\": \"" +
-                                     type + "\"" + extra + "}";
+        const std::string manifest =
+            std::string("{\"uuid\": \"") + uuid + "\", \"name\": \"" + name +
+            "\", \"buildId\": \"0x1a2b\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", \"appType\": \"" + type +
+            "\"" + extra + "}";
         const std::string path = std::string("/system/cache/") + name + ".zip";
         EXPECT_TRUE(QxTestZip_WriteVirtual(path, QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "1;"}})));
         QxTestQuietStdout quiet;

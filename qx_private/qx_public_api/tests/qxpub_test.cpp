@@ -47,8 +47,10 @@ TEST(PublicActivity, MinutesAreCappedAndSeriesAskForTheirElementSize) {
         eQxStatus (*call)(void*, uint32_t);
         uint32_t kind;
         uint32_t bytes_for_ten;
-    } cases[] = {{Qxpub_Activity_GetSeries0, 0, 40}, {Qxpub_Activity_GetSeries1, 1, 20},
-                 {Qxpub_Activity_GetSeries2, 2, 40}, {Qxpub_Activity_GetSeries3, 3, 20},
+    } cases[] = {{Qxpub_Activity_GetSeries0, 0, 40},
+                 {Qxpub_Activity_GetSeries1, 1, 20},
+                 {Qxpub_Activity_GetSeries2, 2, 40},
+                 {Qxpub_Activity_GetSeries3, 3, 20},
                  {Qxpub_Activity_GetSeries6, 6, 20}};
     for (const Case& c : cases) {
         g_series_calls.clear();
@@ -122,9 +124,20 @@ TEST_F(PublicUserConfig, OnlyTheListedSettingsAreReadable) {
         uint32_t size;
         eQxStatus expected;
     } cases[] = {
-        {0, 4, kqx_cluster_no_cluster},  {1, 4, kqx_ok},  {2, 4, kqx_ok},  {3, 4, kqx_ok},       {4, 4, kqx_ok},
-        {5, 4, kqx_ok},       {6, 4, kqx_cluster_no_cluster}, {10, 4, kqx_ok}, {11, 4, kqx_ok},  {22, 4, kqx_ok},
-        {32, 4, kqx_ok},      {31, 4, kqx_cluster_no_cluster}, {49, 4, kqx_cluster_no_cluster}, {1, 2, kqx_invalid_param},
+        {0, 4, kqx_cluster_no_cluster},
+        {1, 4, kqx_ok},
+        {2, 4, kqx_ok},
+        {3, 4, kqx_ok},
+        {4, 4, kqx_ok},
+        {5, 4, kqx_ok},
+        {6, 4, kqx_cluster_no_cluster},
+        {10, 4, kqx_ok},
+        {11, 4, kqx_ok},
+        {22, 4, kqx_ok},
+        {32, 4, kqx_ok},
+        {31, 4, kqx_cluster_no_cluster},
+        {49, 4, kqx_cluster_no_cluster},
+        {1, 2, kqx_invalid_param},
     };
     for (const Case& c : cases) {
         uint32_t value = 0;

@@ -36,8 +36,7 @@ protected:
 
     // A running application: its queue, known to the launcher.
     tQxVosMsgQueueHandle Run(uint32_t app_id, uint32_t depth = 4) {
-        const tQxVosMsgQueueHandle queue =
-            Qx_Vos_MsgQueueCreate(("dnt" + std::to_string(app_id)).c_str(), depth, 64);
+        const tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate(("dnt" + std::to_string(app_id)).c_str(), depth, 64);
         EXPECT_GT(queue, 0);
         FakeLauncher_SetAppQueue(app_id, queue);
         return queue;
@@ -76,18 +75,15 @@ TEST_F(DebugChannelTest, AnswerBeforeAnyCommandIsRefused) {
 
 TEST_F(DebugChannelTest, CommandToAnAppThatDoesNotRunFailsAtOnce) {
     uint8_t result[24];
-    EXPECT_EQ(Qxpubdnt_App_SendDebugCommand(9, kType, kSubtype, nullptr, 0, result, sizeof(result)),
-              kqx_not_found);
+    EXPECT_EQ(Qxpubdnt_App_SendDebugCommand(9, kType, kSubtype, nullptr, 0, result, sizeof(result)), kqx_not_found);
 }
 
 TEST_F(DebugChannelTest, InconsistentBuffersAreRefused) {
     Run(5);
     uint8_t result[24];
     const uint8_t payload[4] = {};
-    EXPECT_EQ(Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, nullptr, 4, result, sizeof(result)),
-              kqx_invalid_param);
-    EXPECT_EQ(Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, payload, 0, result, sizeof(result)),
-              kqx_invalid_param);
+    EXPECT_EQ(Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, nullptr, 4, result, sizeof(result)), kqx_invalid_param);
+    EXPECT_EQ(Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, payload, 0, result, sizeof(result)), kqx_invalid_param);
     EXPECT_EQ(Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, payload, 4, nullptr, 24), kqx_invalid_param);
     EXPECT_EQ(Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, payload, 4, result, 0), kqx_invalid_param);
     EXPECT_EQ(Qxpubdnt_App_DebugCommandResult(nullptr, 4), kqx_invalid_param);
@@ -100,8 +96,8 @@ TEST_F(DebugChannelTest, ShortAnswerLeavesTheRestOfTheBufferZero) {
     const uint8_t payload[3] = {9, 8, 7};
     eQxStatus sent = kqx_error;
     std::thread sender([&] {
-        sent = Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, payload, sizeof(payload), result.data(),
-                                             result.size());
+        sent =
+            Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, payload, sizeof(payload), result.data(), result.size());
     });
     const Answered a = Answer(5, queue, {1, 2, 3, 4, 5, 6, 7, 8});
     sender.join();
@@ -123,9 +119,8 @@ TEST_F(DebugChannelTest, TooLargeAnswerFailsOnBothSidesWithTheBufferZero) {
     std::array<uint8_t, 24> result;
     result.fill(0xEE);
     eQxStatus sent = kqx_ok;
-    std::thread sender([&] {
-        sent = Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, nullptr, 0, result.data(), result.size());
-    });
+    std::thread sender(
+        [&] { sent = Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, nullptr, 0, result.data(), result.size()); });
     const Answered a = Answer(5, queue, std::vector<uint8_t>(32, 0x55));
     sender.join();
     EXPECT_EQ(a.status, kqx_no_resources);
@@ -140,9 +135,8 @@ TEST_F(DebugChannelTest, AnswerFromAnotherProcessIsRefusedAndEndsTheWait) {
     std::array<uint8_t, 4> result;
     result.fill(0xEE);
     eQxStatus sent = kqx_ok;
-    std::thread sender([&] {
-        sent = Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, nullptr, 0, result.data(), result.size());
-    });
+    std::thread sender(
+        [&] { sent = Qxpubdnt_App_SendDebugCommand(5, kType, kSubtype, nullptr, 0, result.data(), result.size()); });
     QxTest_RunAsProcess(6, [&] {
         ASSERT_EQ(QxTest_Receive(queue, kWaitMs).status, kqx_ok);
         const uint8_t wrong[1] = {6};
@@ -162,8 +156,8 @@ TEST_F(DebugChannelTest, CommandToTheSwitcherTakesAnySystemProcessAnswer) {
     std::array<uint8_t, 4> result{};
     eQxStatus sent = kqx_error;
     std::thread sender([&] {
-        sent = Qxpubdnt_App_SendDebugCommand(QXAPPID_SWITCHER, kType, kSubtype, nullptr, 0, result.data(),
-                                             result.size());
+        sent =
+            Qxpubdnt_App_SendDebugCommand(QXAPPID_SWITCHER, kType, kSubtype, nullptr, 0, result.data(), result.size());
     });
     const Answered a = Answer(QXAPPID_SYSTEM, queue, {42});
     sender.join();
@@ -214,8 +208,7 @@ TEST_F(DebugChannelTest, FullQueueGivesThePostStatus) {
     const tQxVosMsgQueueHandle queue = Run(5, 1);
     ASSERT_EQ(Qx_Vos_MsgQueueSend(queue, 1, 1, 0, nullptr, 0), kqx_ok);
     std::array<uint8_t, 4> result{};
-    EXPECT_EQ(Qxpubdnt_App_SendDebugCommand(5, kType, 0, nullptr, 0, result.data(), result.size()),
-              kqx_queue_full);
+    EXPECT_EQ(Qxpubdnt_App_SendDebugCommand(5, kType, 0, nullptr, 0, result.data(), result.size()), kqx_queue_full);
 }
 
 // Waits the whole ten seconds the channel gives an application.

@@ -62,9 +62,9 @@ protected:
     }
     // Runs the service's timer up to at_ms after the start.
     void RunTo(uint32_t at_ms) {
-        QxTest_RunTimersTo(kStartS, g_start_ticks, at_ms, [this] { Deliver(); }, [](tQxVosTimerHandle) {
-            Qx_ServiceButton_HandleMsg(kqx_msg_timer, QX_BUTTON_TIMER_SUBTYPE, 0, nullptr);
-        });
+        QxTest_RunTimersTo(
+            kStartS, g_start_ticks, at_ms, [this] { Deliver(); },
+            [](tQxVosTimerHandle) { Qx_ServiceButton_HandleMsg(kqx_msg_timer, QX_BUTTON_TIMER_SUBTYPE, 0, nullptr); });
     }
     // The button goes down or up at at_ms.
     void Set(uint32_t button, bool down, uint32_t at_ms) {
@@ -88,13 +88,19 @@ TEST_F(ButtonService, EventSequencesOfPressesInBothDoublePressModes) {
     } cases[] = {
         {"a 5 ms bounce", 0, {{0, true}, {5, false}}, {}},
         {"a 300 ms press", 0, {{0, true}, {300, false}}, {{10, 8}, {500, 32}, {500, 64}}},
-        {"two presses within the window", 0, {{0, true}, {100, false}, {150, true}, {250, false}},
+        {"two presses within the window",
+         0,
+         {{0, true}, {100, false}, {150, true}, {250, false}},
          {{10, 8}, {250, 128}, {250, 64}}},
         {"a 600 ms hold", 0, {{0, true}, {600, false}}, {{10, 8}, {510, 16}, {600, 64}}},
-        {"a second press after the window", 0, {{0, true}, {50, false}, {300, true}, {350, false}},
+        {"a second press after the window",
+         0,
+         {{0, true}, {50, false}, {300, true}, {350, false}},
          {{10, 8}, {250, 32}, {250, 64}, {310, 8}, {550, 32}, {550, 64}}},
         {"a single press in mode 1", 1, {{0, true}, {300, false}}, {{10, 8}, {500, 64}}},
-        {"a double press in mode 1", 1, {{0, true}, {100, false}, {150, true}, {250, false}},
+        {"a double press in mode 1",
+         1,
+         {{0, true}, {100, false}, {150, true}, {250, false}},
          {{10, 8}, {250, 32}, {250, 64}}},
     };
     uint32_t base = 0;
@@ -139,8 +145,8 @@ TEST_F(ButtonService, TwoInterceptorsAtMost) {
     Set(1, true, 0);
     Set(1, false, 20);
     RunTo(1000);
-    EXPECT_EQ(g_events, (std::vector<Event>{{10, 1 | 8}, {10, 1 | 8}, {220, 1 | 32}, {220, 1 | 32}, {220, 1 | 64},
-                                            {220, 1 | 64}}))
+    EXPECT_EQ(g_events, (std::vector<Event>{
+                            {10, 1 | 8}, {10, 1 | 8}, {220, 1 | 32}, {220, 1 | 32}, {220, 1 | 64}, {220, 1 | 64}}))
         << "both get the first bit, then both the release";
 }
 

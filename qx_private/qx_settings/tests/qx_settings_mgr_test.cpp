@@ -29,10 +29,6 @@ namespace {
 
 constexpr uint8_t kApp = 5;
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class SettingsMgr : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,12 +38,25 @@ protected:
         QxSystemSettings_ResetForTest();
         QxTestSettings_ServiceQueue();
         QxTestSettings_DeliverChanges();
+        g_utc_offsets.clear();
+        g_hrm_values.clear();
     }
     void TearDown() override {
         for (int32_t h : opened) {
             Qx_SettingsMgr_Close(h);
         }
+        for (tQxVosMsgQueueHandle queue : queues) {
+            Qx_Vos_MsgQueueDelete(queue);
+        }
         FakeClock_Uninstall();
+    }
+    // A subscriber's queue, deleted with the test.
+    tQxVosMsgQueueHandle Queue(const char* name) {
+        const tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate(name, 8, 4);
+        if (queue > 0) {
+            queues.push_back(queue);
+        }
+        return queue;
     }
     int32_t Open(tQxVosMsgQueueHandle queue = 0) {
         const int32_t h = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, queue);
@@ -57,6 +66,7 @@ protected:
         return h;
     }
     std::vector<int32_t> opened;
+    std::vector<tQxVosMsgQueueHandle> queues;
 };
 
 // Setting ids of the change messages queued for a subscriber.
@@ -114,8 +124,8 @@ TEST_F(SettingsMgr, AnApplicationHoldsTwoHandlesAndOnlyItsOwn) {
 }
 
 TEST_F(SettingsMgr, AChangeReachesEverySubscriberOnceAndTheSameValueNone) {
-    const tQxVosMsgQueueHandle q1 = Qx_Vos_MsgQueueCreate("sub1", 8, 4);
-    const tQxVosMsgQueueHandle q2 = Qx_Vos_MsgQueueCreate("sub2", 8, 4);
+    const tQxVosMsgQueueHandle q1 = Queue("sub1");
+    const tQxVosMsgQueueHandle q2 = Queue("sub2");
     const int32_t writer = Open(q1);
     ASSERT_GT(writer, 0);
     ASSERT_GT(Open(q2), 0);
@@ -137,7 +147,7 @@ TEST_F(SettingsMgr, AChangeReachesEverySubscriberOnceAndTheSameValueNone) {
 }
 
 TEST_F(SettingsMgr, AClosedChannelStopsChangesButKeepsTheHandle) {
-    const tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("sub", 8, 4);
+    const tQxVosMsgQueueHandle queue = Queue("sub");
     const int32_t handle = Open(queue);
     ASSERT_GT(handle, 0);
     // The subscription is the only channel of type 60 on that queue.
@@ -154,7 +164,7 @@ TEST_F(SettingsMgr, AClosedChannelStopsChangesButKeepsTheHandle) {
 }
 
 TEST_F(SettingsMgr, ClosingAHandleClosesItsSubscription) {
-    const tQxVosMsgQueueHandle queue = Qx_Vos_MsgQueueCreate("sub", 8, 4);
+    const tQxVosMsgQueueHandle queue = Queue("sub");
     const int32_t handle = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, queue);
     ASSERT_GT(handle, 0);
     ASSERT_EQ(Qx_SettingsMgr_Close(handle), kqx_ok);

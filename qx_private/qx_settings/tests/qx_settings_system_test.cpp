@@ -86,10 +86,6 @@ std::vector<uint32_t> Announced() {
     return ids;
 }
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class SystemSettings : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,7 +96,30 @@ protected:
         QxTestSettings_ServiceQueue();
         Announced();
     }
-    void TearDown() override { FakeClock_Uninstall(); }
+    // The subscriptions and their queues go with the test.
+    void TearDown() override {
+        for (int32_t handle : opened) {
+            Qx_SettingsMgr_Close(handle);
+        }
+        for (tQxVosMsgQueueHandle queue : queues) {
+            Qx_Vos_MsgQueueDelete(queue);
+        }
+        FakeClock_Uninstall();
+    }
+    // A subscriber's handle on a queue of its own.
+    int32_t Subscribe(const char* name, tQxVosMsgQueueHandle* queue) {
+        *queue = Qx_Vos_MsgQueueCreate(name, 80, 4);
+        if (*queue > 0) {
+            queues.push_back(*queue);
+        }
+        const int32_t handle = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, *queue);
+        if (handle > 0) {
+            opened.push_back(handle);
+        }
+        return handle;
+    }
+    std::vector<int32_t> opened;
+    std::vector<tQxVosMsgQueueHandle> queues;
 };
 
 TEST_F(SystemSettings, FreshStoreReadsEveryDefaultAtItsSize) {
@@ -111,14 +130,69 @@ TEST_F(SystemSettings, FreshStoreReadsEveryDefaultAtItsSize) {
         uint32_t first;
     } cases[] = {
         {0, 4, 0xFE200000u},  // {0, -480}
-        {1, 4, Pack("enus")}, {2, 4, 0}, {3, 4, 0}, {4, 4, 0}, {5, 4, 0}, {6, 4, 4}, {7, 4, 3}, {8, 2, 3},
-        {9, 4, 0}, {10, 4, 0}, {11, 4, 1}, {12, 4, 2}, {13, 2, 8000}, {14, 4, 0}, {15, 4, 1}, {16, 4, 1},
-        {17, 8, 1}, {18, 4, 2}, {19, 4, 0}, {20, 4, 0}, {21, 4, 1}, {22, 4, 0}, {23, 4, 0}, {24, 4, 1},
-        {25, 4, 1}, {26, 4, 1}, {27, 4, 0}, {28, 4, 1}, {29, 4, 0}, {30, 4, 0}, {31, 4, 0}, {32, 4, 0},
-        {33, 4, 0}, {34, 16, 0}, {35, 16, 0}, {36, 40, 0}, {37, 4, 0}, {38, 4, 0}, {39, 4, 0}, {40, 4, 2},
-        {41, 4, 1}, {42, 3, 0x020100}, {43, 4, 0}, {44, 4, 1}, {45, 20, 0}, {46, 8, 1}, {47, 4, 0},
-        {48, 4, 1}, {49, 4, 1}, {50, 4, 1}, {51, 4, 1}, {52, 4, 1}, {53, 24, 0}, {54, 24, 1}, {55, 24, 2},
-        {56, 24, 3}, {57, 24, 4}, {58, 8, 1}, {59, 4, 0}, {60, 4, 1}, {61, 4, 1}, {62, 4, 1}, {63, 4, 1},
+        {1, 4, Pack("enus")},
+        {2, 4, 0},
+        {3, 4, 0},
+        {4, 4, 0},
+        {5, 4, 0},
+        {6, 4, 4},
+        {7, 4, 3},
+        {8, 2, 3},
+        {9, 4, 0},
+        {10, 4, 0},
+        {11, 4, 1},
+        {12, 4, 2},
+        {13, 2, 8000},
+        {14, 4, 0},
+        {15, 4, 1},
+        {16, 4, 1},
+        {17, 8, 1},
+        {18, 4, 2},
+        {19, 4, 0},
+        {20, 4, 0},
+        {21, 4, 1},
+        {22, 4, 0},
+        {23, 4, 0},
+        {24, 4, 1},
+        {25, 4, 1},
+        {26, 4, 1},
+        {27, 4, 0},
+        {28, 4, 1},
+        {29, 4, 0},
+        {30, 4, 0},
+        {31, 4, 0},
+        {32, 4, 0},
+        {33, 4, 0},
+        {34, 16, 0},
+        {35, 16, 0},
+        {36, 40, 0},
+        {37, 4, 0},
+        {38, 4, 0},
+        {39, 4, 0},
+        {40, 4, 2},
+        {41, 4, 1},
+        {42, 3, 0x020100},
+        {43, 4, 0},
+        {44, 4, 1},
+        {45, 20, 0},
+        {46, 8, 1},
+        {47, 4, 0},
+        {48, 4, 1},
+        {49, 4, 1},
+        {50, 4, 1},
+        {51, 4, 1},
+        {52, 4, 1},
+        {53, 24, 0},
+        {54, 24, 1},
+        {55, 24, 2},
+        {56, 24, 3},
+        {57, 24, 4},
+        {58, 8, 1},
+        {59, 4, 0},
+        {60, 4, 1},
+        {61, 4, 1},
+        {62, 4, 1},
+        {63, 4, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QxSystemSettings_GetSize(c.id), c.size) << c.id;
@@ -306,10 +380,10 @@ TEST_F(SystemSettings, ResetAnnouncesEverySettingInRowOrderToEverySubscriber) {
     ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_vibe, &off, 4), kqx_ok);
     const uint16_t delay = 20000;
     ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_backlight_delay, &delay, 2), kqx_ok);
-    const tQxVosMsgQueueHandle first = Qx_Vos_MsgQueueCreate("sub1", 80, 4);
-    const tQxVosMsgQueueHandle second = Qx_Vos_MsgQueueCreate("sub2", 80, 4);
-    const int32_t h1 = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, first);
-    const int32_t h2 = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, second);
+    tQxVosMsgQueueHandle first = 0;
+    tQxVosMsgQueueHandle second = 0;
+    const int32_t h1 = Subscribe("sub1", &first);
+    const int32_t h2 = Subscribe("sub2", &second);
     ASSERT_GT(h1, 0);
     ASSERT_GT(h2, 0);
     QxSystemSettings_Reset();
@@ -397,9 +471,7 @@ tLegacy ExampleRecord(uint32_t stamp) {
 
 class LegacySettings : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FakeClock_Install(kNow, 0);
-    }
+    void SetUp() override { FakeClock_Install(kNow, 0); }
     void TearDown() override { FakeClock_Uninstall(); }
     // Start-up with a legacy record in the store.
     void StartWith(const uint8_t* record, uint16_t length) {

@@ -168,8 +168,7 @@ void SwbTest::Pump() {
                 Qx_Switchboard_Ttl_HandleTimer(m.type, m.subtype, m.time, m.payload.data());
                 Qx_Switchboard_EndpointSnooze_HandleTimer(m.type, m.subtype, m.time, 0);
                 break;
-            default:
-                ADD_FAILURE() << "unexpected message type " << m.type;
+            default: ADD_FAILURE() << "unexpected message type " << m.type;
         }
     }
 }

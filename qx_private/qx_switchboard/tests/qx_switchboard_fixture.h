@@ -24,8 +24,7 @@ std::string Fixed32Field(uint32_t field, uint32_t v);
 std::string LenField(uint32_t field, const std::string& bytes);
 std::string Event(uint32_t id, uint32_t context);
 std::string Section(uint32_t id, uint32_t type, const std::string& body);
-std::string Scheduler(uint32_t kind, const std::vector<std::string>& events, int64_t delay_ms = -1,
-                      int64_t posix = -1);
+std::string Scheduler(uint32_t kind, const std::vector<std::string>& events, int64_t delay_ms = -1, int64_t posix = -1);
 std::string Ttl(uint32_t kind, int64_t expiry = -1, int64_t priority = -1);
 std::string Record(uint32_t id, const std::vector<std::string>& configs, const std::vector<std::string>& expressions,
                    const std::string& version = "0.4.7");

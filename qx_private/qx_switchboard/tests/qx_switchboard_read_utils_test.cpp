@@ -45,8 +45,9 @@ TEST_F(SwbReaders, LongTitleComesBackAsItsFirst127Bytes) {
     const uint32_t R = kPhone | 100;
     std::string title(200, 't');
     title[126] = 'X';
-    ASSERT_EQ(kqx_ok, Store(R, Record(R, {}, {Section(R + 1, 36, LenField(4, "App") + LenField(5, title) +
-                                                                   LenField(6, "message"))})));
+    ASSERT_EQ(kqx_ok,
+              Store(R, Record(R, {},
+                              {Section(R + 1, 36, LenField(4, "App") + LenField(5, title) + LenField(6, "message"))})));
     tQxSwbOpenSection open = Open(R + 1);
     char buf[QX_SWB_TITLE_BUFFER];
     EXPECT_TRUE(Qx_Switchboard_DecodeNotifTitle(open.file, open.length, buf));

@@ -157,8 +157,8 @@ TEST_F(SwbStore, RestartRemovesMarkedRecordsAndRebuildsTheCache) {
     const uint32_t B = kPhone | 200;
     ASSERT_EQ(kqx_ok, Store(A, Plain(A, kStart + 1000)));
     ASSERT_EQ(kqx_ok, Store(B, Plain(B, kStart + 1000)));
-    ASSERT_EQ(kqx_ok, Qxutil_FileSystem_WriteFile((std::string(QX_SWB_DELETE_PENDING_FOLDER) + "/" +
-                                                   std::to_string(A)).c_str(), "", 0));
+    ASSERT_EQ(kqx_ok, Qxutil_FileSystem_WriteFile(
+                          (std::string(QX_SWB_DELETE_PENDING_FOLDER) + "/" + std::to_string(A)).c_str(), "", 0));
     ASSERT_EQ(kqx_ok, Qxutil_FileSystem_WriteFile((std::string(QX_SWB_RECORD_FOLDER) + "/notes.txt").c_str(), "x", 1));
     const uint32_t Broken = kPhone | 300;
     ASSERT_EQ(kqx_ok, Qxutil_FileSystem_WriteFile(RecordPath(Broken).c_str(), "\x0d\x01", 2));

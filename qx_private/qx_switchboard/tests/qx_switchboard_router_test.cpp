@@ -70,9 +70,9 @@ TEST_F(SwbRouter, FullServiceQueueLeavesTheReferenceCountUnchanged) {
 TEST_F(SwbRouter, KindZeroRoutesAtSaveAndKindOneThirtySecondsAfterTheFileTime) {
     const uint32_t R = kPhone | 100;
     // The record's timestamp is its file's time, set here before admission.
-    std::string bytes = Record(R, {Section(R + 1, 32, Scheduler(0, {Event(48, 7)})),
-                                   Section(R + 2, 32, Scheduler(1, {Event(48, 8)}, 30000))},
-                               {});
+    std::string bytes = Record(
+        R, {Section(R + 1, 32, Scheduler(0, {Event(48, 7)})), Section(R + 2, 32, Scheduler(1, {Event(48, 8)}, 30000))},
+        {});
     ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_CreateRecord(R));
     ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_AppendRecord(R, bytes.data(), bytes.size()));
     SetMtime(R, kStart);
@@ -96,8 +96,9 @@ TEST_F(SwbRouter, KindZeroRoutesAtSaveAndKindOneThirtySecondsAfterTheFileTime) {
 TEST_F(SwbRouter, AlreadyDueSectionFiresAtOnceButNotOneBeforeTheLastDispatch) {
     FakeClock_AdvanceMs(60000);
     const uint32_t R = kPhone | 100;
-    ASSERT_EQ(kqx_ok, Store(R, Record(R, {Section(R + 1, 32, Scheduler(2, {Event(48, 1)}, -1, kStart + 30)),
-                                          Section(R + 2, 32, Scheduler(2, {Event(48, 2)}, -1, kStart - 30))},
+    ASSERT_EQ(kqx_ok, Store(R, Record(R,
+                                      {Section(R + 1, 32, Scheduler(2, {Event(48, 1)}, -1, kStart + 30)),
+                                       Section(R + 2, 32, Scheduler(2, {Event(48, 2)}, -1, kStart - 30))},
                                       {})));
     EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{48, 1}}), PopupEvents());
     FireSchedulerTimer();
@@ -106,19 +107,23 @@ TEST_F(SwbRouter, AlreadyDueSectionFiresAtOnceButNotOneBeforeTheLastDispatch) {
 
 TEST_F(SwbRouter, ThirtyDaysAheadArmsNothingOnItsOwn) {
     const uint32_t R = kPhone | 100;
-    ASSERT_EQ(kqx_ok, Store(R, Record(R, {Section(R + 1, 32, Scheduler(2, {Event(48, 1)}, -1, kStart + 30 * 86400))},
-                                      {})));
+    ASSERT_EQ(kqx_ok,
+              Store(R, Record(R, {Section(R + 1, 32, Scheduler(2, {Event(48, 1)}, -1, kStart + 30 * 86400))}, {})));
     EXPECT_FALSE(Qx_Vos_TimerIsEnabled(Qx_Switchboard_Scheduler_GetTimer()));
     const uint32_t S = kPhone | 200;
     ASSERT_EQ(kqx_ok, Store(S, Record(S, {Section(S + 1, 32, Scheduler(2, {Event(48, 2)}, -1, kStart + 10))}, {})));
-    EXPECT_EQ(static_cast<uint32_t>((kStart + 10) * 1000), Qx_Vos_TimerGetExpiryMs(Qx_Switchboard_Scheduler_GetTimer()));
+    EXPECT_EQ(static_cast<uint32_t>((kStart + 10) * 1000),
+              Qx_Vos_TimerGetExpiryMs(Qx_Switchboard_Scheduler_GetTimer()));
 }
 
 TEST_F(SwbRouter, BrokenInvariantsAreFatal) {
     tQxSwbEndpointMsg msg = {0, 51, 0};
-    EXPECT_DEATH(Qx_Switchboard_ServiceEndpointMsg(94, 1, 0, &msg), "file: qx_private/qx_switchboard/qx_switchboard_router");
-    EXPECT_DEATH(Qx_Switchboard_ServiceEndpointMsg(95, 1, 0, &msg), "file: qx_private/qx_switchboard/qx_switchboard_router");
-    EXPECT_DEATH(Qx_Switchboard_Router_Register(200, popup_queue_, 4), "file: qx_private/qx_switchboard/qx_switchboard_router");
+    EXPECT_DEATH(Qx_Switchboard_ServiceEndpointMsg(94, 1, 0, &msg),
+                 "file: qx_private/qx_switchboard/qx_switchboard_router");
+    EXPECT_DEATH(Qx_Switchboard_ServiceEndpointMsg(95, 1, 0, &msg),
+                 "file: qx_private/qx_switchboard/qx_switchboard_router");
+    EXPECT_DEATH(Qx_Switchboard_Router_Register(200, popup_queue_, 4),
+                 "file: qx_private/qx_switchboard/qx_switchboard_router");
     EXPECT_DEATH(Qx_Switchboard_RecordStore_HandleMsg(95, 102, 0, nullptr),
                  "file: qx_private/qx_switchboard/qx_switchboard_record_store");
 }

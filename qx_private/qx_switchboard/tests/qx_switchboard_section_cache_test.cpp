@@ -29,7 +29,7 @@ TEST(SwbSectionCache, RandomAdmitAndDeleteKeepOrderAndIndex) {
                     section = 1 + rng() % 100000;
                 } while (model.count(section) != 0);
                 ASSERT_EQ(kqx_ok, Qx_Switchboard_SectionCache_InsertSection(section, record, 32 + rng() % 9,
-                                                                             rng() % 2001, rng() % 2001));
+                                                                            rng() % 2001, rng() % 2001));
                 model[section] = record;
             }
             records.insert(record);

@@ -136,9 +136,9 @@ TEST_F(SwbEndpoints, AppLaunchOnTheWrongTypeGives7AndReleases) {
 TEST_F(SwbEndpoints, SnoozeRewritesHidesAndRestores) {
     const uint32_t R = kPhone | 100;
     const uint32_t Z = R + 2;
-    std::string bytes = Record(R, {Section(R + 1, 32, Scheduler(0, {Event(48, R + 3)}))},
-                               {Section(Z, 40, VarintField(1, 9) + VarintField(2, 300) + VarintField(3, 3)),
-                                Section(R + 3, 34, "")});
+    std::string bytes =
+        Record(R, {Section(R + 1, 32, Scheduler(0, {Event(48, R + 3)}))},
+               {Section(Z, 40, VarintField(1, 9) + VarintField(2, 300) + VarintField(3, 3)), Section(R + 3, 34, "")});
     ASSERT_EQ(kqx_ok, Store(R, bytes));
     EXPECT_TRUE(Qx_Switchboard_SnoozeAvailable(Z));
     PopupMessages();
@@ -197,8 +197,11 @@ TEST_F(SwbEndpoints, DeletingASnoozedRecordIsCleanAndItDoesNotReturn) {
         eQxStatus (*remove)(uint32_t id);
     } cases[] = {
         {"delete one",
-         [](uint32_t id) { return Qx_Switchboard_RecordStore_DeleteRecord(id, kqx_swb_client_endpoint_record_delete); }},
-        {"delete all", [](uint32_t) { return Qx_Switchboard_RecordStore_DeleteAllRecords(kqx_swb_client_endpoint_record_delete); }},
+         [](uint32_t id) {
+             return Qx_Switchboard_RecordStore_DeleteRecord(id, kqx_swb_client_endpoint_record_delete);
+         }},
+        {"delete all",
+         [](uint32_t) { return Qx_Switchboard_RecordStore_DeleteAllRecords(kqx_swb_client_endpoint_record_delete); }},
     };
     const uint32_t R = kPhone | 100;
     const uint32_t Z = R + 2;
@@ -286,8 +289,8 @@ TEST_F(SwbEndpoints, SnoozeWithoutACountCannotBeSnoozed) {
 TEST_F(SwbEndpoints, SnoozeCountShrinkingAByteKeepsTheRecordsLength) {
     const uint32_t R = kPhone | 100;
     const uint32_t Z = R + 1;
-    std::string bytes = Record(R, {}, {Section(Z, 40, VarintField(2, 60) + VarintField(3, 128)),
-                                       Section(R + 2, 36, LenField(5, "after"))});
+    std::string bytes = Record(
+        R, {}, {Section(Z, 40, VarintField(2, 60) + VarintField(3, 128)), Section(R + 2, 36, LenField(5, "after"))});
     ASSERT_EQ(kqx_ok, Store(R, bytes));
     ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_SendEvent(R, 58, Z));
     Pump();

@@ -69,8 +69,15 @@ TEST_F(DebugLog, ControlCharactersOfTextsAreShownEscaped) {
         {"a\x1b[31mred", "a\\x1b[31mred"},
         {"bell\x07 del\x7f", "bell\\x07 del\\x7f"},
         {"tab\tline\r\n", "tab\tline\r\n"},
-        {"22 \xc2\xb0" "C, K\xc3\xa4" "se", "22 \xc2\xb0" "C, K\xc3\xa4" "se"},
-        {"c1 \xc2\x9b" "2J", "c1 \\xc2\\x9b2J"},
+        {"22 \xc2\xb0"
+         "C, K\xc3\xa4"
+         "se",
+         "22 \xc2\xb0"
+         "C, K\xc3\xa4"
+         "se"},
+        {"c1 \xc2\x9b"
+         "2J",
+         "c1 \\xc2\\x9b2J"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -13,8 +13,9 @@
 
 namespace {
 
-// Tables stay registered for dumps and the resource manager for the whole
-// process, so each test takes a fresh one from this static stock.
+// Tables stay registered with the resource manager for the whole process, so
+// each test takes fresh ones from this static stock, and the next test forgets
+// them and starts the stock again.
 constexpr uint32_t kStock = 40;
 std::array<tQxHandleTable, kStock> s_tables;
 std::array<std::array<tQxHandleEntry, QX_HANDLE_MAX_ENTRIES>, kStock> s_entries;
@@ -25,8 +26,7 @@ tQxHandleTable* prv_new_table(uint32_t count, uint32_t per_app, uint32_t system,
     EXPECT_LT(i, kStock);
     char made[QX_HANDLE_NAME_SIZE];
     std::snprintf(made, sizeof(made), "T%u", i);
-    EXPECT_EQ(Qx_Handle_Init(&s_tables[i], s_entries[i].data(), count, per_app, system, 0, name ? name : made),
-              kqx_ok);
+    EXPECT_EQ(Qx_Handle_Init(&s_tables[i], s_entries[i].data(), count, per_app, system, 0, name ? name : made), kqx_ok);
     return &s_tables[i];
 }
 
@@ -46,12 +46,15 @@ eQxStatus prv_failing_release(void* object) {
     return kqx_error;
 }
 
-// Runs once per process (no --gtest_repeat): the handle table is the process's
-// own and is made once; the handles the first run's tests took stay in it, and
-// deleting them again in a second run records assertions.
 class HandleTable : public ::testing::Test {
-   protected:
-    void SetUp() override { s_released.clear(); }
+protected:
+    void SetUp() override {
+        s_released.clear();
+        for (uint32_t i = 0; i < s_next_table && i < kStock; ++i) {
+            Qx_Handle_ForgetForTest(&s_tables[i]);
+        }
+        s_next_table = 0;
+    }
 };
 
 TEST_F(HandleTable, TwoEntryTableRefusesTheThirdCreate) {
@@ -101,9 +104,9 @@ TEST_F(HandleTable, OwnerCheckAdmitsOwnerSystemAndSharedOnly) {
         bool found;
     };
     const Case cases[] = {
-        {own, 5, true},      {own, 112, true},    {own, 126, true},   {own, 6, false},
-        {own, 111, false},   {own, 127, false},   {own, 0, false},    {own, 5, true},  // after the refusals
-        {shared, 6, true},   {shared, 1, true},   {shared, 127, false},
+        {own, 5, true},    {own, 112, true},  {own, 126, true},     {own, 6, false},
+        {own, 111, false}, {own, 127, false}, {own, 0, false},      {own, 5, true},  // after the refusals
+        {shared, 6, true}, {shared, 1, true}, {shared, 127, false},
     };
     for (const Case& c : cases) {
         void* got = Qx_Handle_Get(t, c.handle, c.caller, 5);
@@ -271,7 +274,7 @@ TEST_F(HandleTable, FindNextWalksMatchingHandlesInSlotOrder) {
     EXPECT_EQ(Qx_Handle_FindNext(t, 0, 6, 0), 0);
 
     EXPECT_EQ(Qx_Handle_FromEntry(t, &t->entries[2]), h2);
-    EXPECT_EQ(Qx_Handle_FromEntry(t, &t->entries[1]), 0);  // freed
+    EXPECT_EQ(Qx_Handle_FromEntry(t, &t->entries[1]), 0);      // freed
     EXPECT_EQ(Qx_Handle_FromEntry(t, &t->entries[0] + 6), 0);  // past the table
 }
 
@@ -294,11 +297,12 @@ TEST_F(HandleTable, DumpPrintsTheTableAndDumpAllSkipsTheQueueTable) {
     char resource[16];
     std::snprintf(resource, sizeof(resource), "#%08X",
                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&s_objects[0])));
-    std::string expected = "Handles: Dumped\r\n"
-                           "Number of handles: 3, in use: 1, max used: 1, max app: 2  \r\n"
-                           "Appid: 5 handles used: 1\r\n"
-                           "Index: 0 HANDLE: " +
-                           std::to_string(h) + " APP: 5 TYPE: 7 RESOURCE: " + resource + "\r\n\r\n\r\n";
+    std::string expected =
+        "Handles: Dumped\r\n"
+        "Number of handles: 3, in use: 1, max used: 1, max app: 2  \r\n"
+        "Appid: 5 handles used: 1\r\n"
+        "Index: 0 HANDLE: " +
+        std::to_string(h) + " APP: 5 TYPE: 7 RESOURCE: " + resource + "\r\n\r\n\r\n";
     EXPECT_EQ(out, expected);
 
     ::testing::internal::CaptureStdout();

@@ -56,9 +56,7 @@ protected:
         ASSERT_NE(ep_, nullptr);
     }
     void TearDown() override { Qx_JsonRpc_Destroy(ep_); }
-    void Receive(const std::string& text) {
-        Qx_JsonRpc_Receive(ep_, text.c_str(), static_cast<uint32_t>(text.size()));
-    }
+    void Receive(const std::string& text) { Qx_JsonRpc_Receive(ep_, text.c_str(), static_cast<uint32_t>(text.size())); }
 
     Owner owner_;
     tQxFieldReaderFn reader_ = Qx_Json_ReadField;
@@ -84,7 +82,8 @@ TEST_F(JsonRpcTest, EachKindOfMessageReachesItsHandlerAndFailuresAreAnswered) {
         {"request with params", R"({"jsonrpc":"2.0","method":"m","params":{"a":[1,2]},"id":4})", 0,
          R"(request 4 m {"a":[1,2]})", ""},
         {"string id is echoed as a string", R"({"jsonrpc":"2.0","method":"m","id":"ab\"c"})", -32601,
-         R"(request "ab\"c" m none)", R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method Not Found"},"id":"ab\"c"})"},
+         R"(request "ab\"c" m none)",
+         R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method Not Found"},"id":"ab\"c"})"},
         {"unknown method keeps the id", R"({"jsonrpc":"2.0","method":"nope","id":9})", -32601, "request 9 nope none",
          R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method Not Found"},"id":9})"},
         {"failing handler is an internal error", R"({"jsonrpc":"2.0","method":"m","id":1})", -1, "request 1 m none",
@@ -107,7 +106,8 @@ TEST_F(JsonRpcTest, EachKindOfMessageReachesItsHandlerAndFailuresAreAnswered) {
         {"object id is refused with id null", R"({"jsonrpc":"2.0","method":"m","id":{"a":1}})", 0, "", kInvalidNull},
         {"boolean id is refused with id null", R"({"jsonrpc":"2.0","method":"m","id":true})", 0, "", kInvalidNull},
         {"fraction id is echoed as written", R"({"jsonrpc":"2.0","method":"m","id":1.5e3})", -32601,
-         "request 1.5e3 m none", R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method Not Found"},"id":1.5e3})"},
+         "request 1.5e3 m none",
+         R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method Not Found"},"id":1.5e3})"},
         {"huge id is echoed as written", R"({"jsonrpc":"2.0","method":"m","id":1e999})", -32601, "request 1e999 m none",
          R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method Not Found"},"id":1e999})"},
         {"null id is a request", R"({"jsonrpc":"2.0","method":"m","id":null})", 0, "request null m none", ""},
@@ -118,8 +118,8 @@ TEST_F(JsonRpcTest, EachKindOfMessageReachesItsHandlerAndFailuresAreAnswered) {
         {"batch is not served", R"([{"jsonrpc":"2.0","method":"m","id":1}])", 0, "", kInvalidNull},
         {"lone number is not a request", "42", 0, "", kInvalidNull},
         {"response in another version is dropped", R"({"jsonrpc":"1.0","result":1,"id":1})", 0, "", ""},
-        {"version inside params is not the message's", R"({"params":{"jsonrpc":"1"},"jsonrpc":"2.0","method":"m","id":2})",
-         0, R"(request 2 m {"jsonrpc":"1"})", ""},
+        {"version inside params is not the message's",
+         R"({"params":{"jsonrpc":"1"},"jsonrpc":"2.0","method":"m","id":2})", 0, R"(request 2 m {"jsonrpc":"1"})", ""},
         {"truncated request is a parse error", R"({"jsonrpc":"2.0","method":"ping","id":1)", 0, "", kParse},
         {"cut inside a string", R"({"jsonrpc":"2.0","method":"pi)", 0, "", kParse},
         {"trailing text after the object", R"({"jsonrpc":"2.0","method":"m","id":1}x)", 0, "", kParse},
@@ -186,8 +186,8 @@ TEST_F(JsonRpcTest, ReplyDoesNotDisturbParamsTheHandlerStillReads) {
 TEST_F(JsonRpcTest, SwitchedReaderReadsCborFromTheNextMessageOn) {
     reader_ = Qx_Cbor_ReadField;
     // {"jsonrpc":"2.0","method":"ping","id":7}
-    const unsigned char cbor[] = {0xA3, 0x67, 'j', 's', 'o', 'n', 'r', 'p', 'c', 0x63, '2', '.', '0', 0x66, 'm',
-                                  'e',  't',  'h', 'o', 'd', 0x64, 'p', 'i', 'n', 'g', 0x62, 'i', 'd', 0x07};
+    const unsigned char cbor[] = {0xA3, 0x67, 'j', 's', 'o', 'n',  'r', 'p', 'c', 0x63, '2',  '.', '0', 0x66, 'm',
+                                  'e',  't',  'h', 'o', 'd', 0x64, 'p', 'i', 'n', 'g',  0x62, 'i', 'd', 0x07};
     Qx_JsonRpc_Receive(ep_, reinterpret_cast<const char*>(cbor), sizeof(cbor));
     ASSERT_EQ(owner_.calls.size(), 1u);
     EXPECT_EQ(owner_.calls[0], "request 7 ping none");

@@ -99,8 +99,8 @@ TEST_F(AssetManifestTest, PathLongerThan126IsRefused) {
 TEST_F(AssetManifestTest, CompactionDropsRecordsOfMissingFilesAndTruncates) {
     ASSERT_TRUE(QxTestZip_WriteVirtual("/system/apps/9/assets/keep1", "1"));
     ASSERT_TRUE(QxTestZip_WriteVirtual("/system/apps/9/assets/sub/keep2", "2"));
-    ASSERT_TRUE(QxTestZip_WriteVirtual(kPath, kVersion + Record("gone", 1) + Record("keep1", 2) +
-                                                  Record("sub/gone", 3) + Record("sub/keep2", 4)));
+    ASSERT_TRUE(QxTestZip_WriteVirtual(
+        kPath, kVersion + Record("gone", 1) + Record("keep1", 2) + Record("sub/gone", 3) + Record("sub/keep2", 4)));
     tQxAppAssetManifest* m = nullptr;
     ASSERT_EQ(Qxsys_AppAssetManifest_OpenOrCreate(kIndex, &m), kqx_ok);
     ASSERT_EQ(Qxsys_AppAssetManifest_Compact(m, &qxsys_pkg_mgr_app_steps), kqx_ok);

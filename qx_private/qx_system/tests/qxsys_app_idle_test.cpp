@@ -88,13 +88,15 @@ protected:
     uint32_t Now() const { return Qx_Vos_GetTicksMs() - start_; }
     // Fires every timer due up to at_ms after the start, as "VOSTimers" would.
     void RunTo(uint32_t at_ms) {
-        QxTest_RunTimersTo(kStartS, start_, at_ms, [this] { Pump(); }, [this](tQxVosTimerHandle id) { Fire(id); });
+        QxTest_RunTimersTo(
+            kStartS, start_, at_ms, [this] { Pump(); }, [this](tQxVosTimerHandle id) { Fire(id); });
         Pump();
     }
     // As RunTo while the service thread is busy elsewhere: the expiries wait in
     // the queues with whatever else arrives meanwhile.
     void StallTo(uint32_t at_ms) {
-        QxTest_RunTimersTo(kStartS, start_, at_ms, [] {}, [this](tQxVosTimerHandle id) { Fire(id); });
+        QxTest_RunTimersTo(
+            kStartS, start_, at_ms, [] {}, [this](tQxVosTimerHandle id) { Fire(id); });
     }
     void Fire(tQxVosTimerHandle id) {
         const uint16_t subtype = id == dim_   ? QX_APP_IDLE_DIM_TIMER_SUBTYPE
@@ -191,9 +193,8 @@ TEST_F(IdlePolicy, AlwaysOnNeedsTheSettingAfterSystemUpABatteryOfZeroOrAtLeastEi
         uint32_t sleep;
         bool enters_aod;
     } cases[] = {
-        {"setting on", true, 50, 0, true},   {"battery 8", true, 8, 0, true},
-        {"battery 0", true, 0, 0, true},     {"battery 7", true, 7, 0, false},
-        {"battery 1", true, 1, 0, false},    {"sleep mode", true, 50, 1, false},
+        {"setting on", true, 50, 0, true},    {"battery 8", true, 8, 0, true},  {"battery 0", true, 0, 0, true},
+        {"battery 7", true, 7, 0, false},     {"battery 1", true, 1, 0, false}, {"sleep mode", true, 50, 1, false},
         {"setting off", false, 50, 0, false},
     };
     for (const Case& c : cases) {
@@ -261,8 +262,7 @@ TEST_F(IdlePolicy, ATouchAtAnyMomentOfAlwaysOnWakesTheDisplayAndItStaysAwake) {
             StallTo(begun + offset + lag);
             Pump();
             RunTo(begun + offset + 200);
-            EXPECT_FALSE(FakeWm_IsAod()) << "touch " << offset << " ms into always-on, handled " << lag
-                                         << " ms late";
+            EXPECT_FALSE(FakeWm_IsAod()) << "touch " << offset << " ms into always-on, handled " << lag << " ms late";
             EXPECT_TRUE(Qxpub_Display_IsOn()) << offset << " ms, " << lag << " ms late";
             EXPECT_EQ(DueIn(dim_), 8000 - 200 + lag) << "the inactivity timeout runs from the touch's handling";
         }

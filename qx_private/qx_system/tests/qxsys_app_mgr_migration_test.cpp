@@ -94,7 +94,7 @@ TEST(MigrationSlots, LocaleCodesMapToTheirSlotOrTheLastOfTheirLanguage) {
     struct Case {
         const char* code;
         uint32_t slot;
-    } cases[] = {{"enus", 0}, {"frfr", 1}, {"frca", 1}, {"ptbr", 0}, {"zhcn", 5},
+    } cases[] = {{"enus", 0},  {"frfr", 1},  {"frca", 1}, {"ptbr", 0}, {"zhcn", 5},
                  {"zhtw", 10}, {"zhhk", 10}, {"nlnl", 9}, {"nlbe", 9}, {"deDE", 3}};
     for (const Case& c : cases) {
         EXPECT_EQ(Qxsys_Appmgr_LocaleSlot(Loc(c.code)), c.slot) << c.code;

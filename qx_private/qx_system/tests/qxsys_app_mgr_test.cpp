@@ -204,10 +204,10 @@ TEST_F(AppMgrTest, StringLimitsAndStoredLengths) {
         if (c.set_status != kqx_ok) {
             continue;
         }
-        const uint16_t property = c.set == Qxsys_Appmgr_SetAppName      ? kqx_app_prop_name
-                                  : c.set == Qxsys_Appmgr_SetIconFile   ? kqx_app_prop_icon_file
-                                  : c.set == Qxsys_Appmgr_SetWipeColor  ? kqx_app_prop_wipe_color
-                                                                        : kqx_app_prop_app_clusters;
+        const uint16_t property = c.set == Qxsys_Appmgr_SetAppName     ? kqx_app_prop_name
+                                  : c.set == Qxsys_Appmgr_SetIconFile  ? kqx_app_prop_icon_file
+                                  : c.set == Qxsys_Appmgr_SetWipeColor ? kqx_app_prop_wipe_color
+                                                                       : kqx_app_prop_app_clusters;
         EXPECT_EQ(StoredLength(index, property), c.stored);
         std::vector<char> out(c.getter_size + 8, '#');
         ASSERT_EQ(c.get(index, out.data()), kqx_ok);
@@ -506,8 +506,8 @@ TEST_F(AppMgrTest, DisplayNamesByLocale) {
 
 TEST_F(AppMgrTest, SupportedLocales) {
     Install(60);
-    const char* names[] = {"enus", "engb", "dede", "frfr", "itit", "eses", "nlnl", "svse", "jajp", "kokr", "zhcn",
-                           "ptbr"};
+    const char* names[] = {"enus", "engb", "dede", "frfr", "itit", "eses",
+                           "nlnl", "svse", "jajp", "kokr", "zhcn", "ptbr"};
     std::vector<uint32_t> codes;
     for (const char* n : names) {
         codes.push_back(Loc(n));
@@ -554,10 +554,10 @@ TEST_F(AppMgrTest, ListingFillsTheAskedFields) {
         Qx_Kv_Delete(Qxsys_Appmgr_GetKvHandle(), kqx_kv_key_app_property(index, kqx_app_prop_granted_permissions));
     }
     Listed listed;
-    ASSERT_EQ(Qxsys_Appmgr_ListApps(Collect, &listed,
-                                    kqx_app_list_index | kqx_app_list_name | kqx_app_list_granted |
-                                        kqx_app_list_app_type),
-              kqx_ok)
+    ASSERT_EQ(
+        Qxsys_Appmgr_ListApps(Collect, &listed,
+                              kqx_app_list_index | kqx_app_list_name | kqx_app_list_granted | kqx_app_list_app_type),
+        kqx_ok)
         << "missing granted sets are passed over when the type reads";
     ASSERT_EQ(listed.entries.size(), 2u);
     EXPECT_EQ(listed.entries[0].index, 3u);

@@ -58,12 +58,12 @@ protected:
 
     // Installs an application of the developer naming the cluster; its index.
     uint8_t Install(const char* uuid, const char* cluster, const char* developer = kDeveloper) {
-        std::string manifest = std::string("{\"uuid\": \"") + uuid + "\", \"name\": \"app" +
-                               std::to_string(count_) + "\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\"," +
+        std::string manifest = std::string("{\"uuid\": \"") + uuid + "\", \"name\": \"app" + std::to_string(count_) +
+                               "\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\"," +
                                " \"appType\": \"app\"";
         if (cluster != nullptr) {
-            manifest += std::string(", \"developerProfileId\": \"") + developer + "\", \"appClusters\": [\"" +
-                        cluster + "\"]";
+            manifest +=
+                std::string(", \"developerProfileId\": \"") + developer + "\", \"appClusters\": [\"" + cluster + "\"]";
         }
         manifest += "}";
         const std::string path = "/system/cache/cluster" + std::to_string(count_++) + ".zip";

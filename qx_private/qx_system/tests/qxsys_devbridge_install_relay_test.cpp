@@ -97,8 +97,8 @@ TEST_F(DevBridgeInstallRelayTest, UploadFinalizeAnswersAndDisconnectRestartsStre
     const std::string manifest =
         R"({"uuid": "0123abcd-0000-4000-8000-00000000beef", "name": "Weather", "buildId": "0x2a",)"
         R"( "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
-    std::string bytes = QxTestZip_Build(
-        {{"manifest.json", manifest}, {"a.js", "x"}, {"big.bin", std::string(30000, '\x11'), false}});
+    std::string bytes =
+        QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}, {"big.bin", std::string(30000, '\x11'), false}});
     ASSERT_EQ(Upload(0, bytes), "");
     EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":0},"id":4})"),
               R"({"jsonrpc":"2.0","result":{"app":{"uuid":"0123abcd-0000-4000-8000-00000000beef",)"
@@ -138,8 +138,9 @@ TEST_F(DevBridgeInstallRelayTest, UiDocumentErrorsOfASideloadedAppReachTheHost) 
     std::string begun = Begin();
     ASSERT_TRUE(routed_) << "the bridge's dispatch does not reach the install streams: " << begun;
     const char* uuid = "0123abcd-0000-4000-8000-00000000cafe";
-    const std::string manifest = std::string(R"({"uuid": ")") + uuid +
-                                 R"(", "name": "Views", "buildId": "0x2b", "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
+    const std::string manifest =
+        std::string(R"({"uuid": ")") + uuid +
+        R"(", "name": "Views", "buildId": "0x2b", "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
     ASSERT_EQ(Upload(0, QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}})), "");
     Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":0},"id":4})");
     uint8_t index = QxTestPkgEnv_IndexOf(uuid);

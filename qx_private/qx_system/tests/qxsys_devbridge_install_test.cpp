@@ -174,10 +174,10 @@ protected:
     tQxVosMsgQueueHandle queue_ = 0;
 };
 
-const std::string kFullResult = Ok(
-    R"({"app":{"uuid":"0123abcd-0000-4000-8000-00000000beef","buildID":"00000000000000AB"},)"
-    R"("components":["app"],"installType":"full"})",
-    7);
+const std::string kFullResult =
+    Ok(R"({"app":{"uuid":"0123abcd-0000-4000-8000-00000000beef","buildID":"00000000000000AB"},)"
+       R"("components":["app"],"installType":"full"})",
+       7);
 
 TEST_F(DevBridgeInstallTest, UploadedBundleInstallsSideloadedAndAnswersItsIdentity) {
     EXPECT_EQ(Begin(), Ok(R"({"stream":0})", 1));
@@ -205,8 +205,8 @@ TEST_F(DevBridgeInstallTest, SameBuildAgainAnswersAsInstalled) {
 
 TEST_F(DevBridgeInstallTest, PartialBundleAnswersPartial) {
     ASSERT_EQ(InstallOverBridge(Package("0xab", "app", {{"a.js", "old"}, {"res/b.png", "img"}})), kFullResult);
-    std::string answer = InstallOverBridge(
-        Package("0xac", "app", {{"a.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}}));
+    std::string answer =
+        InstallOverBridge(Package("0xac", "app", {{"a.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}}));
     EXPECT_NE(answer.find(R"("buildID":"00000000000000AC"},"components":["app"],"installType":"partial"})"),
               std::string::npos)
         << answer;
@@ -261,9 +261,10 @@ TEST_F(DevBridgeInstallTest, FullApplicationTableIsReportedWithItsText) {
     for (int i = 0; i < 120 && rc == kqx_ok; ++i) {
         char uuid[QX_UUID_STRING_SIZE];
         snprintf(uuid, sizeof(uuid), "0123abcd-0000-4000-8000-0000000%05d", i);
-        std::string manifest = std::string("{\"uuid\": \"") + uuid +
-                               "\", \"name\": \"Filler\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", "
-                               "\"appType\": \"app\"}";
+        std::string manifest =
+            std::string("{\"uuid\": \"") + uuid +
+            "\", \"name\": \"Filler\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.2.3\", "
+            "\"appType\": \"app\"}";
         ASSERT_TRUE(QxTestZip_WriteVirtual("/system/cache/filler.zip",
                                            QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}})));
         tQxAppBundle bundle = {};
@@ -308,8 +309,7 @@ TEST_F(DevBridgeInstallTest, BadParamsAreInvalidParams) {
         {"app.install.stream.abort", R"({"stream":9})"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Request(c.method, c.params), Err(-32602, "Invalid Params", 1))
-            << c.method << " " << c.params;
+        EXPECT_EQ(Request(c.method, c.params), Err(-32602, "Invalid Params", 1)) << c.method << " " << c.params;
     }
     EXPECT_EQ(ReadAll(Staging(0)), "");
     EXPECT_EQ(Qx_DeveloperBridgeProtocol_OpenStreamCount(), 1u);
@@ -345,8 +345,7 @@ TEST_F(DevBridgeInstallTest, StreamPastTheLimitIsDroppedWithItsFile) {
     Qx_DeveloperBridgeProtocol_SetStagingLimit(100);
     ASSERT_EQ(Begin(), Ok(R"({"stream":0})", 1));
     EXPECT_EQ(Write(0, std::string(60, 'a'), "none"), Ok(R"(null)", 1));
-    EXPECT_EQ(Write(0, std::string(40, 'b'), "none"), Ok(R"(null)", 1))
-        << "exactly the limit is allowed";
+    EXPECT_EQ(Write(0, std::string(40, 'b'), "none"), Ok(R"(null)", 1)) << "exactly the limit is allowed";
     EXPECT_EQ(Write(0, "c", "none"), Err(-1, "Application bundle too large; reduce size and try again."));
     EXPECT_FALSE(Exists(Staging(0)));
     EXPECT_EQ(Write(0, "c", "none"), Err(-32602, "Invalid Params", 1));
@@ -363,8 +362,7 @@ TEST_F(DevBridgeInstallTest, DropKeepsStreamsBeingInstalledAndRestartsIdsWhenEmp
     EXPECT_EQ(Qx_DeveloperBridgeProtocol_OpenStreamCount(), 1u);
     // Requests cannot reach the stream the job owns.
     EXPECT_EQ(Write(1, "AA=="), Err(-32602, "Invalid Params", 1));
-    EXPECT_EQ(Request("app.install.stream.abort", R"({"stream":1})"),
-              Err(-32602, "Invalid Params", 1));
+    EXPECT_EQ(Request("app.install.stream.abort", R"({"stream":1})"), Err(-32602, "Invalid Params", 1));
     EXPECT_EQ(Begin(), Ok(R"({"stream":2})", 1)) << "a stream is left, ids go on";
     EXPECT_EQ(Result(), kFullResult);
     EXPECT_FALSE(Exists(Staging(1)));

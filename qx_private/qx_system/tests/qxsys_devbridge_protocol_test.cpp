@@ -41,19 +41,17 @@ protected:
         ASSERT_EQ(Qxsys_Appmgr_SetBuildId(kJsApp, 0xDEADBEEFull), kqx_ok);
         ASSERT_EQ(Qxsys_Appmgr_SetUuid(kNativeApp, kNativeUuid), kqx_ok);
         ASSERT_EQ(Qxsys_Appmgr_SetBuildId(kNativeApp, 7), kqx_ok);
-        tQxJsonRpcTemplate tmpl = {Qx_DeveloperBridge_HandleRequest, Qx_DeveloperBridge_HandleNotification, nullptr,
-                                   nullptr, Capture, &ctx_};
+        tQxJsonRpcTemplate tmpl = {
+            Qx_DeveloperBridge_HandleRequest, Qx_DeveloperBridge_HandleNotification, nullptr, nullptr, Capture, &ctx_};
         ep_ = Qx_JsonRpc_Create(&tmpl, &ctx_.reader, value_, params_, sizeof(value_));
         ASSERT_NE(ep_, nullptr);
     }
     void TearDown() override { Qx_JsonRpc_Destroy(ep_); }
 
-    void Receive(const std::string& text) {
-        Qx_JsonRpc_Receive(ep_, text.c_str(), static_cast<uint32_t>(text.size()));
-    }
+    void Receive(const std::string& text) { Qx_JsonRpc_Receive(ep_, text.c_str(), static_cast<uint32_t>(text.size())); }
 
     static tQxDevBridgeQueuedConsole Console(uint32_t app, uint8_t from_host, const char* source, uint32_t kind,
-                                              const char* text) {
+                                             const char* text) {
         tQxDevBridgeQueuedConsole q = {};
         q.process_id = app;
         q.msg = {from_host, source, 12, 3, kind, text};
@@ -204,8 +202,10 @@ TEST_F(DevBridgeProtocolTest, SerializationSwitchAcceptsJsonAndDefiniteCborOnly)
     }
     // Back to JSON, now spoken in CBOR: {"jsonrpc":"2.0","method":"protocol.serialization.change",
     // "params":{"serialization":"json"}}
-    std::string cbor = "\xA3\x67jsonrpc\x63" "2.0\x66method\x78\x1Dprotocol.serialization.change\x66params\xA1"
-                       "\x6Dserialization\x64json";
+    std::string cbor =
+        "\xA3\x67jsonrpc\x63"
+        "2.0\x66method\x78\x1Dprotocol.serialization.change\x66params\xA1"
+        "\x6Dserialization\x64json";
     Qx_JsonRpc_Receive(ep_, cbor.data(), static_cast<uint32_t>(cbor.size()));
     EXPECT_EQ(ctx_.reader, Qx_Json_ReadField);
 }

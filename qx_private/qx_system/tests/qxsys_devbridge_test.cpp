@@ -150,8 +150,7 @@ TEST_F(DevBridgeTest, ConnectSendsRelayHeadersAndTellsTheClientOfEachState) {
     uint16_t type = 0, subtype = 0;
     uint32_t time = 0;
     uint8_t payload[8] = {};
-    while (Qx_Vos_MsgQueueReceive(client_, 200, &type, &subtype, &time, payload, sizeof(payload), nullptr) ==
-           kqx_ok) {
+    while (Qx_Vos_MsgQueueReceive(client_, 200, &type, &subtype, &time, payload, sizeof(payload), nullptr) == kqx_ok) {
         EXPECT_EQ(type, kqx_msg_devbridge);
         EXPECT_EQ(subtype, kqx_devbridge_msg_connect);
         ++notices;
@@ -176,8 +175,8 @@ TEST_F(DevBridgeTest, HandshakeCarriesTheRelayHeaders) {
         << QxWsRelay::Field(headers, "User-Agent");
     EXPECT_EQ(QxWsRelay::Field(headers, "Authorization"), "Bearer test-token-123");
     size_t at = 0;
-    for (const char* name : {"X-Relay-Host-Roles", "X-Relay-Host-ID", "X-Relay-Host-Display-Name", "User-Agent",
-                             "Authorization"}) {
+    for (const char* name :
+         {"X-Relay-Host-Roles", "X-Relay-Host-ID", "X-Relay-Host-Display-Name", "User-Agent", "Authorization"}) {
         size_t found = headers.find(std::string("\"") + name + "\"");
         ASSERT_NE(found, std::string::npos) << name;
         EXPECT_GT(found, at) << name << " out of order in " << headers;
@@ -300,9 +299,9 @@ TEST_F(DevBridgeTest, KeepAlivePingsOnlyWhileInitialized) {
     uint32_t due = Qx_DeveloperBridge_GetTimerDue(kqx_devbridge_timer_keep_alive);
     EXPECT_NE(due, 0u);
     // The due time is milliseconds since 1970 cut to 32 bits: widen it again.
-    uint64_t now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::system_clock::now().time_since_epoch())
-                                             .count());
+    uint64_t now = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
     uint64_t full_due = now + static_cast<uint32_t>(due - static_cast<uint32_t>(now));
     EXPECT_EQ(full_due % 30000u, 0u) << "aligned to the clock's 30 s boundary";
     EXPECT_LE(full_due - now, 30000u);
@@ -462,4 +461,3 @@ TEST_F(DevBridgeTest, FloodOfRequestsIsAnsweredWholeOnTheSameLink) {
 }
 
 }  // namespace
-

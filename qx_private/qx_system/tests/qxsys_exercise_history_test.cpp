@@ -47,9 +47,8 @@ tQxSmo* FileEntry(int64_t start, const char* skip = nullptr, const char* over = 
     const struct {
         const char* key;
         int64_t value;
-    } members[] = {{"t", start}, {"e", 60000}, {"x", 3},  {"ah", 100}, {"ph", 150}, {"d", 1000},
-                   {"eg", 2},    {"cb", 50},   {"s", 900}, {"u", 0},    {"pm", 5},   {"ps", 30},
-                   {"as", 2000}};
+    } members[] = {{"t", start}, {"e", 60000}, {"x", 3}, {"ah", 100}, {"ph", 150}, {"d", 1000}, {"eg", 2},
+                   {"cb", 50},   {"s", 900},   {"u", 0}, {"pm", 5},   {"ps", 30},  {"as", 2000}};
     for (const auto& m : members) {
         if (skip != nullptr && std::strcmp(skip, m.key) == 0) {
             continue;
@@ -102,10 +101,10 @@ protected:
 };
 
 TEST_F(ExerciseHistoryTest, FileEntriesThatFailTheChecksAreSkipped) {
-    WriteFile(1, {FileEntry(kNow + 1),                 // in the future
-                  FileEntry(kNow - 10, "cb"),           // a member missing
-                  FileEntry(kNow - 20, nullptr, "u", 2), FileEntry(kNow - 30, nullptr, "s", -1),
-                  FileEntry(kNow - 40), FileEntry(kNow - 50), FileEntry(kNow - 60), FileEntry(kNow - 70)});
+    WriteFile(1, {FileEntry(kNow + 1),         // in the future
+                  FileEntry(kNow - 10, "cb"),  // a member missing
+                  FileEntry(kNow - 20, nullptr, "u", 2), FileEntry(kNow - 30, nullptr, "s", -1), FileEntry(kNow - 40),
+                  FileEntry(kNow - 50), FileEntry(kNow - 60), FileEntry(kNow - 70)});
     Qxsys_ExerciseHistory_Init();
     // The first three good entries fill the slots; the newest is the latest start.
     EXPECT_EQ(Starts(), (std::vector<uint32_t>{kNow - 40, kNow - 60, kNow - 50}));

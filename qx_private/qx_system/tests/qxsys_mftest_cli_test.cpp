@@ -140,13 +140,14 @@ TEST_F(MftestCli, EmptyLineReportsTrueAndPrintsNothing) {
 
 TEST_F(MftestCli, HelpIsSortedAndAligned) {
     std::string out = Dispatch(kTable, "HELP");
-    EXPECT_EQ("\r\n<Enter>\treturn to previous menu\r\n"
-              "bad  \tfails\r\n"
-              "ok   \tpasses\r\n"
-              "quiet\trecords nothing\r\n"
-              "td   \t<x> <y> two numbers\r\n"
-              "words\tany words\r\n",
-              out);
+    EXPECT_EQ(
+        "\r\n<Enter>\treturn to previous menu\r\n"
+        "bad  \tfails\r\n"
+        "ok   \tpasses\r\n"
+        "quiet\trecords nothing\r\n"
+        "td   \t<x> <y> two numbers\r\n"
+        "words\tany words\r\n",
+        out);
 }
 
 TEST_F(MftestCli, RootQuestionMarkListsEveryRowInTableOrder) {
@@ -193,8 +194,15 @@ TEST_F(MftestCli, EditorKeys) {
         std::vector<std::string> lines;
     } cases[] = {
         {"left arrow then enter cuts at the cursor", "abc\x1b[D\r", {"ab"}},
-        {"ESC A without the bracket is up too", "x\n\x1b" "A\n", {"x", "x"}},
-        {"backspace and delete", "abx\x08" "c\x7f" "d\n", {"abd"}},
+        {"ESC A without the bracket is up too",
+         "x\n\x1b"
+         "A\n",
+         {"x", "x"}},
+        {"backspace and delete",
+         "abx\x08"
+         "c\x7f"
+         "d\n",
+         {"abd"}},
         {"capital A outside an escape is text", "AB\n", {"AB"}},
         {"up with an empty history gives an empty line", "\x1b[A\n", {""}},
         {"down clears the line", "abc\x1b[B\n", {""}},
@@ -228,14 +236,14 @@ TEST_F(MftestCli, CursorBeyondTheLineLimitIsFatal) {
     char buffer[8] = {};
     uint16_t cursor = QX_MFTEST_LINE_LIMIT;
     EXPECT_DEATH(Qx_Mftest_EditLine('a', QX_MFTEST_LINE_LIMIT, buffer, &cursor, nullptr, false),
-        QX_TEST_FATAL_AT("qx_private/qx_system/qxsys_mftest_cli", 110));
+                 QX_TEST_FATAL_AT("qx_private/qx_system/qxsys_mftest_cli", 110));
 }
 
 TEST_F(MftestCli, LongSubMenuWordIsFatal) {
     char word[] = "twelvecharsx";
     char* words[] = {word};
     EXPECT_DEATH(Qx_Mftest_RunSubMenu(kTable, 1, words),
-        QX_TEST_FATAL_AT("qx_private/qx_system/qxsys_mftest_cli", 285));
+                 QX_TEST_FATAL_AT("qx_private/qx_system/qxsys_mftest_cli", 285));
 }
 
 }  // namespace

@@ -58,11 +58,8 @@ TEST(MftestRecords, TextValuesAreQuotedOnlyWhenCsvNeedsIt) {
         const char* text;
         const char* printed;
     } cases[] = {
-        {"plain words", "plain words"},
-        {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\r\nlines", "\"two\r\nlines\""},
-        {"", ""},
+        {"plain words", "plain words"},       {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""}, {"", ""},
     };
     for (const Case& c : cases) {
         std::string out = Printed([&] { EXPECT_TRUE(Qx_Mftest_Data(1, "t", kText, c.text)); });
@@ -101,17 +98,19 @@ TEST(MftestRecords, RefusedRecordPrintsNothing) {
         std::function<bool()> data;
     } cases[] = {
         {"array count 0",
-         [&] { return Qx_Mftest_Data(1, "a", static_cast<uint32_t>(kqx_mftest_s32) | QX_MFTEST_ARRAY, uint64_t{0}, one); }},
+         [&] {
+             return Qx_Mftest_Data(1, "a", static_cast<uint32_t>(kqx_mftest_s32) | QX_MFTEST_ARRAY, uint64_t{0}, one);
+         }},
         {"array count 1001",
          [&] {
-             return Qx_Mftest_Data(1, "a", static_cast<uint32_t>(kqx_mftest_s32) | QX_MFTEST_ARRAY, uint64_t{1001}, one);
+             return Qx_Mftest_Data(1, "a", static_cast<uint32_t>(kqx_mftest_s32) | QX_MFTEST_ARRAY, uint64_t{1001},
+                                   one);
          }},
         {"hex on a signed kind",
          [] { return Qx_Mftest_Data(1, "a", static_cast<uint32_t>(kqx_mftest_s16) | QX_MFTEST_HEX, 1); }},
         {"hex on text", [] { return Qx_Mftest_Data(1, "a", kText | QX_MFTEST_HEX, "x"); }},
         {"kind 7", [] { return Qx_Mftest_Data(1, "a", uint32_t{7}, 1); }},
-        {"bad second field after a good one",
-         [] { return Qx_Mftest_Data(2, "ok", kText, "x", "a", uint32_t{9}, 1); }},
+        {"bad second field after a good one", [] { return Qx_Mftest_Data(2, "ok", kText, "x", "a", uint32_t{9}, 1); }},
     };
     for (const Case& c : cases) {
         bool ok = true;
@@ -136,9 +135,10 @@ TEST(MftestRecords, DataResultPrintsDataThenPassOrFails) {
     EXPECT_EQ("*hdr,result,error_code|*dat,FAIL,7\r\n", Printed([] {
                   EXPECT_FALSE(Qx_Mftest_DataResult(7, 1, "steps", static_cast<uint32_t>(kqx_mftest_u32), 12));
               }));
-    EXPECT_EQ("*hdr,result,error_code|*dat,FAIL,0\r\n", Printed([] {
-                  EXPECT_FALSE(Qx_Mftest_DataResult(0, 1, "s", static_cast<uint32_t>(kqx_mftest_s8) | QX_MFTEST_HEX, 1));
-              }));
+    EXPECT_EQ(
+        "*hdr,result,error_code|*dat,FAIL,0\r\n", Printed([] {
+            EXPECT_FALSE(Qx_Mftest_DataResult(0, 1, "s", static_cast<uint32_t>(kqx_mftest_s8) | QX_MFTEST_HEX, 1));
+        }));
 }
 
 TEST(MftestRecords, PrintCsvTextReportsNullText) {

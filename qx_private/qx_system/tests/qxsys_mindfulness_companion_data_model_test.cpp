@@ -31,9 +31,7 @@
 
 namespace {
 
-void WriteTree(const std::string& path, tQxSmo* tree) {
-    ASSERT_TRUE(QxTestCompanion_WriteTree(path, tree)) << path;
-}
+void WriteTree(const std::string& path, tQxSmo* tree) { ASSERT_TRUE(QxTestCompanion_WriteTree(path, tree)) << path; }
 
 std::string AppFile(uint8_t index, const char* folder, const char* name) {
     return "/system/approot/" + std::to_string(index) + "/" + folder + "/" + name;
@@ -196,9 +194,8 @@ TEST_F(MindfulnessModel, SetSessionWaitsForARefreshInProgress) {
         init_done = true;
     });
     // The refresh has taken the lock once the staged file has moved in.
-    ASSERT_TRUE(QxTest_WaitUntil([&] {
-        return Qxutil_FileSystem_Exists(AppFile(eda_, "private/data", "mindfulness.cbor").c_str());
-    }));
+    ASSERT_TRUE(QxTest_WaitUntil(
+        [&] { return Qxutil_FileSystem_Exists(AppFile(eda_, "private/data", "mindfulness.cbor").c_str()); }));
     std::atomic<bool> set_done{false};
     const tQxMindfulnessSession injected = {500, 50, 0, 500, 1.0f};
     std::thread set([&] {

@@ -101,7 +101,7 @@ TEST(Permissions, ChecksOfIndependentPackages) {
     Qxsys_Permissions_Init(&set);
     set.bits[0] = 0x01;
     EXPECT_FALSE(Qxsys_Permissions_Has(&set, 0)) << "0 is never a permission";
-    const std::vector<std::pair<uint32_t, bool>> allowed = {{2, false}, {3, true},  {4, false}, {7, true},
+    const std::vector<std::pair<uint32_t, bool>> allowed = {{2, false},  {3, true},  {4, false},  {7, true},
                                                             {13, false}, {64, true}, {65, false}, {66, false},
                                                             {67, false}, {0, false}};
     for (const auto& [n, expected] : allowed) {

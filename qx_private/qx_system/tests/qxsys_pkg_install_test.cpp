@@ -52,7 +52,7 @@ struct PkgSpec {
     std::string build = "1";
     std::string type = "app";
     std::string name = "Weather";
-    std::string extra;  // more manifest members, each with a leading comma
+    std::string extra;                   // more manifest members, each with a leading comma
     std::string main = "manifest.json";  // the script it starts from: a file every package holds
 };
 
@@ -890,12 +890,10 @@ TEST_F(PkgInstallTest, BrokenUpgradesKeepTheOldVersionItsFilesAndItsData) {
     big.insert(big.begin() + 10, QxTestZipMember{"big.bin", std::string(3 << 20, 'z')});
     const BrokenUpgrade cases[] = {
         {"a member in the middle fails its CRC", bad_crc, false, kqx_error, "fails its CRC"},
-        {"a member below a file cannot be created", dot_member, false, kqx_file_create_failed,
-         "Installer error 2854"},
-        {"main names a file the package lacks", no_main, false, kqx_bundle_malformed_value,
-         "\"main\" names index.js"},
-        {"the main view is not in the package", Files(v2_view, TwentyFiles("v2")), false,
-         kqx_bundle_malformed_value, "\"svgMain\" names resources/index.view"},
+        {"a member below a file cannot be created", dot_member, false, kqx_file_create_failed, "Installer error 2854"},
+        {"main names a file the package lacks", no_main, false, kqx_bundle_malformed_value, "\"main\" names index.js"},
+        {"the main view is not in the package", Files(v2_view, TwentyFiles("v2")), false, kqx_bundle_malformed_value,
+         "\"svgMain\" names resources/index.view"},
         {"the disk fills up", big, true, kqx_file_write_incomplete, "Installer error 2851"},
     };
     tQxBundleInstallSteps filling = qxsys_pkg_mgr_app_steps;
@@ -1013,17 +1011,15 @@ TEST_F(PkgInstallTest, RestartAfterAnInterruptedUpgradeFindsOneVersionWhole) {
         Qxsys_AppAssetManifest_Close(manifest);
         const std::string base = "/system/apps/" + std::to_string(index);
         switch (c.point) {
-            case CrashPoint::kWritingFiles:
-                break;
+            case CrashPoint::kWritingFiles: break;
             case CrashPoint::kHalfSwapped:
                 ASSERT_TRUE(QxTestZip_WriteVirtual(base + ".old/keep", ""));
-                ASSERT_EQ(Qx_Vfs_Rename((base + "/assets.manifest").c_str(), (base + ".old/assets.manifest").c_str()), 0);
+                ASSERT_EQ(Qx_Vfs_Rename((base + "/assets.manifest").c_str(), (base + ".old/assets.manifest").c_str()),
+                          0);
                 ASSERT_EQ(Qx_Vfs_Rename((stage + "assets.manifest").c_str(), (base + "/assets.manifest").c_str()), 0);
                 ASSERT_EQ(Qx_Vfs_Rename((base + "/assets").c_str(), (base + ".old/assets").c_str()), 0);
                 break;
-            case CrashPoint::kSwappedNotRecorded:
-                ASSERT_EQ(Qxsys_AppStage_Swap(index), kqx_ok);
-                break;
+            case CrashPoint::kSwappedNotRecorded: ASSERT_EQ(Qxsys_AppStage_Swap(index), kqx_ok); break;
             case CrashPoint::kRecordedNotCleaned:
                 ASSERT_EQ(Qxsys_AppStage_Swap(index), kqx_ok);
                 Qxutil_Bitset128_Clear(&info.upgrading, index);
@@ -1147,10 +1143,12 @@ TEST_F(PkgInstallTest, ManifestMembersOfTheWrongTypeAreRefused) {
     const std::string uuid = std::string("\"uuid\": \"") + kUuid + "\"";
     for (const WrongType& c : cases) {
         SCOPED_TRACE(c.what);
-        std::map<std::string, std::string> members = {
-            {"\"uuid\"", uuid}, {"\"name\"", R"("name": "Weather")"}, {"\"buildId\"", R"("buildId": "0x501")"},
-            {"\"apiVersion\"", R"("apiVersion": "1.2.3")"}, {"\"appType\"", R"("appType": "app")"},
-            {"\"main\"", R"("main": "index.js")"}};
+        std::map<std::string, std::string> members = {{"\"uuid\"", uuid},
+                                                      {"\"name\"", R"("name": "Weather")"},
+                                                      {"\"buildId\"", R"("buildId": "0x501")"},
+                                                      {"\"apiVersion\"", R"("apiVersion": "1.2.3")"},
+                                                      {"\"appType\"", R"("appType": "app")"},
+                                                      {"\"main\"", R"("main": "index.js")"}};
         members[c.member.substr(0, c.member.find(':'))] = c.member;
         std::string manifest = "{";
         for (const auto& m : members) {
@@ -1223,13 +1221,16 @@ std::string StderrOnTerminal(const std::function<void()>& body) {
 // A manifest refused at registration: the undo removes only what this install
 // made, and asserts nothing about the identity of an index never registered.
 TEST_F(PkgInstallTest, RegistrationRefusalIsUndoneWithoutAssertions) {
-    const std::string manifest = std::string("{\"uuid\": \"") + kUuid +
-                                 "\", \"name\": \"Weather\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.0\", "
-                                 "\"appType\": \"app\"}";
+    const std::string manifest =
+        std::string("{\"uuid\": \"") + kUuid +
+        "\", \"name\": \"Weather\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"1.0\", "
+        "\"appType\": \"app\"}";
     const uint16_t count = AppCount();
     eQxStatus status = kqx_ok;
     testing::internal::CaptureStdout();
-    const std::string records = StderrOnTerminal([&] { status = Install({{"manifest.json", manifest}, {"a.js", "x"}}); });
+    const std::string records = StderrOnTerminal([&] {
+        status = Install({{"manifest.json", manifest}, {"a.js", "x"}});
+    });
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, kqx_error);
     EXPECT_EQ(records.find("ASSERT_Log"), std::string::npos) << records;
@@ -1263,4 +1264,3 @@ TEST_F(PkgInstallTest, WipingFreeIndicesAssertsNothingButALostIdentityDoes) {
 }
 
 }  // namespace
-

@@ -79,16 +79,11 @@ const tQxBundleInstallSteps kSteps = {
 
 const std::vector<std::string> kUpToStart = {"is_installed", "install_or_removal_pending", "allocate_local_id",
                                              "start(7)"};
-const std::vector<std::string> kAllSteps = {"is_installed",
-                                            "install_or_removal_pending",
-                                            "allocate_local_id",
-                                            "start(7)",
-                                            "register_with_manager",
-                                            "allocate_and_install_to_flash",
-                                            "remove_existing_assets",
-                                            "install_assets_to_filesystem(1)",
-                                            "allocate_stores",
-                                            "finish"};
+const std::vector<std::string> kAllSteps = {"is_installed",           "install_or_removal_pending",
+                                            "allocate_local_id",      "start(7)",
+                                            "register_with_manager",  "allocate_and_install_to_flash",
+                                            "remove_existing_assets", "install_assets_to_filesystem(1)",
+                                            "allocate_stores",        "finish"};
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -131,35 +126,22 @@ TEST_F(PkgMgrRunnerTest, StepsRunInOrderAndTheFirstFailureIsUndoneAndReturned) {
     const RunCase cases[] = {
         {"all pass", {}, kqx_ok, kAllSteps},
         {"already installed stops at once", installed, kqx_msg_handled, {"is_installed"}},
-        {"left-over work is cleaned before allocation",
-         pending,
-         kqx_ok,
-         Join({"is_installed", "install_or_removal_pending", "clean"},
-              {kAllSteps.begin() + 2, kAllSteps.end()})},
+        {"left-over work is cleaned before allocation", pending, kqx_ok,
+         Join({"is_installed", "install_or_removal_pending", "clean"}, {kAllSteps.begin() + 2, kAllSteps.end()})},
         {"is_installed fails", failing("is_installed"), QxStatus(26), {"is_installed", "on_error(0)"}},
         {"allocation fails before an id exists",
          failing("allocate_local_id"),
          QxStatus(26),
          {"is_installed", "install_or_removal_pending", "allocate_local_id", "on_error(0)"}},
-        {"allocate_stores fails: finish never runs",
-         failing("allocate_stores"),
-         QxStatus(26),
+        {"allocate_stores fails: finish never runs", failing("allocate_stores"), QxStatus(26),
          Join({kAllSteps.begin(), kAllSteps.begin() + 9}, {"on_upgrade_abandoned(7)", "on_error(7)", "clean"})},
-        {"start of a new install fails",
-         failing("start(7)"),
-         QxStatus(26),
+        {"start of a new install fails", failing("start(7)"), QxStatus(26),
          Join(kUpToStart, {"on_upgrade_abandoned(7)", "on_error(7)", "clean"})},
-        {"start of an upgrade fails: the old version is kept",
-         failing("start(7)", kqx_ok),
-         QxStatus(26),
+        {"start of an upgrade fails: the old version is kept", failing("start(7)", kqx_ok), QxStatus(26),
          Join(kUpToStart, {"on_upgrade_abandoned(7)", "clean"})},
-        {"remove_existing_assets fails before deleting anything",
-         failing("remove_existing_assets", kqx_ok),
-         QxStatus(26),
-         Join({kAllSteps.begin(), kAllSteps.begin() + 7}, {"on_upgrade_abandoned(7)", "clean"})},
-        {"writing files of a new install fails",
-         failing("install_assets_to_filesystem(1)"),
-         QxStatus(26),
+        {"remove_existing_assets fails before deleting anything", failing("remove_existing_assets", kqx_ok),
+         QxStatus(26), Join({kAllSteps.begin(), kAllSteps.begin() + 7}, {"on_upgrade_abandoned(7)", "clean"})},
+        {"writing files of a new install fails", failing("install_assets_to_filesystem(1)"), QxStatus(26),
          Join({kAllSteps.begin(), kAllSteps.begin() + 8}, {"on_upgrade_abandoned(7)", "on_error(7)", "clean"})},
     };
     for (const RunCase& c : cases) {
@@ -181,8 +163,8 @@ TEST_F(PkgMgrRunnerTest, AnUpgradeFailingInAnyStepIsAbandonedNeverUndone) {
         g_script.failing = kAllSteps[failing];
         g_script.abandon = kqx_ok;
         EXPECT_EQ(Qxsys_PkgMgr_RunInstallSteps(&bundle_, &kSteps, QXSYS_PKG_CLIENT_NONE), QxStatus(26));
-        EXPECT_EQ(g_calls, Join({kAllSteps.begin(), kAllSteps.begin() + failing + 1},
-                                {"on_upgrade_abandoned(7)", "clean"}));
+        EXPECT_EQ(g_calls,
+                  Join({kAllSteps.begin(), kAllSteps.begin() + failing + 1}, {"on_upgrade_abandoned(7)", "clean"}));
     }
 }
 
@@ -234,10 +216,13 @@ TEST_F(PkgMgrRunnerTest, ReinstallSwitchLetsTheSameBuildInstallAgain) {
 TEST_F(PkgMgrRunnerTest, ReportedInstallErrorUndoesAndCleansOnlyWhenAsked) {
     EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_ok, &kSteps, kId, 255, 44, true), kqx_ok);
     EXPECT_TRUE(g_calls.empty());
-    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_file_write_incomplete, nullptr, kId, 255, 44, true), kqx_file_write_incomplete);
+    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_file_write_incomplete, nullptr, kId, 255, 44, true),
+              kqx_file_write_incomplete);
     EXPECT_TRUE(g_calls.empty());
-    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_file_write_incomplete, &kSteps, kId, 255, 44, false), kqx_file_write_incomplete);
-    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_file_write_incomplete, &kSteps, kId, 255, 44, true), kqx_file_write_incomplete);
+    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_file_write_incomplete, &kSteps, kId, 255, 44, false),
+              kqx_file_write_incomplete);
+    EXPECT_EQ(Qxsys_PkgMgr_ReportInstallError(kqx_file_write_incomplete, &kSteps, kId, 255, 44, true),
+              kqx_file_write_incomplete);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"on_error(7)", "on_error(7)", "clean"}));
 }
 

@@ -54,8 +54,7 @@ int32_t prv_service_body(int32_t, char**) {
         uint16_t type = 0, subtype = 0;
         uint32_t time = 0, length = 0;
         uint8_t payload[32];
-        if (Qx_Vos_MsgQueueReceive(queue, 30000, &type, &subtype, &time, payload, sizeof(payload), &length) !=
-            kqx_ok) {
+        if (Qx_Vos_MsgQueueReceive(queue, 30000, &type, &subtype, &time, payload, sizeof(payload), &length) != kqx_ok) {
             break;
         }
         if (type == kqx_msg_launcher && subtype == QXSYS_SERVICE_TO_SERVICE_EXIT) {
@@ -79,13 +78,16 @@ eQxStatus prv_lifecycle(uint32_t, uint32_t kind) {
     g_lifecycle.push_back(kind);
     return kqx_ok;
 }
-const tQxServiceLauncherHooks kHooks = {Qxsys_ProcessMgr_CreateProcess, Qxsys_ProcessMgr_KillProcess,
-                                        Qxsys_ProcessMgr_ReleaseProcess, Qxsys_ProcessMgr_RegisterExitQueue,
-                                        prv_lifecycle,                   prv_console,
+const tQxServiceLauncherHooks kHooks = {Qxsys_ProcessMgr_CreateProcess,
+                                        Qxsys_ProcessMgr_KillProcess,
+                                        Qxsys_ProcessMgr_ReleaseProcess,
+                                        Qxsys_ProcessMgr_RegisterExitQueue,
+                                        prv_lifecycle,
+                                        prv_console,
                                         prv_sleep};
 
 class ServiceLauncher : public ::testing::Test {
- protected:
+protected:
     static void SetUpTestSuite() {
         Qx_Vos_Init(nullptr);
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
@@ -166,8 +168,8 @@ TEST_F(ServiceLauncher, NeverAnsweringServiceIsWarnedAboutThenReplacedByOneCopy)
         testing::internal::CaptureStdout();
         Qxsys_ServiceLauncher_Ping();
         std::string out = testing::internal::GetCapturedStdout();
-        std::string expected = warning + std::to_string(ping) +
-                               " pings, will terminate after 10 pings! (app_id " + std::to_string(kService) + ")";
+        std::string expected = warning + std::to_string(ping) + " pings, will terminate after 10 pings! (app_id " +
+                               std::to_string(kService) + ")";
         EXPECT_EQ(ping >= 4, Has(out, expected)) << "ping " << ping << ": " << out;
         EXPECT_EQ(ping, Qxsys_ServiceLauncher_GetPingCount());
     }
@@ -213,8 +215,7 @@ TEST_F(ServiceLauncher, ExitStatusDecidesTheRestart) {
         testing::internal::CaptureStdout();
         Pump(30000, kqx_msg_proc_state_change);
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(Has(out, "Qx_JsServices_Thread: proc_id 30 exited with status " + std::to_string(c.status)))
-            << out;
+        EXPECT_TRUE(Has(out, "Qx_JsServices_Thread: proc_id 30 exited with status " + std::to_string(c.status))) << out;
         bool running = false;
         ASSERT_EQ(kqx_ok, Qxsys_ServiceLauncher_IsRunning(kService, &running));
         EXPECT_EQ(c.running, running) << c.status;

@@ -21,6 +21,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_settings/qx_settings_system.h"
 #include "qx_private/qx_system/qx_debug_log.h"
+#include "qx_private/qx_system/qxsys_app_mgr.h"
 #include "qx_private/qx_system/qxsys_today_data_model_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qx_test_queue.h"
@@ -37,9 +38,7 @@ constexpr int64_t kNow = kMonday + 2 * kDay + 12 * 3600;
 constexpr uint32_t kAppId = QXAPPID_SYSTEM;
 const std::string kData = "/system/approot/112/private/data/";
 
-void WriteTree(const std::string& path, tQxSmo* tree) {
-    ASSERT_TRUE(QxTestCompanion_WriteTree(path, tree)) << path;
-}
+void WriteTree(const std::string& path, tQxSmo* tree) { ASSERT_TRUE(QxTestCompanion_WriteTree(path, tree)) << path; }
 
 tQxSmo* ReadTree(const std::string& path) {
     tQxSmo* tree = nullptr;
@@ -47,10 +46,6 @@ tQxSmo* ReadTree(const std::string& path) {
     return tree;
 }
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class TodayModel : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,6 +67,10 @@ protected:
     void TearDown() override {
         Qxapp_Today_ResetForTest();
         Qx_Vos_MsgQueueDelete(queue_);
+        if (appmgr_started_) {
+            QxTestPkgEnv_RemoveInstalled();
+            Qxsys_Appmgr_Deinit();
+        }
         Qx_AppFileTransfer_Deinit();
         Qx_AppData_Deinit();
         QxTestVfs_RemoveTree("/system/approot");
@@ -80,21 +79,28 @@ protected:
 
     // One of every file the initialisation reads.
     static void WriteAllFiles(int64_t hash) {
-        WriteTree(kData + "sleep.cbor", Qx_Smo_Build(nullptr, "{sentTime=I hashId=I goal=i sleepEntries=[{totalAsleep=i isMain=i score=i}]}",
-                                                     kNow - 3600, hash, 480, 400, 1, 77));
-        WriteTree(kData + "vantrel.cbor", Qx_Smo_Build(nullptr, "{sentTime=I hashId=I cycles=[{startDate=I endDate=I}]}",
-                                                       kNow, hash, kMonday, kMonday + 27 * kDay));
-        WriteTree(kData + "water.cbor", Qx_Smo_Build(nullptr, "{sentTime=I hashId=I goal=i waterLogs=[{date=I value=i}]}",
-                                                     kNow, hash, 2000, kNow - 60, 750));
-        WriteTree(kData + "weight.cbor", Qx_Smo_Build(nullptr, "[{unit=i sentTime=I hashId=I weightLogs=[{date=I weight=i}]}]",
-                                                      1, kNow, hash, kNow, 72));
-        WriteTree(kData + "user.cbor", Qx_Smo_Build(nullptr, "{sTime=I hashId=I fName=s water=i}", kNow, hash, "Ada", 2));
-        WriteTree(kData + "exercise.cbor", Qx_Smo_Build(nullptr, "{sentTime=I hashId=I weeklySummary={progress=i weeklyGoal=i}}",
-                                                        kNow, hash, 3, 4));
-        WriteTree(kData + "readiness.cbor", Qx_Smo_Build(nullptr, "{sentTime=I hashId=I featureEnabled=T today={score=i}}",
-                                                         kNow, hash, 81));
-        WriteTree(kData + "food-Wednesday.cbor", Qx_Smo_Build(nullptr, "{sentTime=I hashId=I cals_entry={cals_goal=i cals_in=i}}",
-                                                              kNow - 60, hash, 2100, 900));
+        WriteTree(kData + "sleep.cbor",
+                  Qx_Smo_Build(nullptr, "{sentTime=I hashId=I goal=i sleepEntries=[{totalAsleep=i isMain=i score=i}]}",
+                               kNow - 3600, hash, 480, 400, 1, 77));
+        WriteTree(kData + "vantrel.cbor",
+                  Qx_Smo_Build(nullptr, "{sentTime=I hashId=I cycles=[{startDate=I endDate=I}]}", kNow, hash, kMonday,
+                               kMonday + 27 * kDay));
+        WriteTree(kData + "water.cbor",
+                  Qx_Smo_Build(nullptr, "{sentTime=I hashId=I goal=i waterLogs=[{date=I value=i}]}", kNow, hash, 2000,
+                               kNow - 60, 750));
+        WriteTree(kData + "weight.cbor",
+                  Qx_Smo_Build(nullptr, "[{unit=i sentTime=I hashId=I weightLogs=[{date=I weight=i}]}]", 1, kNow, hash,
+                               kNow, 72));
+        WriteTree(kData + "user.cbor",
+                  Qx_Smo_Build(nullptr, "{sTime=I hashId=I fName=s water=i}", kNow, hash, "Ada", 2));
+        WriteTree(
+            kData + "exercise.cbor",
+            Qx_Smo_Build(nullptr, "{sentTime=I hashId=I weeklySummary={progress=i weeklyGoal=i}}", kNow, hash, 3, 4));
+        WriteTree(kData + "readiness.cbor",
+                  Qx_Smo_Build(nullptr, "{sentTime=I hashId=I featureEnabled=T today={score=i}}", kNow, hash, 81));
+        WriteTree(kData + "food-Wednesday.cbor",
+                  Qx_Smo_Build(nullptr, "{sentTime=I hashId=I cals_entry={cals_goal=i cals_in=i}}", kNow - 60, hash,
+                               2100, 900));
     }
 
     static tQxTodayData Snapshot() {
@@ -104,6 +110,8 @@ protected:
     }
 
     tQxVosMsgQueueHandle queue_ = 0;
+    // The application manager, with what a test installed, ends with the test that started it.
+    bool appmgr_started_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -143,8 +151,8 @@ TEST_F(TodayModel, ReadersKeepToTheirLimitsAndDefaults) {
              return Qx_Smo_Build(nullptr,
                                  "{sentTime=I hashId=I cycles=[{startDate=I phases={period={startDate=I endDate=I}}} "
                                  "{startDate=I endDate=I phases={period={startDate=I}}}]}",
-                                 kNow, 9, kMonday, kMonday, kMonday + kDay, kMonday + 28 * kDay,
-                                 kMonday + 55 * kDay, kMonday + 28 * kDay);
+                                 kNow, 9, kMonday, kMonday, kMonday + kDay, kMonday + 28 * kDay, kMonday + 55 * kDay,
+                                 kMonday + 28 * kDay);
          },
          [](const std::string& path) {
              tQxTodayData data = {};
@@ -162,7 +170,10 @@ TEST_F(TodayModel, ReadersKeepToTheirLimitsAndDefaults) {
              EXPECT_EQ(data.cycles[1].period_end, kMonday + 28 * kDay);  // repeats its start
          }},
         {"yesterday's only water log is not today's amount", "water.cbor",
-         [] { return Qx_Smo_Build(nullptr, "{sentTime=I goal=i waterLogs=[{date=I value=i}]}", kNow, 2000, kNow - kDay, 900); },
+         [] {
+             return Qx_Smo_Build(nullptr, "{sentTime=I goal=i waterLogs=[{date=I value=i}]}", kNow, 2000, kNow - kDay,
+                                 900);
+         },
          [](const std::string& path) {
              tQxTodayData data = {};
              tQxSmo* tree = ReadTree(path);
@@ -214,7 +225,10 @@ TEST_F(TodayModel, ReadersKeepToTheirLimitsAndDefaults) {
              EXPECT_EQ(data.readiness.score, 0xFF);
          }},
         {"today's food file sent a week ago shows nothing", "food-Wednesday.cbor",
-         [] { return Qx_Smo_Build(nullptr, "{sentTime=I hashId=I cals_entry={cals_goal=i cals_in=i}}", kNow - 7 * kDay, 8, 2000, 700); },
+         [] {
+             return Qx_Smo_Build(nullptr, "{sentTime=I hashId=I cals_entry={cals_goal=i cals_in=i}}", kNow - 7 * kDay,
+                                 8, 2000, 700);
+         },
          [](const std::string& path) {
              tQxTodayData data = {};
              tQxSmo* tree = ReadTree(path);
@@ -227,10 +241,11 @@ TEST_F(TodayModel, ReadersKeepToTheirLimitsAndDefaults) {
          }},
         {"65,536 zone minutes cut to 0 read no periods", "exercise.cbor",
          [] {
-             return Qx_Smo_Build(nullptr,
-                                 "{sentTime=I activities=[{steps=i activeZoneMinutes={totalMinutes=i periods=[{minutes=i zoneName=i}]}} "
-                                 "{activeZoneMinutes={totalMinutes=i periods=[{minutes=i zoneName=i} {minutes=i zoneName=i}]}}]}",
-                                 kNow, 1200, 65536, 5, 1, 30, 10, 1, 20, 2);
+             return Qx_Smo_Build(
+                 nullptr,
+                 "{sentTime=I activities=[{steps=i activeZoneMinutes={totalMinutes=i periods=[{minutes=i zoneName=i}]}} "
+                 "{activeZoneMinutes={totalMinutes=i periods=[{minutes=i zoneName=i} {minutes=i zoneName=i}]}}]}",
+                 kNow, 1200, 65536, 5, 1, 30, 10, 1, 20, 2);
          },
          [](const std::string& path) {
              tQxTodayExercise record;
@@ -248,9 +263,10 @@ TEST_F(TodayModel, ReadersKeepToTheirLimitsAndDefaults) {
          }},
         {"heart rate without a custom bound leaves the history unread", "heartRate.cbor",
          [] {
-             return Qx_Smo_Build(nullptr,
-                                 "{sentTime=I hashId=I custom_zone_min_hr=i max_hr=i heartRateHistory=[{timestamp=I resting_hr=i}]}",
-                                 kNow, 4, 90, 180, kNow, 55);
+             return Qx_Smo_Build(
+                 nullptr,
+                 "{sentTime=I hashId=I custom_zone_min_hr=i max_hr=i heartRateHistory=[{timestamp=I resting_hr=i}]}",
+                 kNow, 4, 90, 180, kNow, 55);
          },
          [](const std::string&) {
              tQxTodayHeartRate record;
@@ -275,7 +291,9 @@ TEST_F(TodayModel, BrokenOrMissingFilesAreReadErrors) {
     tQxSmo* tree = nullptr;
     EXPECT_EQ(Qxsys_Today_ReadCborFile(nullptr, nullptr, &tree), kqx_invalid_param);
     EXPECT_EQ(Qxsys_Today_ReadCborFile(nullptr, "/private/data/none.cbor", &tree), kqx_error);
-    const char broken[] = "\xa1\x63" "ab";  // a map whose key runs past the end
+    const char broken[] =
+        "\xa1\x63"
+        "ab";  // a map whose key runs past the end
     ASSERT_EQ(Qxutil_FileSystem_WriteFile("/private/data/broken.cbor", broken, 4), kqx_ok);
     EXPECT_EQ(Qxsys_Today_ReadCborFile(nullptr, "/private/data/broken.cbor", &tree), kqx_error);
     EXPECT_EQ(tree, nullptr);
@@ -294,18 +312,22 @@ struct WeekCase {
 
 TEST_F(TodayModel, FoodWeekCountsOnlyThisWeeksFiles) {
     const WeekCase cases[] = {
-        {1, (1000 + 2000) / 2, 0xFFFF},        // weeks start on Monday: Sunday 31 December is last week's
-        {0, (900 + 1000 + 2000) / 3, 30},      // weeks start on Sunday
+        {1, (1000 + 2000) / 2, 0xFFFF},    // weeks start on Monday: Sunday 31 December is last week's
+        {0, (900 + 1000 + 2000) / 3, 30},  // weeks start on Sunday
     };
-    WriteTree(kData + "food-Sunday.cbor", Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_out=i} macronutrients_entry={carbs=i}}",
-                                                       kMonday - kDay + 36000, 900, 30));
-    WriteTree(kData + "food-Monday.cbor", Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_out=i} macronutrients_entry={carbs=i}}",
-                                                       kMonday + 36000, 1000, 40));
+    WriteTree(kData + "food-Sunday.cbor",
+              Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_out=i} macronutrients_entry={carbs=i}}",
+                           kMonday - kDay + 36000, 900, 30));
+    WriteTree(kData + "food-Monday.cbor",
+              Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_out=i} macronutrients_entry={carbs=i}}",
+                           kMonday + 36000, 1000, 40));
     WriteTree(kData + "food-Wednesday.cbor",
-              Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_in=i cals_out=i cals_dinner=i}}", kNow - 3600, 1500, 2000, 600));
+              Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_in=i cals_out=i cals_dinner=i}}", kNow - 3600, 1500,
+                           2000, 600));
     // Two weeks old: skipped in either week.
-    WriteTree(kData + "food-Saturday.cbor", Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_out=i} macronutrients_entry={carbs=i}}",
-                                                         kMonday - 9 * kDay, 5000, 50));
+    WriteTree(kData + "food-Saturday.cbor",
+              Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_out=i} macronutrients_entry={carbs=i}}",
+                           kMonday - 9 * kDay, 5000, 50));
     for (const WeekCase& c : cases) {
         SCOPED_TRACE(c.first_day_setting);
         uint32_t value = c.first_day_setting;
@@ -326,7 +348,8 @@ TEST_F(TodayModel, FoodWeekCountsOnlyThisWeeksFiles) {
 }
 
 TEST_F(TodayModel, FoodWeekWithoutACountedFileGives5) {
-    WriteTree(kData + "food-Tuesday.cbor", Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_out=i}}", kMonday - 6 * kDay, 800));
+    WriteTree(kData + "food-Tuesday.cbor",
+              Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_out=i}}", kMonday - 6 * kDay, 800));
     WriteTree(kData + "food-Wednesday.cbor", Qx_Smo_Build(nullptr, "{sentTime=I cals_entry={cals_out=i}}", kNow, -1));
     tQxTodayFoodWeek week;
     EXPECT_EQ(Qxsys_Today_ParseFoodWeek(&week), kqx_nothing_there);
@@ -450,10 +473,11 @@ TEST_F(TodayModel, CyclePhaseByDay) {
     auto day = [](int n) { return kMonday + (n - 1) * kDay; };
     // Days 1 to 28, period 1 to 5, fertile 10 to 15, then the next cycle.
     WriteTree(kData + "vantrel.cbor",
-              Qx_Smo_Build(nullptr,
-                           "{sentTime=I hashId=I cycles=[{startDate=I endDate=I phases={period={startDate=I endDate=I} "
-                           "fertile={startDate=I endDate=I}}} {startDate=I endDate=I phases={period={startDate=I endDate=I}}}]}",
-                           kNow, 3, day(1), day(28), day(1), day(5), day(10), day(15), day(29), day(56), day(29), day(33)));
+              Qx_Smo_Build(
+                  nullptr,
+                  "{sentTime=I hashId=I cycles=[{startDate=I endDate=I phases={period={startDate=I endDate=I} "
+                  "fertile={startDate=I endDate=I}}} {startDate=I endDate=I phases={period={startDate=I endDate=I}}}]}",
+                  kNow, 3, day(1), day(28), day(1), day(5), day(10), day(15), day(29), day(56), day(29), day(33)));
     ASSERT_EQ(Qxapp_Today_Register(queue_), kqx_ok);
     ASSERT_EQ(Qxapp_Today_ModelInit(nullptr), kqx_ok);
     const PhaseCase cases[] = {{3, 0}, {7, 2}, {12, 3}, {20, 4}, {28, 5}};
@@ -539,6 +563,7 @@ TEST_F(TodayModel, LogsChangeTheSnapshotAndAreStagedForThePhone) {
 
 TEST_F(TodayModel, InformCompanionStagesTheRequestForTheTodayApplication) {
     QxTestCompanion_StartAppmgr();
+    appmgr_started_ = true;
     tQxSmoAllocator* heap = nullptr;
     EXPECT_EQ(Qxapp_Today_InformCompanion(heap), kqx_error);  // no heap context
     tQxSmoAllocator process_heap = {

@@ -42,7 +42,8 @@ tQxSmo* Day(int64_t start, const std::vector<int>& hours, const char* skip = nul
     const struct {
         const char* key;
         int64_t value;
-    } ints[] = {{"TM", start}, {"D", 3}, {"WC", 7}, {"P", 40}, {"SR", start + 7 * 3600 + 30 * 60}, {"SS", start + 17 * 3600}};
+    } ints[] = {
+        {"TM", start}, {"D", 3}, {"WC", 7}, {"P", 40}, {"SR", start + 7 * 3600 + 30 * 60}, {"SS", start + 17 * 3600}};
     for (const auto& m : ints) {
         if (skip == nullptr || strcmp(skip, m.key) != 0) {
             Int(day, m.key, m.value);
@@ -64,7 +65,8 @@ tQxSmo* Day(int64_t start, const std::vector<int>& hours, const char* skip = nul
 }
 
 // A location of five days; second_day_skip leaves a member out of its second day.
-tQxSmo* Location(const char* name, const char* second_day_skip = nullptr, std::vector<int> today_hours = {11, 12, 13, 14}) {
+tQxSmo* Location(const char* name, const char* second_day_skip = nullptr,
+                 std::vector<int> today_hours = {11, 12, 13, 14}) {
     tQxSmo* loc = Map();
     Int(loc, "UOFF", 0);
     if (name != nullptr) {
@@ -77,7 +79,8 @@ tQxSmo* Location(const char* name, const char* second_day_skip = nullptr, std::v
     Add(loc, "CUR", cur);
     tQxSmo* days = Qx_Smo_CreateArray(nullptr);
     for (int i = 0; i < 5; ++i) {
-        Add(days, nullptr, Day(kToday + i * kDay, i == 0 ? today_hours : std::vector<int>{0, 1}, i == 1 ? second_day_skip : nullptr));
+        Add(days, nullptr,
+            Day(kToday + i * kDay, i == 0 ? today_hours : std::vector<int>{0, 1}, i == 1 ? second_day_skip : nullptr));
     }
     Add(loc, "DAYS", days);
     return loc;
@@ -140,11 +143,10 @@ struct ConversionCase {
 
 TEST(WeatherConversion, EighthsToWholeDegrees) {
     const ConversionCase cases[] = {
-        {160, 0, 1, 68},  // 20 C
-        {544, 1, 0, 20},  // 68 F
-        {-4, 0, 0, 0},    // -0.5 rounds to 0
-        {-4, 1, 1, 0},
-        {-12, 0, 0, -1},  // -1.5 rounds toward +infinity
+        {160, 0, 1, 68},                   // 20 C
+        {544, 1, 0, 20},                   // 68 F
+        {-4, 0, 0, 0},                     // -0.5 rounds to 0
+        {-4, 1, 1, 0},   {-12, 0, 0, -1},  // -1.5 rounds toward +infinity
         {0, 0, 1, 32},
     };
     for (const ConversionCase& c : cases) {
@@ -156,7 +158,8 @@ TEST(WeatherConversion, EighthsToWholeDegrees) {
 TEST_F(WeatherModel, IncompleteLocationsAreDroppedAndThreeAreKept) {
     tQxSmo* bad_name = Location(nullptr);
     Int(bad_name, "LN", 5);  // a name that is not a text
-    WriteFile({Location("Oslo"), Location("Bergen", "SS"), bad_name, Location(nullptr), Location(""), Location("Five")});
+    WriteFile(
+        {Location("Oslo"), Location("Bergen", "SS"), bad_name, Location(nullptr), Location(""), Location("Five")});
     ASSERT_EQ(Qxapp_Weather_ModelInit(nullptr), kqx_ok);
     EXPECT_EQ(Qxapp_Weather_GetAppId(), static_cast<int32_t>(QXAPPID_SYSTEM));
     EXPECT_EQ(QxTest_Drain(queue_).size(), 1u);
@@ -217,7 +220,7 @@ TEST_F(WeatherModel, TheDayGettersAndTheirRefusals) {
     EXPECT_EQ(value, 21 * 8);
     ASSERT_EQ(Qxapp_Weather_GetHourlyCondition(0, 1, 1, &code), kqx_ok);
     EXPECT_EQ(code, 11);
-    EXPECT_EQ(Qxapp_Weather_GetHourlyCondition(0, 2, 0, &code), kqx_ok);            // the sixth
+    EXPECT_EQ(Qxapp_Weather_GetHourlyCondition(0, 2, 0, &code), kqx_ok);       // the sixth
     EXPECT_EQ(Qxapp_Weather_GetHourlyCondition(0, 2, 1, &code), kqx_pending);  // six already held
 
     uint32_t day = 9;

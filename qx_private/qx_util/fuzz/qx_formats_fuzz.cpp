@@ -19,8 +19,7 @@ struct Window {
     size_t pos;
 };
 
-int32_t prv_read(char* dst, int32_t room, void* user)
-{
+int32_t prv_read(char* dst, int32_t room, void* user) {
     Window* w = static_cast<Window*>(user);
     size_t n = w->size - w->pos;
     if (n > static_cast<size_t>(room)) {
@@ -31,23 +30,18 @@ int32_t prv_read(char* dst, int32_t room, void* user)
     return static_cast<int32_t>(n);
 }
 
-bool prv_element(char*, void*)
-{
-    return true;
-}
+bool prv_element(char*, void*) { return true; }
 
 }  // namespace
 
 // Refused messages log a debug line each; at fuzzing rates that is all the
 // fuzzer would do.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Qx_DebugLog_SetLevel(kQxDebugLogLevel_Error);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1u << 20)) {
         return 0;
     }

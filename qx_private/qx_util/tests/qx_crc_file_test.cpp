@@ -10,8 +10,7 @@ namespace {
 
 // Writes bytes to a file in the test's working folder; a host path that
 // Qx_Vfs_Fopen opens as it stands.
-static std::string prv_write_file(const char* name, const std::vector<uint8_t>& bytes)
-{
+static std::string prv_write_file(const char* name, const std::vector<uint8_t>& bytes) {
     FILE* f = fopen(name, "wb");
     EXPECT_NE(f, nullptr);
     if (!bytes.empty()) {
@@ -21,8 +20,7 @@ static std::string prv_write_file(const char* name, const std::vector<uint8_t>& 
     return name;
 }
 
-TEST(Crc32File, MatchesComputeAcrossPieces)
-{
+TEST(Crc32File, MatchesComputeAcrossPieces) {
     // Sizes around the 256-byte read piece.
     for (size_t size : {1u, 255u, 256u, 257u, 1000u}) {
         std::vector<uint8_t> bytes(size);
@@ -36,8 +34,7 @@ TEST(Crc32File, MatchesComputeAcrossPieces)
     }
 }
 
-TEST(Crc32File, EmptyMissingAndNullArguments)
-{
+TEST(Crc32File, EmptyMissingAndNullArguments) {
     std::string path = prv_write_file("empty.bin", {});
     uint32_t crc = 0x55555555u;
     EXPECT_TRUE(Qx_Crc32_File(path.c_str(), &crc));

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(Crc32, KnownValues)
-{
+TEST(Crc32, KnownValues) {
     struct Case {
         const char* text;
         uint32_t crc;
@@ -26,8 +25,7 @@ TEST(Crc32, KnownValues)
     }
 }
 
-TEST(Crc32, ContinuationEqualsOneRun)
-{
+TEST(Crc32, ContinuationEqualsOneRun) {
     const std::string data = "The quick brown fox jumps over the lazy dog";
     uint32_t whole = Qx_Crc32_Compute(data.size(), data.data());
     for (size_t split = 0; split <= data.size(); ++split) {
@@ -37,8 +35,7 @@ TEST(Crc32, ContinuationEqualsOneRun)
     }
 }
 
-TEST(Crc16, XmodemCheckValueAndOffset)
-{
+TEST(Crc16, XmodemCheckValueAndOffset) {
     uint8_t high = 0xFF;
     uint8_t low = 0xFF;
     Qx_Crc16_Init(&high, &low);
@@ -50,8 +47,7 @@ TEST(Crc16, XmodemCheckValueAndOffset)
     EXPECT_EQ(low, 0xC3);
 }
 
-TEST(Crc16, ByteIsTwoNibbleStepsHighFirst)
-{
+TEST(Crc16, ByteIsTwoNibbleStepsHighFirst) {
     uint8_t h1 = 0, l1 = 0, h2 = 0, l2 = 0;
     const uint8_t byte = 0xA5;
     Qx_Crc16_Update(&h1, &l1, &byte, 0, 1);

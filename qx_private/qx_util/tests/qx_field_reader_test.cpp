@@ -12,8 +12,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Encode(tQxSmo* root)
-{
+Bytes Encode(tQxSmo* root) {
     uint32_t size = 0;
     EXPECT_EQ(Qx_Smo_Serialize_CBOR(root, nullptr, &size), QX_SMO_SUCCESS);
     Bytes out(size);
@@ -23,8 +22,7 @@ Bytes Encode(tQxSmo* root)
 }
 
 // n maps nested by key "k", the innermost holding v: 1.
-Bytes Nested(int n)
-{
+Bytes Nested(int n) {
     Bytes out;
     for (int i = 0; i < n - 1; ++i) {
         out.insert(out.end(), {0xA1, 0x61, 'k'});
@@ -33,8 +31,7 @@ Bytes Nested(int n)
     return out;
 }
 
-std::string Read(const Bytes& data, const char* key, int32_t index, eQxStatus* status, int32_t size = 64)
-{
+std::string Read(const Bytes& data, const char* key, int32_t index, eQxStatus* status, int32_t size = 64) {
     std::vector<char> dst(size > 0 ? size : 1, 'Z');
     int32_t written = -1;
     *status = Qx_Cbor_ReadField(reinterpret_cast<const char*>(data.data()), static_cast<int32_t>(data.size()), key,
@@ -46,8 +43,7 @@ std::string Read(const Bytes& data, const char* key, int32_t index, eQxStatus* s
     return std::string(dst.data(), static_cast<size_t>(written));
 }
 
-TEST(CborReadField, FindsValuesAtAnyDepth)
-{
+TEST(CborReadField, FindsValuesAtAnyDepth) {
     const Bytes params = Encode(Qx_Smo_Build(nullptr, "{params={id=i}}", 7));
     const Bytes mixed = Encode(Qx_Smo_Build(nullptr, "{a=[] b=i}", 1));
     const Bytes list = Encode(Qx_Smo_Build(nullptr, "{x=s list=[i s {q=T} [ii] f]}", "id", -12, "two", 3, 4, 1.5));
@@ -92,8 +88,7 @@ TEST(CborReadField, FindsValuesAtAnyDepth)
     }
 }
 
-TEST(CborReadField, CopiedContainersReadAgain)
-{
+TEST(CborReadField, CopiedContainersReadAgain) {
     const Bytes message = Encode(Qx_Smo_Build(nullptr, "{method=s params={list=[ii]}}", "m", 5, 6));
     eQxStatus status;
     const std::string params = Read(message, "params", -1, &status);
@@ -103,8 +98,7 @@ TEST(CborReadField, CopiedContainersReadAgain)
     EXPECT_EQ(status, kqx_ok);
 }
 
-TEST(CborReadField, MalformedAndHostileMessages)
-{
+TEST(CborReadField, MalformedAndHostileMessages) {
     struct Case {
         const char* name;
         Bytes data;
@@ -115,12 +109,14 @@ TEST(CborReadField, MalformedAndHostileMessages)
         {"empty", {}, "a", kqx_json_key_not_found},
         {"nested 8 deep", Nested(8), "v", kqx_ok},
         {"nested 9 deep", Nested(9), "v", kqx_json_not_terminated},
-        {"empty map 9 deep", [] {
+        {"empty map 9 deep",
+         [] {
              Bytes b = Nested(9);
              b.resize(b.size() - 4);
              b.push_back(0xA0);
              return b;
-         }(), "v", kqx_json_not_terminated},
+         }(),
+         "v", kqx_json_not_terminated},
         {"tag", {0xA1, 0x61, 'a', 0xC1, 0x00}, "a", kqx_json_not_terminated},
         {"indefinite", {0xBF, 0x61, 'a', 0x01, 0xFF}, "a", kqx_json_not_terminated},
         {"half float", {0xA1, 0x61, 'a', 0xF9, 0x3C, 0x00}, "a", kqx_json_not_terminated},
@@ -138,8 +134,7 @@ TEST(CborReadField, MalformedAndHostileMessages)
     }
 }
 
-TEST(CborReadField, DestinationRoom)
-{
+TEST(CborReadField, DestinationRoom) {
     const Bytes message = Encode(Qx_Smo_Build(nullptr, "{s=s}", "abc"));
     eQxStatus status;
     EXPECT_EQ(Read(message, "s", 0, &status, 4), "abc");
@@ -154,11 +149,9 @@ TEST(CborReadField, DestinationRoom)
 
 // Every prefix of a message from an allocation of exactly its size: a read past
 // the end shows up under the address sanitizer.
-TEST(CborReadField, TruncatedMessagesStayInsideTheirBuffer)
-{
-    const Bytes full = Encode(
-        Qx_Smo_Build(nullptr, "{jsonrpc=s id=I params={list=[i s f {q=N}] blob=b}}", "2.0",
-                     static_cast<int64_t>(1) << 40, 1, "text", 2.5, "\x00\x01\x02", 3));
+TEST(CborReadField, TruncatedMessagesStayInsideTheirBuffer) {
+    const Bytes full = Encode(Qx_Smo_Build(nullptr, "{jsonrpc=s id=I params={list=[i s f {q=N}] blob=b}}", "2.0",
+                                           static_cast<int64_t>(1) << 40, 1, "text", 2.5, "\x00\x01\x02", 3));
     const char* keys[] = {"id", "params", "list", "q", "blob", "none", nullptr};
     for (size_t cut = 0; cut <= full.size(); ++cut) {
         const Bytes prefix(full.begin(), full.begin() + cut);
@@ -173,8 +166,7 @@ TEST(CborReadField, TruncatedMessagesStayInsideTheirBuffer)
     }
 }
 
-TEST(JsonReadField, ChecksTheTerminatorAtLength)
-{
+TEST(JsonReadField, ChecksTheTerminatorAtLength) {
     const char text[] = R"({"params":{"id":7},"list":[1,2]})";
     const int32_t length = static_cast<int32_t>(std::strlen(text));
     char dst[32];
@@ -190,8 +182,7 @@ TEST(JsonReadField, ChecksTheTerminatorAtLength)
     EXPECT_EQ(Qx_Json_ReadField(text, length, "nope", 0, dst, sizeof(dst), &written), kqx_json_key_not_found);
 }
 
-TEST(FieldReader, CellsSwitchTheSerialization)
-{
+TEST(FieldReader, CellsSwitchTheSerialization) {
     const tQxFieldReaderFn* reader = &kQxJsonFieldReader;
     const char json[] = R"({"id":5})";
     char dst[8];

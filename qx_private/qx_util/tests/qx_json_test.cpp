@@ -17,8 +17,7 @@ struct ValueCase {
     const char* value;  // expected copy when status is 0
 };
 
-TEST(JsonReader, GetValueTable)
-{
+TEST(JsonReader, GetValueTable) {
     const ValueCase cases[] = {
         // The first occurrence in the text wins, whatever its depth.
         {R"({"a":{"id":3},"id":5})", "id", 0, kqx_ok, "3"},
@@ -92,8 +91,7 @@ TEST(JsonReader, GetValueTable)
     }
 }
 
-TEST(JsonReader, DestinationRoom)
-{
+TEST(JsonReader, DestinationRoom) {
     char dst[4];
     EXPECT_EQ(Qx_Json_GetValue(R"({"a":"abc"})", "a", 0, dst, 4), kqx_ok);
     EXPECT_EQ(Qx_Json_GetValue(R"({"a":"abcd"})", "a", 0, dst, 4), kqx_json_no_room);
@@ -112,8 +110,7 @@ TEST(JsonReader, DestinationRoom)
     EXPECT_EQ(Qx_Json_FindKey(nullptr, "a", 0, &start), kqx_json_malformed);
 }
 
-TEST(JsonReader, SpanAndExtractLengths)
-{
+TEST(JsonReader, SpanAndExtractLengths) {
     const char* text = R"({"s":"a\"b", "n": 42 , "o":{"x":[1]}})";
     const char* start = nullptr;
     int32_t length = 0;
@@ -131,8 +128,7 @@ TEST(JsonReader, SpanAndExtractLengths)
     EXPECT_EQ(written, 3);
 }
 
-TEST(JsonReader, UnescapeReportsCharactersUsed)
-{
+TEST(JsonReader, UnescapeReportsCharactersUsed) {
     struct Case {
         const char* text;
         bool escaped;
@@ -140,12 +136,10 @@ TEST(JsonReader, UnescapeReportsCharactersUsed)
         uint32_t code_point;
     };
     const Case cases[] = {
-        {"n", true, 1, 10},      {"b", true, 1, 8},
-        {"\"", true, 1, '"'},    {"u0041", true, 5, 0x41},
-        {"u00zz", true, 5, 0},   {"ud83d\\ude00", true, 11, 0x1F600},
-        {"ud83d", true, -2, 0},  {"u12", true, -2, 0},
-        {"", true, -2, 0},       {"\x1e", true, -2, 0},
-        {"\x1f", true, 1, 0x1F}, {"x", false, 1, 'x'},
+        {"n", true, 1, 10},       {"b", true, 1, 8},       {"\"", true, 1, '"'},
+        {"u0041", true, 5, 0x41}, {"u00zz", true, 5, 0},   {"ud83d\\ude00", true, 11, 0x1F600},
+        {"ud83d", true, -2, 0},   {"u12", true, -2, 0},    {"", true, -2, 0},
+        {"\x1e", true, -2, 0},    {"\x1f", true, 1, 0x1F}, {"x", false, 1, 'x'},
     };
     for (const Case& c : cases) {
         uint32_t code_point = 0;
@@ -156,8 +150,7 @@ TEST(JsonReader, UnescapeReportsCharactersUsed)
     }
 }
 
-TEST(JsonReader, GetKeyAtNamesOuterMembers)
-{
+TEST(JsonReader, GetKeyAtNamesOuterMembers) {
     const char* text = R"({"a":{"x":1},"b":[{"y":2}],"c\"d":"e:f"})";
     struct Case {
         int32_t n;
@@ -188,8 +181,7 @@ TEST(JsonReader, GetKeyAtNamesOuterMembers)
 
 // Every prefix of a message is read from an allocation of exactly its size, so a
 // read past the terminator shows up under the address sanitizer.
-TEST(JsonReader, TruncatedTextsStayInsideTheirBuffer)
-{
+TEST(JsonReader, TruncatedTextsStayInsideTheirBuffer) {
     const std::string full = R"({"a":{"id":3},"list":[1,"x\"y\ud83d\ude00",[4,{"q":"]"}],6],"t":true,"n":-1.5})";
     const char* keys[] = {"id", "list", "t", "n", "q", nullptr};
     for (size_t cut = 0; cut <= full.size(); ++cut) {
@@ -218,8 +210,7 @@ struct Source {
     size_t pos = 0;
 };
 
-int32_t ReadSource(char* dst, int32_t room, void* user)
-{
+int32_t ReadSource(char* dst, int32_t room, void* user) {
     Source* s = static_cast<Source*>(user);
     const size_t n = std::min(static_cast<size_t>(room), s->data.size() - s->pos);
     std::memcpy(dst, s->data.data() + s->pos, n);
@@ -232,15 +223,13 @@ struct Collected {
     size_t stop_after = SIZE_MAX;
 };
 
-bool Collect(char* element, void* ctx)
-{
+bool Collect(char* element, void* ctx) {
     Collected* c = static_cast<Collected*>(ctx);
     c->items.emplace_back(element);
     return c->items.size() < c->stop_after;
 }
 
-TEST(JsonArrayWalk, WalksAnArrayLongerThanItsWindow)
-{
+TEST(JsonArrayWalk, WalksAnArrayLongerThanItsWindow) {
     std::string array = "[";
     std::vector<std::string> expected;
     for (int i = 0; i < 60; ++i) {
@@ -261,14 +250,13 @@ TEST(JsonArrayWalk, WalksAnArrayLongerThanItsWindow)
 
     char element[32];
     Collected got;
-    EXPECT_EQ(Qx_Json_ForEachElement(buf, kWindow, filled, element, sizeof(element),
-                                     static_cast<int32_t>(first - buf), ReadSource, &source, Collect, &got),
+    EXPECT_EQ(Qx_Json_ForEachElement(buf, kWindow, filled, element, sizeof(element), static_cast<int32_t>(first - buf),
+                                     ReadSource, &source, Collect, &got),
               kqx_ok);
     EXPECT_EQ(got.items, expected);
 }
 
-TEST(JsonArrayWalk, StopsAndFailsAsAsked)
-{
+TEST(JsonArrayWalk, StopsAndFailsAsAsked) {
     char element[16];
     {
         Source source{R"(["a","b","c"])"};
@@ -306,8 +294,7 @@ TEST(JsonArrayWalk, StopsAndFailsAsAsked)
 // ---------------------------------------------------------------------------
 // Writer
 
-TEST(JsonWriter, BuildsAMessage)
-{
+TEST(JsonWriter, BuildsAMessage) {
     char buf[256] = "";
     EXPECT_EQ(Qx_Json_OpenObject(buf, sizeof(buf), nullptr, false), 1u);
     Qx_Json_WriteRaw(buf, sizeof(buf), "jsonrpc", "\"2.0\"", false);
@@ -324,8 +311,9 @@ TEST(JsonWriter, BuildsAMessage)
     Qx_Json_WriteString(buf, sizeof(buf), "s", "tab\there\x1f", false);
     Qx_Json_CloseObject(buf, sizeof(buf));
     Qx_Json_CloseObject(buf, sizeof(buf));
-    EXPECT_STREQ(buf, "{\"jsonrpc\":\"2.0\",\"id\":-3,\"u\":4000000000,\"d\":0.5,\"nan\":null,\"b\":false,"
-                      "\"arr\":[\"x\",\"y\\\"\"],\"o\":{\"s\":\"tab\\there\\u001f\"}}");
+    EXPECT_STREQ(buf,
+                 "{\"jsonrpc\":\"2.0\",\"id\":-3,\"u\":4000000000,\"d\":0.5,\"nan\":null,\"b\":false,"
+                 "\"arr\":[\"x\",\"y\\\"\"],\"o\":{\"s\":\"tab\\there\\u001f\"}}");
 
     char value[32];
     EXPECT_EQ(Qx_Json_GetValue(buf, "s", 0, value, sizeof(value)), kqx_ok);
@@ -334,8 +322,7 @@ TEST(JsonWriter, BuildsAMessage)
     EXPECT_STREQ(value, "y\"");
 }
 
-TEST(JsonWriter, NoRoomLeavesTheTextUnchanged)
-{
+TEST(JsonWriter, NoRoomLeavesTheTextUnchanged) {
     char buf[10] = "{\"a\":1";
     EXPECT_EQ(Qx_Json_WriteInt(buf, sizeof(buf), "bb", 7, true), 0u);
     EXPECT_STREQ(buf, "{\"a\":1");
@@ -369,8 +356,7 @@ TEST(JsonWriter, NoRoomLeavesTheTextUnchanged)
     EXPECT_EQ(Qx_Json_CloseObject(unterminated, sizeof(unterminated)), 0u);
 }
 
-TEST(JsonWriter, KeysAreEscapedLikeValues)
-{
+TEST(JsonWriter, KeysAreEscapedLikeValues) {
     char buf[64] = "";
     EXPECT_EQ(Qx_Json_WriteInt(nullptr, 0, "a\"b", 1, false), 8u);
     EXPECT_EQ(Qx_Json_WriteInt(buf, sizeof(buf), "a\"b", 1, false), 8u);
@@ -385,15 +371,13 @@ TEST(JsonWriter, KeysAreEscapedLikeValues)
     EXPECT_STREQ(buf, "\"q\\\"\":[");
 }
 
-TEST(JsonWriter, TimestampUsesTheIsoTime)
-{
+TEST(JsonWriter, TimestampUsesTheIsoTime) {
     char buf[64] = "{";
     EXPECT_EQ(Qxutil_Json_WriteTimestamp(buf, sizeof(buf), "time", 0, true, false), 33u);
     EXPECT_STREQ(buf, "{\"time\":\"2070-01-01T00:00:00.000Z\"");
 }
 
-TEST(JsonWriter, CutStringStaysValidJson)
-{
+TEST(JsonWriter, CutStringStaysValidJson) {
     struct Case {
         const char* text;
         uint32_t size;
@@ -401,10 +385,10 @@ TEST(JsonWriter, CutStringStaysValidJson)
     };
     const Case cases[] = {
         {"abcdefgh", 8, "\"abcde\""},
-        {"abcd\"efgh", 8, "\"abcd\""},       // the escape of the quote has no room: dropped whole
+        {"abcd\"efgh", 8, "\"abcd\""},  // the escape of the quote has no room: dropped whole
         {"abc\"efgh", 8, "\"abc\\\"\""},
-        {"ab\x01zzzzzz", 10, "\"ab\""},      // \u0001 needs six characters
-        {"ab\xE2\x82\xAC", 7, "\"ab\""},     // a UTF-8 sequence is never split
+        {"ab\x01zzzzzz", 10, "\"ab\""},   // \u0001 needs six characters
+        {"ab\xE2\x82\xAC", 7, "\"ab\""},  // a UTF-8 sequence is never split
         {"ab\xE2\x82\xAC", 8, "\"ab\xE2\x82\xAC\""},
     };
     for (const Case& c : cases) {
@@ -421,8 +405,7 @@ TEST(JsonWriter, CutStringStaysValidJson)
     EXPECT_STREQ(tiny, "");
 }
 
-TEST(JsonWriter, EscapeStringWritesAndMeasures)
-{
+TEST(JsonWriter, EscapeStringWritesAndMeasures) {
     EXPECT_EQ(Qx_Json_EscapeString(nullptr, 0, "a\"\x02", true), 11u);
     char out[16];
     EXPECT_EQ(Qx_Json_EscapeString(out, sizeof(out), "a\"\x02", true), 11u);
@@ -437,8 +420,7 @@ TEST(JsonWriter, EscapeStringWritesAndMeasures)
 namespace {
 
 // Message parts of the log lines Qx_Json_PrintLong printed ("[D][time][] " cut off).
-std::vector<std::string> PrintedPieces(const std::string& text)
-{
+std::vector<std::string> PrintedPieces(const std::string& text) {
     testing::internal::CaptureStdout();
     Qx_Json_PrintLong(text.c_str());
     const std::string out = testing::internal::GetCapturedStdout();
@@ -457,8 +439,7 @@ std::vector<std::string> PrintedPieces(const std::string& text)
     return pieces;
 }
 
-TEST(JsonPrintLong, OnePiecePerCommaOrBracketIndentedByDepth)
-{
+TEST(JsonPrintLong, OnePiecePerCommaOrBracketIndentedByDepth) {
     const std::vector<std::string> pieces = PrintedPieces(R"({"a":1,"b":[2,3]})");
     const std::vector<std::string> expected = {"{", " \"a\":1,", " \"b\":[", "  2,", "  3", " ]", "}"};
     EXPECT_EQ(pieces, expected);

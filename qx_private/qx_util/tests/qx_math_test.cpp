@@ -50,12 +50,12 @@ TEST(FixedParse, MatchesTheExamples) {
         const char* text;
         int32_t expected;
     } cases[] = {
-        {Qx_Math_ParseQ4, "1.5", 24},     {Qx_Math_ParseQ4, "-1.5", -24},  {Qx_Math_ParseQ4, "2", 32},
-        {Qx_Math_ParseQ4, "0.03", 0},     {Qx_Math_ParseQ4, "0.04", 1},    {Qx_Math_ParseQ4, "-0.5", -8},
-        {Qx_Math_ParseQ4, "1.509", 24},   // only two digits kept
-        {Qx_Math_ParseQ4, "", 0},         {Qx_Math_ParseQ4, nullptr, 0},
-        {Qx_Math_ParseQ7, "0.5", 64},     {Qx_Math_ParseQ10, "1.25", 1280}, {Qx_Math_ParseQ14, "0.5", 8192},
-        {Qx_Math_ParseQ17, "-2.25", -294912}, {Qx_Math_ParseQ20, "0.000001", 1},
+        {Qx_Math_ParseQ4, "1.5", 24},      {Qx_Math_ParseQ4, "-1.5", -24},  {Qx_Math_ParseQ4, "2", 32},
+        {Qx_Math_ParseQ4, "0.03", 0},      {Qx_Math_ParseQ4, "0.04", 1},    {Qx_Math_ParseQ4, "-0.5", -8},
+        {Qx_Math_ParseQ4, "1.509", 24},  // only two digits kept
+        {Qx_Math_ParseQ4, "", 0},          {Qx_Math_ParseQ4, nullptr, 0},   {Qx_Math_ParseQ7, "0.5", 64},
+        {Qx_Math_ParseQ10, "1.25", 1280},  {Qx_Math_ParseQ14, "0.5", 8192}, {Qx_Math_ParseQ17, "-2.25", -294912},
+        {Qx_Math_ParseQ20, "0.000001", 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.parse(c.text), c.expected) << (c.text ? c.text : "(null)");
@@ -92,8 +92,8 @@ TEST(MathHelpers, DivRoundMeanVarianceSign) {
     const int32_t values[] = {INT32_MAX, INT32_MAX, 1, 2};
     EXPECT_EQ(Qx_Math_MeanS32(values, 2), INT32_MAX);  // the sum is 64-bit
     const int32_t small[] = {1, 2, 3, 4};
-    EXPECT_EQ(Qx_Math_MeanS32(small, 4), 2);           // 2.5 truncated
-    EXPECT_EQ(Qx_Math_VarianceS32(small, 4), 1u);      // (1 + 0 + 1 + 4) / 4 about the mean 2
+    EXPECT_EQ(Qx_Math_MeanS32(small, 4), 2);       // 2.5 truncated
+    EXPECT_EQ(Qx_Math_VarianceS32(small, 4), 1u);  // (1 + 0 + 1 + 4) / 4 about the mean 2
     EXPECT_EQ(Qx_Math_MeanS32(nullptr, 4), 0);
     EXPECT_EQ(Qx_Math_VarianceS32(small, 0), 0u);
 

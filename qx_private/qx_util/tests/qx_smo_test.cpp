@@ -24,8 +24,7 @@ struct CountingAllocator {
     int fail_at = -1;  // call number (from 0) that fails; -1 never
 };
 
-void* CountingAlloc(tQxSmoAllocator* a, size_t size)
-{
+void* CountingAlloc(tQxSmoAllocator* a, size_t size) {
     CountingAllocator* c = reinterpret_cast<CountingAllocator*>(a);
     if (c->calls++ == c->fail_at) {
         return nullptr;
@@ -34,14 +33,12 @@ void* CountingAlloc(tQxSmoAllocator* a, size_t size)
     return std::malloc(size);
 }
 
-void CountingFree(tQxSmoAllocator* a, void* p)
-{
+void CountingFree(tQxSmoAllocator* a, void* p) {
     --reinterpret_cast<CountingAllocator*>(a)->live;
     std::free(p);
 }
 
-CountingAllocator MakeCounting(int fail_at = -1)
-{
+CountingAllocator MakeCounting(int fail_at = -1) {
     CountingAllocator c;
     c.base.alloc = CountingAlloc;
     c.base.free = CountingFree;
@@ -49,8 +46,7 @@ CountingAllocator MakeCounting(int fail_at = -1)
     return c;
 }
 
-Bytes Serialize(const tQxSmo* root)
-{
+Bytes Serialize(const tQxSmo* root) {
     uint32_t size = 0;
     EXPECT_EQ(Qx_Smo_Serialize_CBOR(root, nullptr, &size), QX_SMO_SUCCESS);
     Bytes out(size);
@@ -62,8 +58,7 @@ Bytes Serialize(const tQxSmo* root)
 
 // Writes one item with fn, measuring first; the measure must match the bytes.
 template <typename Fn>
-Bytes WriteItem(Fn fn)
-{
+Bytes WriteItem(Fn fn) {
     uint32_t measured = 0;
     char* none = nullptr;
     EXPECT_EQ(fn(&none, &measured), QX_SMO_SUCCESS);
@@ -77,8 +72,7 @@ Bytes WriteItem(Fn fn)
     return Bytes(buf.begin(), buf.begin() + used);
 }
 
-TEST(SmoCborWriter, IntegerHeadsAreShortestBigEndian)
-{
+TEST(SmoCborWriter, IntegerHeadsAreShortestBigEndian) {
     struct Case {
         int64_t value;
         Bytes bytes;
@@ -103,8 +97,7 @@ TEST(SmoCborWriter, IntegerHeadsAreShortestBigEndian)
     }
 }
 
-TEST(SmoCborWriter, OtherItemsTable)
-{
+TEST(SmoCborWriter, OtherItemsTable) {
     EXPECT_EQ(WriteItem([](char** c, uint32_t* a) { return Qx_Smo_Serialize_CBOR_Double(c, a, 1.5); }),
               (Bytes{0xFB, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(WriteItem([](char** c, uint32_t* a) { return Qx_Smo_Serialize_CBOR_String(c, a, "ab", 0); }),
@@ -120,8 +113,7 @@ TEST(SmoCborWriter, OtherItemsTable)
     }
 }
 
-TEST(SmoCborWriter, RefusesSymbolAboveThreeAndShortRoom)
-{
+TEST(SmoCborWriter, RefusesSymbolAboveThreeAndShortRoom) {
     char buf[16];
     char* cursor = buf;
     uint32_t available = sizeof(buf);
@@ -142,8 +134,7 @@ TEST(SmoCborWriter, RefusesSymbolAboveThreeAndShortRoom)
     EXPECT_EQ(Qx_Smo_Serialize_CBOR_Integer(&cursor, &available, 24), QX_SMO_NO_SPACE);
 }
 
-TEST(SmoCborWriter, StringPrepHandsBackTheTextRoom)
-{
+TEST(SmoCborWriter, StringPrepHandsBackTheTextRoom) {
     char buf[8] = {};
     char* cursor = buf;
     uint32_t available = sizeof(buf);
@@ -162,8 +153,7 @@ TEST(SmoCborWriter, StringPrepHandsBackTheTextRoom)
     EXPECT_EQ(count, 32u);
 }
 
-TEST(SmoCborWriter, TreeMeasuresWritesAndRefusesTooSmallBuffer)
-{
+TEST(SmoCborWriter, TreeMeasuresWritesAndRefusesTooSmallBuffer) {
     tQxSmo* root = Qx_Smo_Build(nullptr, "{a=[iT]}", 1);
     ASSERT_NE(root, nullptr);
     uint32_t size = 0;
@@ -182,8 +172,7 @@ TEST(SmoCborWriter, TreeMeasuresWritesAndRefusesTooSmallBuffer)
     Qx_Smo_Delete(root);
 }
 
-TEST(SmoCborWriter, RootNameIsNotWritten)
-{
+TEST(SmoCborWriter, RootNameIsNotWritten) {
     tQxSmo* parent = Qx_Smo_CreateObject(nullptr);
     tQxSmo* child = Qx_Smo_CreateInteger(nullptr, 5);
     ASSERT_EQ(Qx_Smo_AddChild(parent, "k", 0, child), QX_SMO_SUCCESS);
@@ -199,13 +188,9 @@ struct Recorder {
     std::string log;
 };
 
-Recorder* Rec(tQxSmoCborCallbacks* c)
-{
-    return reinterpret_cast<Recorder*>(c);
-}
+Recorder* Rec(tQxSmoCborCallbacks* c) { return reinterpret_cast<Recorder*>(c); }
 
-Recorder MakeRecorder()
-{
+Recorder MakeRecorder() {
     Recorder r{};
     r.cb.on_integer = [](tQxSmoCborCallbacks* c, int64_t v) {
         Rec(c)->log += "i" + std::to_string(v);
@@ -238,8 +223,7 @@ Recorder MakeRecorder()
     return r;
 }
 
-TEST(SmoCborParse, ReportsEachItemKindAndTakesItsBytes)
-{
+TEST(SmoCborParse, ReportsEachItemKindAndTakesItsBytes) {
     struct Case {
         Bytes data;
         const char* log;
@@ -268,20 +252,19 @@ TEST(SmoCborParse, ReportsEachItemKindAndTakesItsBytes)
     }
 }
 
-TEST(SmoCborParse, RefusesWhatItDoesNotSupportAndTakesNothing)
-{
+TEST(SmoCborParse, RefusesWhatItDoesNotSupportAndTakesNothing) {
     struct Case {
         Bytes data;
         eQxStatus status;
     };
     const Case cases[] = {
         {{}, QX_SMO_END_OF_DATA},
-        {{0x9F}, QX_SMO_UNSUPPORTED},  // indefinite array
-        {{0x5F}, QX_SMO_UNSUPPORTED},  // indefinite bytes
-        {{0x1C}, QX_SMO_UNSUPPORTED},  // reserved additional information
-        {{0xC1, 0x00}, QX_SMO_UNSUPPORTED},  // tag
+        {{0x9F}, QX_SMO_UNSUPPORTED},              // indefinite array
+        {{0x5F}, QX_SMO_UNSUPPORTED},              // indefinite bytes
+        {{0x1C}, QX_SMO_UNSUPPORTED},              // reserved additional information
+        {{0xC1, 0x00}, QX_SMO_UNSUPPORTED},        // tag
         {{0xF9, 0x3C, 0x00}, QX_SMO_UNSUPPORTED},  // half precision
-        {{0xF8, 0x20}, QX_SMO_UNSUPPORTED},  // other simple value
+        {{0xF8, 0x20}, QX_SMO_UNSUPPORTED},        // other simple value
         {{0xF0}, QX_SMO_UNSUPPORTED},
         {{0x1B, 0, 0, 0, 0, 0, 0, 0}, QX_SMO_END_OF_DATA},  // seven of eight bytes
         {{0x1B, 0x80, 0, 0, 0, 0, 0, 0, 0}, QX_SMO_OUT_OF_RANGE},
@@ -305,8 +288,7 @@ TEST(SmoCborParse, RefusesWhatItDoesNotSupportAndTakesNothing)
 // ---------------------------------------------------------------------------
 // Tree decoder
 
-TEST(SmoCborDecode, FailuresLeaveNoTreeAndNothingAllocated)
-{
+TEST(SmoCborDecode, FailuresLeaveNoTreeAndNothingAllocated) {
     struct Case {
         Bytes data;
         eQxStatus status;
@@ -336,11 +318,10 @@ TEST(SmoCborDecode, FailuresLeaveNoTreeAndNothingAllocated)
     }
 }
 
-TEST(SmoCborDecode, RoundTripOfNestedTreeIsIdentical)
-{
+TEST(SmoCborDecode, RoundTripOfNestedTreeIsIdentical) {
     const uint8_t blob[] = {0x00, 0xFF, 0x10};
-    tQxSmo* built = Qx_Smo_Build(nullptr, "{name=s n=i big=I pi=f list=[i[]{}sTFNU] empty={} raw=b =i}", "watch",
-                                 -7, static_cast<int64_t>(1) << 40, 3.25, 1, "x", blob, 3, "dyn", 9);
+    tQxSmo* built = Qx_Smo_Build(nullptr, "{name=s n=i big=I pi=f list=[i[]{}sTFNU] empty={} raw=b =i}", "watch", -7,
+                                 static_cast<int64_t>(1) << 40, 3.25, 1, "x", blob, 3, "dyn", 9);
     ASSERT_NE(built, nullptr);
     const Bytes first = Serialize(built);
 
@@ -370,8 +351,7 @@ TEST(SmoCborDecode, RoundTripOfNestedTreeIsIdentical)
     Qx_Smo_Delete(built);
 }
 
-TEST(SmoCborDecode, EmptyNamesAndTextWithNulSurvive)
-{
+TEST(SmoCborDecode, EmptyNamesAndTextWithNulSurvive) {
     const Bytes data = {0xA2, 0x60, 0x01, 0x61, 'k', 0x63, 'a', 0x00, 'b'};
     tQxSmo* root = nullptr;
     ASSERT_EQ(Qx_Smo_Deserialize_CBOR(nullptr, nullptr, data.data(), static_cast<uint32_t>(data.size()), &root),
@@ -381,8 +361,7 @@ TEST(SmoCborDecode, EmptyNamesAndTextWithNulSurvive)
     Qx_Smo_Delete(root);
 }
 
-TEST(SmoCborDecode, StopsAfterFirstCompleteItem)
-{
+TEST(SmoCborDecode, StopsAfterFirstCompleteItem) {
     const Bytes data = {0x01, 0xFF, 0xFF};
     tQxSmo* root = nullptr;
     ASSERT_EQ(Qx_Smo_Deserialize_CBOR(nullptr, nullptr, data.data(), 3, &root), QX_SMO_SUCCESS);
@@ -390,8 +369,7 @@ TEST(SmoCborDecode, StopsAfterFirstCompleteItem)
     Qx_Smo_Delete(root);
 }
 
-TEST(SmoCborDecode, OutOfMemoryAtAnyAllocationLeavesNothing)
-{
+TEST(SmoCborDecode, OutOfMemoryAtAnyAllocationLeavesNothing) {
     tQxSmo* built = Qx_Smo_Build(nullptr, "{a=[i s{b=i}] c=s}", 1, "xy", 2, "z");
     ASSERT_NE(built, nullptr);
     const Bytes data = Serialize(built);
@@ -417,8 +395,7 @@ TEST(SmoCborDecode, OutOfMemoryAtAnyAllocationLeavesNothing)
 // Decoded members share their memory with their neighbours: any of them may be
 // grown, kept or deleted in any order and must keep its name and value (ASan
 // reports any block used after the memory under it went away).
-TEST(SmoCborDecode, DecodedMembersOutliveTheirNeighboursAndKeepTheirNames)
-{
+TEST(SmoCborDecode, DecodedMembersOutliveTheirNeighboursAndKeepTheirNames) {
     tQxSmo* built = Qx_Smo_CreateObject(nullptr);
     constexpr int kMembers = 5000;  // several hundred KiB of nodes
     for (int i = 0; i < kMembers; ++i) {
@@ -457,8 +434,7 @@ TEST(SmoCborDecode, DecodedMembersOutliveTheirNeighboursAndKeepTheirNames)
     Qx_Smo_Delete(root);
 }
 
-TEST(SmoCborDecode, DeepNestingNeedsNoRecursion)
-{
+TEST(SmoCborDecode, DeepNestingNeedsNoRecursion) {
     constexpr size_t kDepth = 200000;
     Bytes data(kDepth, 0x81);
     data.push_back(0x00);
@@ -473,8 +449,7 @@ TEST(SmoCborDecode, DeepNestingNeedsNoRecursion)
 // major type, cut after each of its bytes but the last: wherever it stands (top
 // level, array element, map key, map value) the data ends inside the head, which
 // is 4 even where the item would have been refused once read.
-TEST(SmoCborDecode, TruncatedHeadsAtEveryLengthEndTheData)
-{
+TEST(SmoCborDecode, TruncatedHeadsAtEveryLengthEndTheData) {
     struct Prefix {
         const char* where;
         Bytes bytes;
@@ -493,8 +468,8 @@ TEST(SmoCborDecode, TruncatedHeadsAtEveryLengthEndTheData)
                     Bytes data = prefix.bytes;
                     data.push_back(static_cast<uint8_t>(major << 5 | info));
                     data.insert(data.end(), cut - 1, 0x01);
-                    const std::string what = std::string(prefix.where) + " major " + std::to_string(major) +
-                                             " info " + std::to_string(info) + " cut " + std::to_string(cut);
+                    const std::string what = std::string(prefix.where) + " major " + std::to_string(major) + " info " +
+                                             std::to_string(info) + " cut " + std::to_string(cut);
                     Recorder r = MakeRecorder();
                     uint32_t remaining = cut;
                     EXPECT_EQ(Qx_Smo_Parse_CBOR(&r.cb, data.data() + prefix.bytes.size(), &remaining),
@@ -526,8 +501,7 @@ TEST(SmoCborDecode, TruncatedHeadsAtEveryLengthEndTheData)
 // Text and byte strings of each head size whose last byte is the last byte of
 // the data decode whole; one byte less is 4 and no tree. A key that reaches the
 // end leaves its map waiting for the value: 8.
-TEST(SmoCborDecode, StringsReachingExactlyTheEndOfTheData)
-{
+TEST(SmoCborDecode, StringsReachingExactlyTheEndOfTheData) {
     const uint32_t lengths[] = {0, 1, 23, 24, 255, 256, 65535, 65536};
     for (const uint32_t length : lengths) {
         for (const uint8_t major : {uint8_t{2}, uint8_t{3}}) {
@@ -561,9 +535,9 @@ TEST(SmoCborDecode, StringsReachingExactlyTheEndOfTheData)
                 Bytes data = place.prefix;
                 data.insert(data.end(), item.begin(), item.end());
                 tQxSmo* root = nullptr;
-                ASSERT_EQ(Qx_Smo_Deserialize_CBOR(nullptr, nullptr, data.data(), static_cast<uint32_t>(data.size()),
-                                                  &root),
-                          QX_SMO_SUCCESS)
+                ASSERT_EQ(
+                    Qx_Smo_Deserialize_CBOR(nullptr, nullptr, data.data(), static_cast<uint32_t>(data.size()), &root),
+                    QX_SMO_SUCCESS)
                     << what;
                 const tQxSmo* node = root;
                 if (!place.prefix.empty()) {
@@ -603,9 +577,9 @@ TEST(SmoCborDecode, StringsReachingExactlyTheEndOfTheData)
                 Bytes key = {0xA1};
                 key.insert(key.end(), item.begin(), item.end());
                 tQxSmo* root = nullptr;
-                EXPECT_EQ(Qx_Smo_Deserialize_CBOR(nullptr, nullptr, key.data(), static_cast<uint32_t>(key.size()),
-                                                  &root),
-                          QX_SMO_INCOMPLETE)
+                EXPECT_EQ(
+                    Qx_Smo_Deserialize_CBOR(nullptr, nullptr, key.data(), static_cast<uint32_t>(key.size()), &root),
+                    QX_SMO_INCOMPLETE)
                     << "key length " << length;
                 EXPECT_EQ(root, nullptr);
             }
@@ -615,8 +589,7 @@ TEST(SmoCborDecode, StringsReachingExactlyTheEndOfTheData)
 
 // Keys and values counted against the pairs of their map, containers closing
 // several levels at once, and items that cannot stand where a key belongs.
-TEST(SmoCborDecode, MapPairsAndNestingAreCountedAsTheHeadsSay)
-{
+TEST(SmoCborDecode, MapPairsAndNestingAreCountedAsTheHeadsSay) {
     struct Case {
         const char* what;
         Bytes data;
@@ -689,8 +662,7 @@ struct ItemWalk {
     std::vector<Open> open;
     std::vector<char> out;
 
-    eQxStatus Write(const std::function<eQxStatus(char**, uint32_t*)>& fn)
-    {
+    eQxStatus Write(const std::function<eQxStatus(char**, uint32_t*)>& fn) {
         char* none = nullptr;
         uint32_t size = 0;
         fn(&none, &size);
@@ -701,8 +673,7 @@ struct ItemWalk {
     }
     bool AtKey() const { return !open.empty() && open.back().map && !open.back().have_key; }
     // One node: counted against its container, and opening its own when it has items.
-    void Place(bool container, bool map, uint32_t count)
-    {
+    void Place(bool container, bool map, uint32_t count) {
         if (!open.empty()) {
             open.back().have_key = false;
             if (--open.back().left == 0) {
@@ -715,13 +686,9 @@ struct ItemWalk {
     }
 };
 
-ItemWalk* Walk(tQxSmoCborCallbacks* c)
-{
-    return reinterpret_cast<ItemWalk*>(c);
-}
+ItemWalk* Walk(tQxSmoCborCallbacks* c) { return reinterpret_cast<ItemWalk*>(c); }
 
-eQxStatus WalkDecode(const Bytes& data, Bytes* canonical)
-{
+eQxStatus WalkDecode(const Bytes& data, Bytes* canonical) {
     ItemWalk w;
     w.cb.on_integer = [](tQxSmoCborCallbacks* c, int64_t v) {
         if (Walk(c)->AtKey()) {
@@ -805,8 +772,7 @@ eQxStatus WalkDecode(const Bytes& data, Bytes* canonical)
 // replaced by bytes that start other items: the same status every time, the
 // same tree on success, and nothing left allocated on failure. Each input sits
 // in a block of its own size, so a read past its end shows under a memory checker.
-TEST(SmoCborDecode, AgreesWithTheItemDecoderOnEveryCutAndByteChange)
-{
+TEST(SmoCborDecode, AgreesWithTheItemDecoderOnEveryCutAndByteChange) {
     const uint8_t blob[] = {0x00, 0xFF, 0x10, 0x7F};
     const std::string long_text(300, 'q');
     tQxSmo* built = Qx_Smo_Build(nullptr,
@@ -818,9 +784,9 @@ TEST(SmoCborDecode, AgreesWithTheItemDecoderOnEveryCutAndByteChange)
     const Bytes message = Serialize(built);
     Qx_Smo_Delete(built);
 
-    const uint8_t replacements[] = {0x00, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x3B, 0x40, 0x5B, 0x60, 0x61,
-                                    0x78, 0x7A, 0x7B, 0x80, 0x81, 0x9B, 0xA0, 0xA1, 0xBA, 0xC1, 0xF4, 0xF7,
-                                    0xF8, 0xF9, 0xFA, 0xFB, 0xFF};
+    const uint8_t replacements[] = {0x00, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x3B, 0x40, 0x5B,
+                                    0x60, 0x61, 0x78, 0x7A, 0x7B, 0x80, 0x81, 0x9B, 0xA0, 0xA1,
+                                    0xBA, 0xC1, 0xF4, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFF};
     std::vector<Bytes> inputs;
     for (size_t cut = 0; cut <= message.size(); ++cut) {
         inputs.emplace_back(message.begin(), message.begin() + cut);
@@ -861,8 +827,7 @@ TEST(SmoCborDecode, AgreesWithTheItemDecoderOnEveryCutAndByteChange)
 // ---------------------------------------------------------------------------
 // Nodes, paths and the builder
 
-TEST(SmoTree, FindFollowsNamesAndIndexes)
-{
+TEST(SmoTree, FindFollowsNamesAndIndexes) {
     tQxSmo* root = Qx_Smo_Build(nullptr, "{list=[ii] a={b=[iii]}}", 10, 20, 7, 8, 9);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(Qx_Smo_GetInteger(Qx_Smo_Find(root, "list[1]")), 20);
@@ -879,8 +844,7 @@ TEST(SmoTree, FindFollowsNamesAndIndexes)
     Qx_Smo_Delete(root);
 }
 
-TEST(SmoTree, LongerStringKeepsNameAndPlaceAmongSiblings)
-{
+TEST(SmoTree, LongerStringKeepsNameAndPlaceAmongSiblings) {
     CountingAllocator alloc = MakeCounting();
     tQxSmo* root = Qx_Smo_Build(&alloc.base, "{a=i b=s c=i}", 1, "x", 3);
     ASSERT_NE(root, nullptr);
@@ -912,8 +876,7 @@ TEST(SmoTree, LongerStringKeepsNameAndPlaceAmongSiblings)
     EXPECT_EQ(alloc.live, 0);
 }
 
-TEST(SmoTree, AddChildRefusals)
-{
+TEST(SmoTree, AddChildRefusals) {
     tQxSmo* object = Qx_Smo_CreateObject(nullptr);
     tQxSmo* array = Qx_Smo_CreateArray(nullptr);
     tQxSmo* text = Qx_Smo_CreateString(nullptr, "t", 0);
@@ -938,8 +901,7 @@ TEST(SmoTree, AddChildRefusals)
     Qx_Smo_Delete(object);
 }
 
-TEST(SmoTree, ValueReadersConvertAndSaturate)
-{
+TEST(SmoTree, ValueReadersConvertAndSaturate) {
     struct Case {
         double value;
         int64_t integer;
@@ -973,8 +935,7 @@ TEST(SmoTree, ValueReadersConvertAndSaturate)
     Qx_Smo_Delete(s);
 }
 
-TEST(SmoBuild, MalformedFormatsFailAndFreeThePartialTree)
-{
+TEST(SmoBuild, MalformedFormatsFailAndFreeThePartialTree) {
     const char* formats[] = {"", "{", "{a", "ii", "{a=i]", "[}", "{a=}", "[i]]", "{a=i", "[[i]"};
     for (const char* format : formats) {
         CountingAllocator alloc = MakeCounting();
@@ -983,8 +944,7 @@ TEST(SmoBuild, MalformedFormatsFailAndFreeThePartialTree)
     }
 }
 
-TEST(SmoBuild, ScalarAndNamedMembers)
-{
+TEST(SmoBuild, ScalarAndNamedMembers) {
     tQxSmo* one = Qx_Smo_Build(nullptr, "i", 42);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(Qx_Smo_GetInteger(one), 42);
@@ -999,8 +959,7 @@ TEST(SmoBuild, ScalarAndNamedMembers)
     Qx_Smo_Delete(root);
 }
 
-TEST(SmoBuild, ValueWithoutMemoryIsLeftOut)
-{
+TEST(SmoBuild, ValueWithoutMemoryIsLeftOut) {
     // Allocation 0 is the object, 1 the first integer (refused), then the rest.
     CountingAllocator alloc = MakeCounting(1);
     tQxSmo* root = Qx_Smo_Build(&alloc.base, "{a=i b=i}", 1, 2);

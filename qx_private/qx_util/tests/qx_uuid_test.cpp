@@ -10,8 +10,7 @@ namespace {
 
 const uint8_t kCounting[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-TEST(Uuid, ToStringDashedLowerCase)
-{
+TEST(Uuid, ToStringDashedLowerCase) {
     char buf[QX_UUID_STRING_SIZE];
     Qx_Uuid_ToString(kCounting, buf);
     EXPECT_STREQ(buf, "00010203-0405-0607-0809-0a0b0c0d0e0f");
@@ -20,8 +19,7 @@ TEST(Uuid, ToStringDashedLowerCase)
     Qx_Uuid_ToString(kCounting, nullptr);  // does nothing
 }
 
-TEST(Uuid, FromStringTable)
-{
+TEST(Uuid, FromStringTable) {
     struct Case {
         const char* text;
         bool ok;
@@ -54,8 +52,7 @@ TEST(Uuid, FromStringTable)
     EXPECT_FALSE(Qx_Uuid_FromString("00010203-0405-0607-0809-0a0b0c0d0e0f", nullptr));
 }
 
-TEST(Uuid, NullZeroAndEquality)
-{
+TEST(Uuid, NullZeroAndEquality) {
     const uint8_t zero[16] = {};
     EXPECT_TRUE(Qx_Uuid_IsNull(nullptr));
     EXPECT_TRUE(Qx_Uuid_IsNull(zero));
@@ -72,8 +69,7 @@ TEST(Uuid, NullZeroAndEquality)
     EXPECT_FALSE(Qx_Uuid_IsEqual(kCounting, nullptr));
 }
 
-TEST(AppInfo, BuiltInUuidRoundTrip)
-{
+TEST(AppInfo, BuiltInUuidRoundTrip) {
     uint8_t uuid[16];
     ASSERT_EQ(Qxutil_AppInfo_AppIdToUuid(0x01020304, uuid), kqx_ok);
     char text[QX_UUID_STRING_SIZE];
@@ -86,8 +82,7 @@ TEST(AppInfo, BuiltInUuidRoundTrip)
     EXPECT_EQ(Qxutil_AppInfo_UuidToAppId(nullptr, &id), kqx_invalid_param);
 }
 
-TEST(AppInfo, LookupsFindNothingUntilTheManagerInstallsItsTable)
-{
+TEST(AppInfo, LookupsFindNothingUntilTheManagerInstallsItsTable) {
     uint8_t uuid[16] = {};
     uint8_t index = 0;
     EXPECT_EQ(Qxutil_AppInfo_GetUuid(116, uuid), kqx_not_found);

@@ -13,21 +13,14 @@ struct DecodeCase {
     const char* expected;  // nullptr: refused (0 bytes)
 };
 
-TEST(Base64DecodeInPlace, StrictFormTable)
-{
+TEST(Base64DecodeInPlace, StrictFormTable) {
     const DecodeCase cases[] = {
-        {"TWFu", "Man"},
-        {"TQ==", "M"},
-        {"TWE=", "Ma"},
-        {"TWFuTWE=", "ManMa"},
-        {"TQ==TWFu", nullptr},  // padding only in the last group
-        {"TWF", nullptr},       // not a multiple of 4
-        {"TW=u", nullptr},      // padding followed by data
-        {"T===", nullptr},
-        {"TW u", nullptr},      // the decoder would skip a space; the stored form has none
-        {"TWF\n", nullptr},
-        {"TW*u", nullptr},
-        {"", nullptr},
+        {"TWFu", "Man"},       {"TQ==", "M"},         {"TWE=", "Ma"},
+        {"TWFuTWE=", "ManMa"}, {"TQ==TWFu", nullptr},  // padding only in the last group
+        {"TWF", nullptr},                              // not a multiple of 4
+        {"TW=u", nullptr},                             // padding followed by data
+        {"T===", nullptr},     {"TW u", nullptr},      // the decoder would skip a space; the stored form has none
+        {"TWF\n", nullptr},    {"TW*u", nullptr},     {"", nullptr},
     };
     for (const DecodeCase& c : cases) {
         std::string buf = c.text;
@@ -41,8 +34,7 @@ TEST(Base64DecodeInPlace, StrictFormTable)
     }
 }
 
-TEST(Base64DecodeInPlace, LongTextAcrossChunksKeepsBytesAndTail)
-{
+TEST(Base64DecodeInPlace, LongTextAcrossChunksKeepsBytesAndTail) {
     // Long enough that decoding runs in several pieces; every byte value occurs.
     std::vector<uint8_t> data(1000);
     for (size_t i = 0; i < data.size(); ++i) {
@@ -50,7 +42,8 @@ TEST(Base64DecodeInPlace, LongTextAcrossChunksKeepsBytesAndTail)
     }
     std::vector<char> text(2000, 'Q');
     size_t appended = 0;
-    ASSERT_EQ(Qxutil_Base64_EncodeAppend(text.data(), text.size(), text.data(), &appended, data.data(), data.size()), 0);
+    ASSERT_EQ(Qxutil_Base64_EncodeAppend(text.data(), text.size(), text.data(), &appended, data.data(), data.size()),
+              0);
     ASSERT_EQ(appended, 1336u);
     size_t n = Qxutil_Base64_DecodeInPlace(text.data(), appended);
     ASSERT_EQ(n, data.size());
@@ -60,8 +53,7 @@ TEST(Base64DecodeInPlace, LongTextAcrossChunksKeepsBytesAndTail)
 }
 
 // Encodes data in the given piece sizes, each appended to the text so far.
-static std::string prv_append_in_pieces(const std::string& data, const std::vector<size_t>& pieces)
-{
+static std::string prv_append_in_pieces(const std::string& data, const std::vector<size_t>& pieces) {
     std::vector<char> buf(256, '\0');
     char* end = buf.data();
     size_t at = 0;
@@ -76,8 +68,7 @@ static std::string prv_append_in_pieces(const std::string& data, const std::vect
     return std::string(buf.data(), static_cast<size_t>(end - buf.data()));
 }
 
-TEST(Base64EncodeAppend, PiecesGiveTheOneShotText)
-{
+TEST(Base64EncodeAppend, PiecesGiveTheOneShotText) {
     const std::string data = "any carnal pleasure.";
     const std::string whole = prv_append_in_pieces(data, {data.size()});
     EXPECT_EQ(whole, "YW55IGNhcm5hbCBwbGVhc3VyZS4=");
@@ -95,8 +86,7 @@ TEST(Base64EncodeAppend, PiecesGiveTheOneShotText)
     EXPECT_EQ(prv_append_in_pieces("Man", {1, 2}), "TWFu");
 }
 
-TEST(Base64EncodeAppend, NoRoomGivesStatusAndLeavesTextAlone)
-{
+TEST(Base64EncodeAppend, NoRoomGivesStatusAndLeavesTextAlone) {
     char buf[8] = "TQ==";
     size_t appended = 99;
     const uint8_t data[6] = {1, 2, 3, 4, 5, 6};
@@ -116,8 +106,7 @@ TEST(Base64EncodeAppend, NoRoomGivesStatusAndLeavesTextAlone)
     EXPECT_EQ(wide[9], '\0');
 }
 
-TEST(Base64EncodeAppend, BrokenPaddedGroupIsTheDecodersError)
-{
+TEST(Base64EncodeAppend, BrokenPaddedGroupIsTheDecodersError) {
     char buf[16] = "T*==";
     size_t appended = 0;
     const uint8_t data[1] = {'a'};

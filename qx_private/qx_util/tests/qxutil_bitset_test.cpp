@@ -4,13 +4,9 @@
 
 namespace {
 
-static tQxBitset128 prv_full128()
-{
-    return Qxutil_Bitset128_NotCopy(Qxutil_Bitset128_Empty());
-}
+static tQxBitset128 prv_full128() { return Qxutil_Bitset128_NotCopy(Qxutil_Bitset128_Empty()); }
 
-TEST(Bitset128, MembershipAndOutOfRangeNumbers)
-{
+TEST(Bitset128, MembershipAndOutOfRangeNumbers) {
     tQxBitset128 set = Qxutil_Bitset128_Empty();
     Qxutil_Bitset128_Set(&set, 0);
     Qxutil_Bitset128_Set(&set, 31);
@@ -35,8 +31,7 @@ TEST(Bitset128, MembershipAndOutOfRangeNumbers)
     EXPECT_EQ(Qxutil_Bitset128_Count(&full), 128u);
 }
 
-TEST(Bitset128, CopyFormsLeaveTheirInputAlone)
-{
+TEST(Bitset128, CopyFormsLeaveTheirInputAlone) {
     tQxBitset128 a = Qxutil_Bitset128_SetCopy(Qxutil_Bitset128_Empty(), 5);
     tQxBitset128 b = Qxutil_Bitset128_SetCopy(a, 70);
     EXPECT_EQ(Qxutil_Bitset128_Count(&a), 1u);
@@ -52,8 +47,7 @@ TEST(Bitset128, CopyFormsLeaveTheirInputAlone)
     EXPECT_EQ(Qxutil_Bitset128_Count(&i), 0u);
 }
 
-TEST(Bitset128, InPlaceFormsChain)
-{
+TEST(Bitset128, InPlaceFormsChain) {
     tQxBitset128 a = Qxutil_Bitset128_Empty();
     tQxBitset128 b = Qxutil_Bitset128_Empty();
     Qxutil_Bitset128_SetRange(&a, 111, 0);
@@ -64,8 +58,7 @@ TEST(Bitset128, InPlaceFormsChain)
     EXPECT_EQ(Qxutil_Bitset128_Count(Qxutil_Bitset128_ClearAll(&a)), 0u);
 }
 
-TEST(Bitset128, FindNextTable)
-{
+TEST(Bitset128, FindNextTable) {
     tQxBitset128 only127 = Qxutil_Bitset128_SetCopy(Qxutil_Bitset128_Empty(), 127);
     tQxBitset128 empty = Qxutil_Bitset128_Empty();
     tQxBitset128 full = prv_full128();
@@ -79,17 +72,9 @@ TEST(Bitset128, FindNextTable)
         int32_t next_clear;
     };
     const Case cases[] = {
-        {&only127, 127, 127, -1},
-        {&only127, 0, 127, 0},
-        {&empty, 0, -1, 0},
-        {&empty, 127, -1, 127},
-        {&empty, 128, -1, -1},
-        {&full, 0, 0, -1},
-        {&full, 100, 100, -1},
-        {&sparse, 3, 3, 4},
-        {&sparse, 4, 64, 4},
-        {&sparse, 33, 64, 33},
-        {&sparse, 65, -1, 65},
+        {&only127, 127, 127, -1}, {&only127, 0, 127, 0}, {&empty, 0, -1, 0},    {&empty, 127, -1, 127},
+        {&empty, 128, -1, -1},    {&full, 0, 0, -1},     {&full, 100, 100, -1}, {&sparse, 3, 3, 4},
+        {&sparse, 4, 64, 4},      {&sparse, 33, 64, 33}, {&sparse, 65, -1, 65},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Qxutil_Bitset128_FindNextSet(c.set, c.from), c.next_set) << c.from;
@@ -97,8 +82,7 @@ TEST(Bitset128, FindNextTable)
     }
 }
 
-TEST(Bitset128, SetRangeTable)
-{
+TEST(Bitset128, SetRangeTable) {
     struct Case {
         uint32_t last;
         uint32_t first;
@@ -106,10 +90,9 @@ TEST(Bitset128, SetRangeTable)
         int32_t lowest;
     };
     const Case cases[] = {
-        {111, 0, 112, 0},
-        {3, 5, 0, -1},     // first above last: nothing
-        {200, 120, 8, 120},  // members above 127 are skipped
-        {300, 128, 0, -1},   // first beyond the set: nothing
+        {111, 0, 112, 0},   {3, 5, 0, -1},  // first above last: nothing
+        {200, 120, 8, 120},                 // members above 127 are skipped
+        {300, 128, 0, -1},                  // first beyond the set: nothing
         {31, 31, 1, 31},
     };
     for (const Case& c : cases) {
@@ -123,8 +106,7 @@ TEST(Bitset128, SetRangeTable)
     EXPECT_EQ(Qxutil_Bitset128_FindNextClear(&set, 0), 112);
 }
 
-TEST(Bitset256, SameRulesOverEightWords)
-{
+TEST(Bitset256, SameRulesOverEightWords) {
     tQxBitset256 set = Qxutil_Bitset256_Empty();
     Qxutil_Bitset256_Set(&set, 255);
     Qxutil_Bitset256_Set(&set, 256);
@@ -138,8 +120,7 @@ TEST(Bitset256, SameRulesOverEightWords)
     EXPECT_EQ(Qxutil_Bitset256_Count(Qxutil_Bitset256_SetRange(&set, 300, 250)), 6u);
 }
 
-TEST(Bitset256, CopyFirstWordsZeroesTheRest)
-{
+TEST(Bitset256, CopyFirstWordsZeroesTheRest) {
     tQxBitset256 source = Qxutil_Bitset256_NotCopy(Qxutil_Bitset256_Empty());
     tQxBitset256 destination = Qxutil_Bitset256_NotCopy(Qxutil_Bitset256_Empty());
     Qxutil_Bitset256_CopyFirstWords(&destination, &source, 3);

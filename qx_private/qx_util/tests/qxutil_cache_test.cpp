@@ -105,9 +105,9 @@ TEST_F(Cache, CreateOutOfMemoryLeavesNothingAllocated) {
         tAllocator a;
         a.fail_at = fail_at;
         tQxutilCache* c = reinterpret_cast<tQxutilCache*>(1);
-        EXPECT_EQ(Qxutil_Cache_Create(sizeof(tEntry), 4, 2, &a, 0x5A, prv_alloc, prv_free, nullptr, nullptr,
-                                      prv_compare, &c),
-                  kqx_no_resources)
+        EXPECT_EQ(
+            Qxutil_Cache_Create(sizeof(tEntry), 4, 2, &a, 0x5A, prv_alloc, prv_free, nullptr, nullptr, prv_compare, &c),
+            kqx_no_resources)
             << fail_at;
         EXPECT_EQ(c, nullptr);
         EXPECT_TRUE(a.live.empty()) << "fail at " << fail_at;

@@ -20,8 +20,13 @@ TEST(LevelLog, PrefixesByLevelAndFixedCutoff) {
         uint32_t level;
         const char* expected;
     } cases[] = {
-        {0, ""},           {10, ""},          {30, ""},  {39, ""},
-        {40, "[E]:  x=3\n"}, {41, "[U]:  x=3\n"}, {99, "[U]:  x=3\n"},
+        {0, ""},
+        {10, ""},
+        {30, ""},
+        {39, ""},
+        {40, "[E]:  x=3\n"},
+        {41, "[U]:  x=3\n"},
+        {99, "[U]:  x=3\n"},
         {100, "[Always  ] x=3\n"},
     };
     // The cut-off is fixed: the debug log's threshold moves neither way.
@@ -41,7 +46,8 @@ TEST(LevelLog, HexDumpPadsTheLastLine) {
     std::string out = prv_stdout([&] { Qxutil_HexDump(bytes, sizeof(bytes)); });
     EXPECT_EQ(out,
               "0x000000: 48 69 00 7f 41 42 43 44 Hi..ABCD\n"
-              "0x000008: ff 7a " + std::string(18, ' ') + ".z\n");
+              "0x000008: ff 7a " +
+                  std::string(18, ' ') + ".z\n");
     EXPECT_EQ(prv_stdout([&] { Qxutil_HexDump(bytes, 0); }), "");
 }
 

@@ -51,7 +51,8 @@ protected:
         uint16_t type = 0, subtype = 0;
         uint32_t time = 0, length = 0;
         uint8_t payload[8] = {};
-        if (Qx_Vos_MsgQueueReceive(queues_[q], 0, &type, &subtype, &time, payload, sizeof(payload), &length) != kqx_ok) {
+        if (Qx_Vos_MsgQueueReceive(queues_[q], 0, &type, &subtype, &time, payload, sizeof(payload), &length) !=
+            kqx_ok) {
             return -1;
         }
         EXPECT_EQ(kqx_msg_notification, type);

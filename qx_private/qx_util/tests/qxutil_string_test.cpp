@@ -75,13 +75,10 @@ TEST(StringFromFloat, FormatsAndRefuses) {
         bool ok;
         const char* expected;
     } cases[] = {
-        {3.25f, 8, 2, true, "3.25"},
-        {-3.25f, 8, 2, true, "-3.25"},
+        {3.25f, 8, 2, true, "3.25"},   {-3.25f, 8, 2, true, "-3.25"},
         {1.05f, 8, 3, true, "1.049"},  // truncated: 1.05f is just below 1.05
-        {0.5f, 8, 4, true, "0.5000"},
-        {2.5f, 8, 0, false, "2."},
-        {2.5f, 4, 2, false, nullptr},
-        {2.5f, 8, 10, false, nullptr},
+        {0.5f, 8, 4, true, "0.5000"},  {2.5f, 8, 0, false, "2."},
+        {2.5f, 4, 2, false, nullptr},  {2.5f, 8, 10, false, nullptr},
         {-1.0f, 2, 1, false, nullptr},
     };
     for (const auto& c : cases) {
@@ -107,8 +104,12 @@ TEST(StringParse, FixedWidthAndLong) {
         eQxStatus status;
         int64_t value;
     } cases[] = {
-        {"42", kqx_ok, 42},   {"-17", kqx_ok, -17},     {"0x1F", kqx_ok, 31},
-        {"010", kqx_ok, 8},   {"abc", kqx_object_unavailable, 0},  {"", kqx_object_unavailable, 0},
+        {"42", kqx_ok, 42},
+        {"-17", kqx_ok, -17},
+        {"0x1F", kqx_ok, 31},
+        {"010", kqx_ok, 8},
+        {"abc", kqx_object_unavailable, 0},
+        {"", kqx_object_unavailable, 0},
         {"99999999999999999999", kqx_object_unavailable, 0},
     };
     for (const auto& c : cases) {
@@ -208,8 +209,13 @@ TEST(StringCopy, Utf8CopyKeepsSequencesWhole) {
         const char* expected;
         size_t written;
     } cases[] = {
-        {1, "", 1}, {2, "a", 2}, {3, "a", 2}, {4, "a\xC3\xA9", 4},
-        {6, "a\xC3\xA9", 4}, {7, "a\xC3\xA9\xE2\x82\xAC", 7}, {20, "a\xC3\xA9\xE2\x82\xAC", 7},
+        {1, "", 1},
+        {2, "a", 2},
+        {3, "a", 2},
+        {4, "a\xC3\xA9", 4},
+        {6, "a\xC3\xA9", 4},
+        {7, "a\xC3\xA9\xE2\x82\xAC", 7},
+        {20, "a\xC3\xA9\xE2\x82\xAC", 7},
     };
     for (const auto& c : cases) {
         tGuarded g;
@@ -247,11 +253,9 @@ TEST(StringEscape, EscapesWithinBuffer) {
         size_t size;
         const char* expected;
     } cases[] = {
-        {"a\"b", 16, "a\\\"b"},
-        {"\"\"", 16, "\\\"\\\""},
+        {"a\"b", 16, "a\\\"b"}, {"\"\"", 16, "\\\"\\\""},
         {"ab\"", 4, "ab"},  // the escape would not fit: the quote is cut
-        {"a\"bc", 5, "a\\\"b"},
-        {"plain", 16, "plain"},
+        {"a\"bc", 5, "a\\\"b"}, {"plain", 16, "plain"},
     };
     for (const auto& c : cases) {
         tGuarded g;

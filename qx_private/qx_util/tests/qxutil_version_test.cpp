@@ -12,8 +12,7 @@ protected:
     void TearDown() override { Qxutil_Version_Set(nullptr); }
 };
 
-TEST_F(VersionTest, DefaultUntilOverriddenAndAfterClear)
-{
+TEST_F(VersionTest, DefaultUntilOverriddenAndAfterClear) {
     tQxutilVersion v = {};
     Qxutil_Version_Get(&v);
     EXPECT_EQ(v.major, 255);
@@ -34,8 +33,7 @@ TEST_F(VersionTest, DefaultUntilOverriddenAndAfterClear)
     EXPECT_EQ(v.patch, 9999);
 }
 
-TEST_F(VersionTest, TextsReportWhetherTheyFit)
-{
+TEST_F(VersionTest, TextsReportWhetherTheyFit) {
     struct Case {
         bool full;
         size_t size;
@@ -57,10 +55,9 @@ TEST_F(VersionTest, TextsReportWhetherTheyFit)
     }
 }
 
-TEST(VersionDeathTest, NullArgumentsAreFatal)
-{
-    EXPECT_DEATH(Qxutil_Version_Get(nullptr), QX_TEST_FATAL_AT("qxutil_version.cpp", 22));
-    EXPECT_DEATH(Qxutil_Version_ToString(nullptr, 8), QX_TEST_FATAL_AT("qxutil_version.cpp", 37));
+TEST(VersionDeathTest, NullArgumentsAreFatal) {
+    EXPECT_DEATH(Qxutil_Version_Get(nullptr), QX_TEST_FATAL_AT("qxutil_version.cpp", 20));
+    EXPECT_DEATH(Qxutil_Version_ToString(nullptr, 8), QX_TEST_FATAL_AT("qxutil_version.cpp", 33));
 }
 
 }  // namespace

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(WireId, DesktopSourceGivesZeroBytesAndHex)
-{
+TEST(WireId, DesktopSourceGivesZeroBytesAndHex) {
     uint8_t id[8];
     memset(id, 0xAA, sizeof(id));
     Qxutil_WireId_Get(id, 6);
@@ -21,13 +20,12 @@ TEST(WireId, DesktopSourceGivesZeroBytesAndHex)
     EXPECT_STREQ(hex, "000000000000");
 }
 
-TEST(WireIdDeathTest, ShortOrNullBuffersAreFatal)
-{
+TEST(WireIdDeathTest, ShortOrNullBuffersAreFatal) {
     uint8_t id[6];
     char hex[13];
-    EXPECT_DEATH(Qxutil_WireId_Get(id, 5), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 11));
-    EXPECT_DEATH(Qxutil_WireId_Get(nullptr, 6), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 11));
-    EXPECT_DEATH(Qxutil_WireId_ToHex(hex, 12), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 21));
+    EXPECT_DEATH(Qxutil_WireId_Get(id, 5), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 10));
+    EXPECT_DEATH(Qxutil_WireId_Get(nullptr, 6), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 10));
+    EXPECT_DEATH(Qxutil_WireId_ToHex(hex, 12), QX_TEST_FATAL_AT("qxutil_wireid.cpp", 19));
 }
 
 }  // namespace

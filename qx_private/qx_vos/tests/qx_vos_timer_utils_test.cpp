@@ -106,8 +106,8 @@ TEST_F(CalendarTest, DayMaskValidity) {
         uint16_t mask;
         bool valid;
     } cases[] = {
-        {0x01, true}, {0x40, true}, {0x03, false}, {0x83, true}, {0xFF, true},
-        {0x200, true}, {0x100, false}, {0x201, false}, {0, false}, {0x80, true},
+        {0x01, true},  {0x40, true},   {0x03, false},  {0x83, true}, {0xFF, true},
+        {0x200, true}, {0x100, false}, {0x201, false}, {0, false},   {0x80, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.valid, Qx_Vos_IsValidDayMask(c.mask)) << std::hex << c.mask;
@@ -125,14 +125,14 @@ TEST_F(CalendarTest, NextTimeOfDayFromMondayTenOClock) {
         eQxStatus rc;
         uint32_t out;
     } cases[] = {
-        {9 * 3600, 0x200, kqx_invalid_param, 0},                    // once, already passed today
-        {11 * 3600, 0x200, kqx_ok, kMonday10 + 3600},               // once, later today
-        {9 * 3600, 0x81, kqx_ok, kMonday10 + 7 * 86400 - 3600},     // repeating Monday: next week
-        {9 * 3600, 0x01, kqx_ok, kMonday10 + 7 * 86400 - 3600},     // single Monday: the same
-        {11 * 3600, 0x84, kqx_ok, kMonday10 + 2 * 86400 + 3600},    // Wednesday
-        {10 * 3600, 0x81, kqx_ok, kMonday10 + 7 * 86400},           // exactly now counts as passed
-        {9 * 3600, 0x03, kqx_invalid_param, 0xDEAD},                // two days without repeat: refused
-        {86400, 0x81, kqx_invalid_param, 0xDEAD},                   // no such second of day
+        {9 * 3600, 0x200, kqx_invalid_param, 0},                  // once, already passed today
+        {11 * 3600, 0x200, kqx_ok, kMonday10 + 3600},             // once, later today
+        {9 * 3600, 0x81, kqx_ok, kMonday10 + 7 * 86400 - 3600},   // repeating Monday: next week
+        {9 * 3600, 0x01, kqx_ok, kMonday10 + 7 * 86400 - 3600},   // single Monday: the same
+        {11 * 3600, 0x84, kqx_ok, kMonday10 + 2 * 86400 + 3600},  // Wednesday
+        {10 * 3600, 0x81, kqx_ok, kMonday10 + 7 * 86400},         // exactly now counts as passed
+        {9 * 3600, 0x03, kqx_invalid_param, 0xDEAD},              // two days without repeat: refused
+        {86400, 0x81, kqx_invalid_param, 0xDEAD},                 // no such second of day
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t << " mask " << std::hex << c.mask);

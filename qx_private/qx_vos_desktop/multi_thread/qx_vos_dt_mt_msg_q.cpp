@@ -170,8 +170,7 @@ tQxVosMsgQueueHandle Qx_Vos_MsgQueueCreate(const char* name, int16_t depth, uint
     }
     // A depth below 1 has no slot to hold a message, and a slot's size must fit its byte.
     if (depth < 1 || message_size > QX_VOS_MSG_MAX_SIZE) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "queue \"%s\": bad depth %d or message size %u", name, depth,
-                    message_size);
+        Qx_DebugLog(kQxDebugLogLevel_Error, "queue \"%s\": bad depth %d or message size %u", name, depth, message_size);
         std::free(queue);
         return kqx_handle_err_not_initialised;
     }
@@ -391,8 +390,7 @@ bool Qx_Vos_MsgQueueIsAccessible(tQxVosMsgQueueHandle handle, uint32_t process_i
         return false;
     }
     prv_lock_table(&s_queue_handles);
-    bool visible =
-        Qx_Handle_Get(&s_queue_handles, handle, Qx_Vos_GetCurrentProcessId(), kQueueHandleType) != nullptr;
+    bool visible = Qx_Handle_Get(&s_queue_handles, handle, Qx_Vos_GetCurrentProcessId(), kQueueHandleType) != nullptr;
     bool allowed = Qx_AppId_IsSystem(process_id) || Qx_Handle_GetOwner(&s_queue_handles, handle) == process_id;
     prv_unlock_table(&s_queue_handles);
     return visible && allowed;
@@ -459,8 +457,8 @@ tQxVosMsgChannelHandle Qx_Vos_MsgChannelOpen(tQxVosMsgQueueHandle queue_handle, 
     }
     prv_lock_table(&s_channel_handles);
     auto* channel = static_cast<tQxVosMsgChannel*>(Qx_Vos_BlockAllocate(&s_channel_pool));
-    auto* queue = static_cast<tQxVosMsgQueue*>(
-        Qx_Handle_Get(&s_queue_handles, queue_handle, process, kQueueHandleType));
+    auto* queue =
+        static_cast<tQxVosMsgQueue*>(Qx_Handle_Get(&s_queue_handles, queue_handle, process, kQueueHandleType));
     tQxVosMsgChannelHandle result = 0;
     if (channel != nullptr && queue != nullptr) {
         // The name is fixed once the queue exists, and the record cannot go while
@@ -496,8 +494,8 @@ static bool prv_channel_queue_name(tQxVosMsgChannelHandle channel_handle, uint32
     return channel != nullptr;
 }
 
-eQxStatus Qx_Vos_MsgChannelSend(tQxVosMsgChannelHandle channel, uint32_t message_type, uint16_t subtype,
-                                uint32_t time, const void* data, uint32_t length) {
+eQxStatus Qx_Vos_MsgChannelSend(tQxVosMsgChannelHandle channel, uint32_t message_type, uint16_t subtype, uint32_t time,
+                                const void* data, uint32_t length) {
     char name[QX_VOS_MSG_QUEUE_NAME_SIZE];
     if (!prv_channel_queue_name(channel, message_type, name)) {
         return kqx_object_unavailable;

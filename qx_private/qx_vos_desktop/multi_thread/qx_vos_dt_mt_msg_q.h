@@ -80,8 +80,8 @@ tQxVosMsgChannelHandle Qx_Vos_MsgChannelOpen(tQxVosMsgQueueHandle queue, uint32_
 // The queue is found by its name at each send, so a queue made again under the
 // same name keeps receiving. kqx_object_unavailable for an unknown channel or
 // type; kqx_invalid_param when no queue has the name; else the send's status.
-eQxStatus Qx_Vos_MsgChannelSend(tQxVosMsgChannelHandle channel, uint32_t message_type, uint16_t subtype,
-                                uint32_t time, const void* data, uint32_t length);
+eQxStatus Qx_Vos_MsgChannelSend(tQxVosMsgChannelHandle channel, uint32_t message_type, uint16_t subtype, uint32_t time,
+                                const void* data, uint32_t length);
 // The queue's handle (QX_VOS_MSG_QUEUE_NOT_FOUND when none has the name); 0 for
 // an unknown channel.
 tQxVosMsgQueueHandle Qx_Vos_MsgChannelGetQueue(tQxVosMsgChannelHandle channel, uint32_t message_type);

@@ -194,15 +194,11 @@ void tQxVosLock::Lock() {
                 QX_FATAL_AT(kQxSource, __LINE__);
             }
             break;
-        case kqx_vos_lock_lazy:
-            Qx_Vos_LazyMutexLock(static_cast<tQxVosLazyMutex*>(target));
-            break;
+        case kqx_vos_lock_lazy: Qx_Vos_LazyMutexLock(static_cast<tQxVosLazyMutex*>(target)); break;
         case kqx_vos_lock_host:
             QX_CHECK_AT(pthread_mutex_lock(static_cast<pthread_mutex_t*>(target)) == 0, kQxSource, __LINE__);
             break;
-        case kqx_vos_lock_calls:
-            lock_fn();
-            break;
+        case kqx_vos_lock_calls: lock_fn(); break;
     }
     held = true;
 }
@@ -214,15 +210,11 @@ void tQxVosLock::Unlock() {
         case kqx_vos_lock_mutex:
             QX_CHECK_AT(Qx_Vos_MutexUnlock(static_cast<tQxVosMutex*>(target)) == kqx_ok, kQxSource, __LINE__);
             break;
-        case kqx_vos_lock_lazy:
-            Qx_Vos_LazyMutexUnlock(static_cast<tQxVosLazyMutex*>(target));
-            break;
+        case kqx_vos_lock_lazy: Qx_Vos_LazyMutexUnlock(static_cast<tQxVosLazyMutex*>(target)); break;
         case kqx_vos_lock_host:
             QX_CHECK_AT(pthread_mutex_unlock(static_cast<pthread_mutex_t*>(target)) == 0, kQxSource, __LINE__);
             break;
-        case kqx_vos_lock_calls:
-            unlock_fn();
-            break;
+        case kqx_vos_lock_calls: unlock_fn(); break;
     }
 }
 

@@ -79,10 +79,10 @@ struct tQxVosLock {
     eQxVosLockKind kind;
     bool held;
     void* target;
-    uint32_t timeout_ms;    // kqx_vos_lock_mutex
-    const char* source;     // kqx_vos_lock_mutex: where a failed take ends the process
+    uint32_t timeout_ms;  // kqx_vos_lock_mutex
+    const char* source;   // kqx_vos_lock_mutex: where a failed take ends the process
     uint32_t line;
-    void (*lock_fn)();      // kqx_vos_lock_calls
+    void (*lock_fn)();  // kqx_vos_lock_calls
     void (*unlock_fn)();
 };
 

@@ -11,7 +11,6 @@
 
 static constexpr char kQxSource[] = "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_semaphore";
 
-
 eQxStatus Qx_Vos_SemaphoreCreate(tQxVosSemaphore* sem, const char* name, uint32_t initial_count) {
     if (sem == nullptr) {
         return kqx_error;

@@ -24,9 +24,9 @@ static constexpr char kQxSource[] = "qx_private/qx_vos_desktop/multi_thread/qx_v
 struct tQxVosThreadSlot {
     uint8_t in_use;
     uint32_t process_id;
-    bool has_thread;     // thread_id and handle are valid (kept after the thread ends, until the slot is reused)
-    bool joinable;       // the host keeps the thread's resources until someone joins it
-    bool join_wanted;    // someone waits to join it: it is not let go at its end
+    bool has_thread;   // thread_id and handle are valid (kept after the thread ends, until the slot is reused)
+    bool joinable;     // the host keeps the thread's resources until someone joins it
+    bool join_wanted;  // someone waits to join it: it is not let go at its end
     pthread_t thread_id;
     tQxVosThreadHandle handle;  // unique to this creation: the host reuses ended threads' ids
     char name[QX_VOS_THREAD_NAME_LEN + 1];

@@ -52,7 +52,8 @@ uint32_t Qx_Vos_GetRtcSeconds(uint16_t* ms) {
 uint32_t Qx_Vos_GetTicksMs() {
     struct timespec now;
     Qx_Vos_GetTimeSpec(&now);
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
 uint32_t Qx_Vos_GetTimeMs() { return Qx_Vos_GetTicksMs(); }
@@ -69,7 +70,8 @@ eQxStatus Qx_Vos_GetTimeMs64(uint64_t* out) {
 uint32_t Qx_Vos_GetTimeUs() {
     struct timespec now;
     Qx_Vos_GetTimeSpec(&now);
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000000u +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000u);
 }
 
 uint32_t Qx_Vos_GetTimeSec() { return Qx_Vos_GetRtcSeconds(nullptr); }

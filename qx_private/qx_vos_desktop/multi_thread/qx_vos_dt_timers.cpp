@@ -51,17 +51,17 @@ static int s_wake_fd = -1;
 static tQxVosTimeVal s_wake_at{};
 
 static const int64_t kClockPeriodNs[] = {
-    0,                      // unused
-    86400 * kNsPerSec,      // 1
-    60 * kNsPerSec,         // 2
-    30 * kNsPerSec,         // 3
-    10 * kNsPerSec,         // 4
-    1 * kNsPerSec,          // 5
-    500000000,              // 6
-    100000000,              // 7
-    50000000,               // 8
-    25000000,               // 9
-    3600 * kNsPerSec,       // 10
+    0,                  // unused
+    86400 * kNsPerSec,  // 1
+    60 * kNsPerSec,     // 2
+    30 * kNsPerSec,     // 3
+    10 * kNsPerSec,     // 4
+    1 * kNsPerSec,      // 5
+    500000000,          // 6
+    100000000,          // 7
+    50000000,           // 8
+    25000000,           // 9
+    3600 * kNsPerSec,   // 10
 };
 
 static tQxVosTimeVal prv_now() {

@@ -55,7 +55,7 @@ std::vector<void*> s_closed;
 void prv_on_close(void* ctx) { s_closed.push_back(ctx); }
 
 class MsgQueue : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
@@ -284,10 +284,10 @@ TEST_F(MsgQueue, AChannelOnAnotherApplicationsQueueIsNotPermitted) {
     tQxVosMsgQueueHandle app6_q = 0;
     QxTest_RunAsProcess(6, [&] { app6_q = Qx_Vos_MsgQueueCreate("appq6", 4, 8); });
     ASSERT_GT(app6_q, 0);
-    QxTest_RunAsProcess(5, [&] {
-        EXPECT_EQ(Qx_Vos_MsgChannelOpen(app6_q, kqx_msg_settings, prv_on_close, nullptr), -6);
-    });
-    QxTest_RunAsProcess(6, [&] { EXPECT_GT(Qx_Vos_MsgChannelOpen(app6_q, kqx_msg_settings, prv_on_close, nullptr), 0); });
+    QxTest_RunAsProcess(5,
+                        [&] { EXPECT_EQ(Qx_Vos_MsgChannelOpen(app6_q, kqx_msg_settings, prv_on_close, nullptr), -6); });
+    QxTest_RunAsProcess(6,
+                        [&] { EXPECT_GT(Qx_Vos_MsgChannelOpen(app6_q, kqx_msg_settings, prv_on_close, nullptr), 0); });
     EXPECT_GT(Qx_Vos_MsgChannelOpen(app6_q, kqx_msg_settings, prv_on_close, nullptr), 0);
     EXPECT_EQ(Qx_Handle_GetInUse(Qx_Vos_MsgChannelHandleTable()), 2);
 }

@@ -366,8 +366,8 @@ tQxVosLazyMutex s_guarded_lazy = {{}, {}, "GuardLazy"};
 struct GuardCase {
     const char* what;
     std::function<void(bool early_return)> hold_in_scope;  // takes a guard, leaves its scope
-    std::function<void()> hold_unlock_relock;  // takes a guard, Unlock, probe, Lock, probe
-    std::function<bool()> free_elsewhere;      // another thread can take it now
+    std::function<void()> hold_unlock_relock;              // takes a guard, Unlock, probe, Lock, probe
+    std::function<bool()> free_elsewhere;                  // another thread can take it now
 };
 
 tQxVosMutex s_guarded_mutex;

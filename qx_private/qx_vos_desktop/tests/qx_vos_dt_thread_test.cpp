@@ -109,11 +109,8 @@ TEST(VosThread, NamesAreToldApartOnElevenCharactersOnly) {
         eQxStatus expected;
     };
     const Case cases[] = {
-        {"SimControlServerNotification", kqx_ok},
-        {"SimControlServer", kqx_ok},
-        {"SimControlS", kqx_ok},
-        {"SimControl", kqx_not_found_handle},
-        {"init", kqx_not_found_handle},
+        {"SimControlServerNotification", kqx_ok}, {"SimControlServer", kqx_ok},   {"SimControlS", kqx_ok},
+        {"SimControl", kqx_not_found_handle},     {"init", kqx_not_found_handle},
     };
     for (const Case& c : cases) {
         tQxVosThreadHandle found = 0;

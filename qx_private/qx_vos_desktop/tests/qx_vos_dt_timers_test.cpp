@@ -57,8 +57,8 @@ protected:
         Expiry e{};
         uint8_t payload[8] = {};
         uint32_t time = 0;
-        e.rc = Qx_Vos_MsgQueueReceive(queue_, timeout_ms, &e.type, &e.subtype, &time, payload, sizeof(payload),
-                                      &e.length);
+        e.rc =
+            Qx_Vos_MsgQueueReceive(queue_, timeout_ms, &e.type, &e.subtype, &time, payload, sizeof(payload), &e.length);
         memcpy(&e.id, payload, sizeof(e.id));
         return e;
     }
@@ -117,14 +117,10 @@ TEST_F(TimersTest, ClockPeriodsAlignToTheirGrid) {
         int64_t first_s;  // relative to noon
         int64_t first_ms;
     } cases[] = {
-        {kqx_25ms, 10 * kMs, 0, 25},
-        {kqx_25ms, 990 * kMs, 1, 0},  // the grid wraps into the next second
-        {kqx_500ms, 300 * kMs, 0, 500},
-        {kqx_100ms, 300 * kMs, 0, 400},
-        {kqx_10Sec, 300 * kMs, 10, 0},
-        {kqx_Min, 300 * kMs, 60, 0},
-        {kqx_Hour, 300 * kMs, 3600, 0},
-        {kqx_Day, 300 * kMs, 12 * 3600, 0},  // next midnight UTC
+        {kqx_25ms, 10 * kMs, 0, 25},    {kqx_25ms, 990 * kMs, 1, 0},  // the grid wraps into the next second
+        {kqx_500ms, 300 * kMs, 0, 500}, {kqx_100ms, 300 * kMs, 0, 400},
+        {kqx_10Sec, 300 * kMs, 10, 0},  {kqx_Min, 300 * kMs, 60, 0},
+        {kqx_Hour, 300 * kMs, 3600, 0}, {kqx_Day, 300 * kMs, 12 * 3600, 0},  // next midnight UTC
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -31,16 +31,12 @@ struct KitState {
 static_assert(sizeof(KitState) <= sizeof(PELUjpegKitState), "the caller's state holds the decoder");
 static_assert(alignof(KitState) <= alignof(PELUjpegKitState), "the caller's state is aligned for the decoder");
 
-KitState* prv_kit(PELUjpegKitState* state) {
-    return reinterpret_cast<KitState*>(state->opaque);
-}
+KitState* prv_kit(PELUjpegKitState* state) { return reinterpret_cast<KitState*>(state->opaque); }
 
 constexpr int32_t kPoolImages = 2;
 constexpr int32_t kMaxUnitRows = 16;
 
-KitState* prv_state(j_common_ptr cinfo) {
-    return static_cast<KitState*>(cinfo->client_data);
-}
+KitState* prv_state(j_common_ptr cinfo) { return static_cast<KitState*>(cinfo->client_data); }
 
 [[noreturn]] void prv_error_exit(j_common_ptr cinfo) {
     KitState* state = prv_state(cinfo);
@@ -89,9 +85,7 @@ void prv_skip_input(j_decompress_ptr cinfo, long count) {
 
 void prv_term_source(j_decompress_ptr) {}
 
-int32_t prv_ceil_div(int32_t a, int32_t b) {
-    return (a + b - 1) / b;
-}
+int32_t prv_ceil_div(int32_t a, int32_t b) { return (a + b - 1) / b; }
 
 }  // namespace
 
@@ -153,8 +147,8 @@ int32_t pelu_jpeg_kit_init(PELUjpegKitState* caller, PELUglueContext* ctx, FILE*
     }
     info->mcus_per_row = prv_ceil_div(info->width, info->mcu_width);
     info->mcus_per_col = prv_ceil_div(info->height, info->mcu_height);
-    state->rows = static_cast<uint8_t*>(
-        glueAllocMemory(ctx, kPoolImages, static_cast<size_t>(info->width) * 3 * static_cast<size_t>(info->mcu_height)));
+    state->rows = static_cast<uint8_t*>(glueAllocMemory(
+        ctx, kPoolImages, static_cast<size_t>(info->width) * 3 * static_cast<size_t>(info->mcu_height)));
     if (state->rows == nullptr) {
         return PELU_JPEG_KIT_NO_MEMORY;
     }

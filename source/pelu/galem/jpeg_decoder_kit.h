@@ -11,18 +11,18 @@
 
 // Statuses of the decoder (0 success).
 enum : int32_t {
-    PELU_JPEG_KIT_NO_MORE_ROWS = 1,   // every MCU row has been handed out
-    PELU_JPEG_KIT_BAD_STREAM = 2,     // not a JPEG this decoder takes, or broken data
+    PELU_JPEG_KIT_NO_MORE_ROWS = 1,  // every MCU row has been handed out
+    PELU_JPEG_KIT_BAD_STREAM = 2,    // not a JPEG this decoder takes, or broken data
     PELU_JPEG_KIT_NO_MEMORY = 3,
-    PELU_JPEG_KIT_READ_ERROR = 33,    // the fetch callback came back short
+    PELU_JPEG_KIT_READ_ERROR = 33,  // the fetch callback came back short
     PELU_JPEG_KIT_PROGRESSIVE = 37,
 };
 
 constexpr int32_t PELU_JPEG_KIT_PIECE = 252;
 
 // Reads count bytes of file into buffer; 0, or PELU_JPEG_KIT_READ_ERROR when fewer came.
-typedef int32_t (*PELUjpegFetchFn)(PELUglueContext* ctx, FILE* file, uint8_t* buffer, int32_t count,
-                                   int32_t* read, void* data);
+typedef int32_t (*PELUjpegFetchFn)(PELUglueContext* ctx, FILE* file, uint8_t* buffer, int32_t count, int32_t* read,
+                                   void* data);
 
 struct PELUjpegImageInfo {
     int32_t width;

@@ -36,18 +36,10 @@ void prv_free_image(PELUjpegOutput* out) {
 int32_t prv_decoder_setup(PELUjpegDecoder* work) {
     PELUjpegOutput* out = work->output;
     switch (out->format) {
-        case PELU_FORMAT_RGBA8888:
-            work->bytes_per_pixel = 4;
-            break;
-        case PELU_FORMAT_RGB565:
-            work->bytes_per_pixel = 2;
-            break;
-        case PELU_FORMAT_RGB888:
-            work->bytes_per_pixel = 3;
-            break;
-        default:
-            pelu_log("You passed an invalid output format to picojpeg");
-            return PELU_ERR_INVALID;
+        case PELU_FORMAT_RGBA8888: work->bytes_per_pixel = 4; break;
+        case PELU_FORMAT_RGB565: work->bytes_per_pixel = 2; break;
+        case PELU_FORMAT_RGB888: work->bytes_per_pixel = 3; break;
+        default: pelu_log("You passed an invalid output format to picojpeg"); return PELU_ERR_INVALID;
     }
     work->mcu_column = 0;
     work->mcu_row = 0;
@@ -190,9 +182,7 @@ uint16_t pelu_jpeg_rgb565(uint8_t r, uint8_t g, uint8_t b) {
     return static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
 }
 
-size_t convert_jpeg_to_txi_work_size() {
-    return sizeof(PELUjpegDecoder);
-}
+size_t convert_jpeg_to_txi_work_size() { return sizeof(PELUjpegDecoder); }
 
 int32_t convert_jpeg_to_txi_begin(PELUjpegDecoder* work, PELUglueContext* ctx, const char* jpeg_path,
                                   const char* txi_path) {
@@ -259,8 +249,8 @@ int32_t convert_jpeg_to_txi(PELUglueContext* ctx, const char* jpeg_path, const c
     return rc;
 }
 
-int32_t load_cache_jpeg(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
-                        int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer) {
+int32_t load_cache_jpeg(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width, int16_t* height,
+                        int32_t* data_size, int32_t* capacity, uint8_t** buffer) {
     if (cache == nullptr || source == nullptr || kind != PELU_SOURCE_FILE) {
         glueReportError(PELU_ERR_INVALID, "load_cache_jpeg", __LINE__);
         return PELU_ERR_INVALID;

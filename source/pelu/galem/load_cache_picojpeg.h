@@ -19,8 +19,8 @@ struct PELUtxiHeader {
     uint32_t pad;          // pixels added to width and height for the row stride
     int32_t width;
     int32_t height;
-    int32_t image_size;    // the copy of the data size readers take
-    uint32_t end_marker;   // 0xDEADBEEF
+    int32_t image_size;   // the copy of the data size readers take
+    uint32_t end_marker;  // 0xDEADBEEF
 };
 static_assert(sizeof(PELUtxiHeader) == 40, "the .txi header is 40 bytes");
 static_assert(offsetof(PELUtxiHeader, image_size) == 32, ".txi header layout");
@@ -73,8 +73,8 @@ int32_t convert_jpeg_to_txi(PELUglueContext* ctx, const char* jpeg_path, const c
 
 // The image cache's loader for ".jpg" and ".jpeg": a new RGB565 buffer (the one
 // passed in is freed on success).
-int32_t load_cache_jpeg(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
-                        int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer);
+int32_t load_cache_jpeg(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width, int16_t* height,
+                        int32_t* data_size, int32_t* capacity, uint8_t** buffer);
 
 // One pixel in RGB565 as the decoder writes it.
 uint16_t pelu_jpeg_rgb565(uint8_t r, uint8_t g, uint8_t b);

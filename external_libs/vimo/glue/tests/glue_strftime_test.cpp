@@ -51,9 +51,10 @@ class Strftime : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(QxTestSettings_Init(), kqx_ok);  // the settings store, open as at start-up
-        g_texts = {{100, "janvier"}, {200, "janv."},  {300, "dimanche"}, {400, "dim."}, {304, "jeudi"},
-                   {404, "jeu."},    {500, "AM"},     {501, "PM"},       {600, "am"},   {601, "pm"},
-                   {700, "h"},       {107, "\xC3\xA9t\xC3\xA9"},        {407, "\xC5\x9Bro"}};
+        g_texts = {{100, "janvier"},   {200, "janv."}, {300, "dimanche"}, {400, "dim."},
+                   {304, "jeudi"},     {404, "jeu."},  {500, "AM"},       {501, "PM"},
+                   {600, "am"},        {601, "pm"},    {700, "h"},        {107, "\xC3\xA9t\xC3\xA9"},
+                   {407, "\xC5\x9Bro"}};
         g_24_hour = 0;
         GlueStrftime_SetHost(&kHost);
     }
@@ -75,11 +76,26 @@ TEST_F(Strftime, NumbersOfEveryConversion) {
         const char* pattern;
         const char* out;
     } cases[] = {
-        {"%H:%M:%S", "00:30:07"}, {"%I", "12"},       {"%l", "12"},         {"%1l", "12"},
-        {"%k", " 0"},             {"%1k", "0"},       {"%d %e %1e", "05  5 5"}, {"%m", "01"},
-        {"%D", "01/05/26"},       {"%F", "2026-01-05"}, {"%Y %y %C", "2026 26 20"}, {"%u %w", "7 0"},
-        {"%%", "%"},              {"a%nb%tc", "a\nb\tc"}, {"%3d", "d"},      {"%Zx", "x"},
-        {"end%", "end"},          {"%R", "(00h30)"},  {"%T", "(00h30h07)"},  {"%r", "12h30h07 am"},
+        {"%H:%M:%S", "00:30:07"},
+        {"%I", "12"},
+        {"%l", "12"},
+        {"%1l", "12"},
+        {"%k", " 0"},
+        {"%1k", "0"},
+        {"%d %e %1e", "05  5 5"},
+        {"%m", "01"},
+        {"%D", "01/05/26"},
+        {"%F", "2026-01-05"},
+        {"%Y %y %C", "2026 26 20"},
+        {"%u %w", "7 0"},
+        {"%%", "%"},
+        {"a%nb%tc", "a\nb\tc"},
+        {"%3d", "d"},
+        {"%Zx", "x"},
+        {"end%", "end"},
+        {"%R", "(00h30)"},
+        {"%T", "(00h30h07)"},
+        {"%r", "12h30h07 am"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Format(c.pattern, jan), c.out) << c.pattern;
@@ -161,10 +177,12 @@ TEST_F(Strftime, ArgumentsAndTinyBuffers) {
 }
 
 TEST_F(Strftime, NoSizeWritesPastTheBuffer) {
-    const char* patterns[] = {"%A %d %B %Y, %r %Q %T %R", "%2aU%BU%Bu%%%n%t%C%D%F%k%l%e%y%u%w%x%X%1x%1X%P%p%q",
-                              "abc%", "%12A%21%2", "%I:%M %p — %a %e %b"};
+    const char* patterns[] = {"%A %d %B %Y, %r %Q %T %R", "%2aU%BU%Bu%%%n%t%C%D%F%k%l%e%y%u%w%x%X%1x%1X%P%p%q", "abc%",
+                              "%12A%21%2", "%I:%M %p — %a %e %b"};
     const struct tm t = Time(23, 59, 58, 31, 11, 199, 6);
-    g_texts[111] = "d\xC3\xA9" "cembre";
+    g_texts[111] =
+        "d\xC3\xA9"
+        "cembre";
     g_texts[306] = "samedi";
     g_texts[406] = "sam.";
     for (const char* pattern : patterns) {

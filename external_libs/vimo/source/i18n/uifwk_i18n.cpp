@@ -138,7 +138,8 @@ eQxStatus Uifwk_I18n_ValidateTable(const void* table, uint64_t size) {
         return kqx_object_unavailable;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t start = 6 + static_cast<uint64_t>(UIFWK_I18N_TABLE_ENTRY) * count + prv_u16(prv_entry(table, i) + 4);
+        const uint64_t start =
+            6 + static_cast<uint64_t>(UIFWK_I18N_TABLE_ENTRY) * count + prv_u16(prv_entry(table, i) + 4);
         if (start >= size) {
             return kqx_object_unavailable;
         }

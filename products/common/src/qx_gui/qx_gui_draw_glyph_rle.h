@@ -22,8 +22,8 @@ struct tQxGuiRle {
     uint32_t capacity;
     int32_t width;
     int32_t rows;
-    int32_t left;  // x of the grid's first column in span coordinates
-    int32_t top;   // rows above the baseline
+    int32_t left;         // x of the grid's first column in span coordinates
+    int32_t top;          // rows above the baseline
     int32_t last_column;  // -1 at the start
     int32_t last_row;
     uint8_t block[QX_GUI_RLE_BLOCK];  // a repeat block keeps its value in block[0]

@@ -61,8 +61,7 @@ tQxGuiGlyphCache* Qx_Gui_FontGlyphCacheCreate(uint16_t count, void* context, uin
     if (count == 0 || context == nullptr || alloc_fn == nullptr || free_fn == nullptr) {
         return nullptr;
     }
-    tQxGuiGlyphCache* cache =
-        static_cast<tQxGuiGlyphCache*>(alloc_fn(context, record_kind, sizeof(tQxGuiGlyphCache)));
+    tQxGuiGlyphCache* cache = static_cast<tQxGuiGlyphCache*>(alloc_fn(context, record_kind, sizeof(tQxGuiGlyphCache)));
     if (cache == nullptr) {
         ASSERT_Log(2, reinterpret_cast<uintptr_t>(&Qx_Gui_FontGlyphCacheCreate), kQxSource, 130,
                    "Qx_Gui_FontGlyphCacheCreate", "false");

@@ -46,8 +46,8 @@ static uint32_t s_next_identity = 1;
 static void prv_first_start() {
     std::call_once(s_once, [] {
         QX_CHECK_AT(Qx_Vos_MutexCreate(&s_mutex, "GUI Font") == kqx_ok, kQxSource, 101);
-        QX_CHECK_AT(Qx_Handle_Init(&s_handles, s_handle_entries, QX_GUI_FONT_HANDLE_COUNT,
-                                   QX_GUI_FONT_HANDLES_PER_APP, QX_GUI_FONT_HANDLES_SYSTEM, 0, "Font") == kqx_ok,
+        QX_CHECK_AT(Qx_Handle_Init(&s_handles, s_handle_entries, QX_GUI_FONT_HANDLE_COUNT, QX_GUI_FONT_HANDLES_PER_APP,
+                                   QX_GUI_FONT_HANDLES_SYSTEM, 0, "Font") == kqx_ok,
                     kQxSource, 102);
     });
 }
@@ -435,8 +435,7 @@ static tQxHandle prv_open_first(tMatch matches, tQxHandle none) {
     prv_FontLock lock;
     for (tQxGuiFont* font = s_fonts; font != nullptr; font = font->next) {
         if (font->state != kqx_gui_font_unusable && matches(font)) {
-            return Qx_Handle_Create(&s_handles, font, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_font, 0,
-                                    nullptr);
+            return Qx_Handle_Create(&s_handles, font, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_font, 0, nullptr);
         }
     }
     return none;
@@ -751,8 +750,7 @@ static int32_t prv_kerning(tQxGuiFont* font, uint32_t pixel_size, uint32_t left,
     return Qx_Math_DivRound(static_cast<int32_t>(delta.x), 64);
 }
 
-eQxStatus Qx_Gui_Font_GetKerning(tQxHandle font, uint32_t pixel_size, uint32_t left, uint32_t right,
-                                 int32_t* pixels) {
+eQxStatus Qx_Gui_Font_GetKerning(tQxHandle font, uint32_t pixel_size, uint32_t left, uint32_t right, int32_t* pixels) {
     if (pixel_size == 0 || pixels == nullptr) {
         return kqx_invalid_param;
     }

@@ -69,8 +69,8 @@ struct tQxGuiFont {
     int32_t strike;  // selected bitmap strike, -1 none
     uint32_t actual_size;
     uint16_t requested_size;
-    uint32_t owner;  // application that opened the face, 127 while closed
-    FT_Face face;    // null while closed
+    uint32_t owner;       // application that opened the face, 127 while closed
+    FT_Face face;         // null while closed
     FT_StreamRec stream;  // the font file under the open face
 };
 
@@ -122,8 +122,7 @@ eQxStatus Qx_Gui_Font_GetLineMetrics(tQxHandle font, uint32_t pixel_size, tQxGui
 eQxStatus Qx_Gui_Font_LoadGlyph(tQxHandle font, uint32_t pixel_size, uint32_t code_point, tQxGuiGlyph* glyph);
 // Kerning in pixels (0 for code point 0 or a font without kerning); 1 for size 0
 // or a null out; 7 unknown handle.
-eQxStatus Qx_Gui_Font_GetKerning(tQxHandle font, uint32_t pixel_size, uint32_t left, uint32_t right,
-                                 int32_t* pixels);
+eQxStatus Qx_Gui_Font_GetKerning(tQxHandle font, uint32_t pixel_size, uint32_t left, uint32_t right, int32_t* pixels);
 // 1 default, 2 no hinting, 3 no auto-hinting, 4 forced auto-hinting; 1 for other modes.
 eQxStatus Qx_Gui_Font_SetHinting(uint32_t mode);
 // Faces open now.

@@ -36,21 +36,14 @@ size_t ft_fread(void* buffer, size_t size, size_t count, FILE* file) {
 int32_t ft_fseek(FILE* file, long offset, int32_t origin) {
     int whence = SEEK_SET;
     switch (origin) {
-        case kqx_font_seek_start:
-            whence = SEEK_SET;
-            break;
-        case kqx_font_seek_end:
-            whence = SEEK_END;
-            break;
-        case kqx_font_seek_current:
-            whence = SEEK_CUR;
-            break;
+        case kqx_font_seek_start: whence = SEEK_SET; break;
+        case kqx_font_seek_end: whence = SEEK_END; break;
+        case kqx_font_seek_current: whence = SEEK_CUR; break;
         case kqx_font_seek_back:
             whence = SEEK_CUR;
             offset = -offset;
             break;
-        default:
-            QX_FATAL_AT(kQxSource, 150);
+        default: QX_FATAL_AT(kQxSource, 150);
     }
     if (file == nullptr || std::fseek(file, offset, whence) != 0) {
         ASSERT_Log(2, reinterpret_cast<uintptr_t>(&ft_fseek), kQxSource, 180, "ft_fseek", "false");

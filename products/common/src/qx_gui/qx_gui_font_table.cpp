@@ -97,20 +97,32 @@ static constexpr std::array<tQxGuiFontAlias, QX_GUI_FONT_ALIAS_COUNT> kAliases =
 using tPrvNames = std::array<const char*, QX_GUI_FONT_SYSTEM_NAME_COUNT>;
 
 static constexpr tPrvNames kListL = {
-    "Vorna-Light",          "Vorna-Regular",         "Vorna-Bold",
-    "Vorna-Regular",        "Vorna-Bold",            "BarlowCondensed-Bold",
-    "Barlow-Bold",          "QXRational-Bold",       "QXRational-Regular",
-    "QXNucleon-Light",      "Barlow-Thin",           "QXRational-Black",
-    "Barlow-Medium",        "QXNucleon-Regular",     "BarlowCondensed-Black",
-    "BarlowCondensed-Regular", "Barlow-Regular",     "QXNucleon-Medium",
+    "Vorna-Light",
+    "Vorna-Regular",
+    "Vorna-Bold",
+    "Vorna-Regular",
+    "Vorna-Bold",
+    "BarlowCondensed-Bold",
+    "Barlow-Bold",
+    "QXRational-Bold",
+    "QXRational-Regular",
+    "QXNucleon-Light",
+    "Barlow-Thin",
+    "QXRational-Black",
+    "Barlow-Medium",
+    "QXNucleon-Regular",
+    "BarlowCondensed-Black",
+    "BarlowCondensed-Regular",
+    "Barlow-Regular",
+    "QXNucleon-Medium",
     "QXCondensed-Regular",
 };
 
 static constexpr tPrvNames kListRu = {
-    "OpenSans-Light",   "OpenSans-Regular", "OpenSans-Bold",    "OpenSans-Regular", "OpenSans-Bold",
-    "OpenSans-Light",   "OpenSans-Bold",    "OpenSans-Bold",    "OpenSans-Regular", "OpenSans-Light",
-    "OpenSans-Light",   "OpenSans-Regular", "OpenSans-Regular", "OpenSans-Regular", "OpenSans-Light",
-    "OpenSans-Light",   "OpenSans-Regular", "OpenSans-Regular", "OpenSans-Regular",
+    "OpenSans-Light", "OpenSans-Regular", "OpenSans-Bold",    "OpenSans-Regular", "OpenSans-Bold",
+    "OpenSans-Light", "OpenSans-Bold",    "OpenSans-Bold",    "OpenSans-Regular", "OpenSans-Light",
+    "OpenSans-Light", "OpenSans-Regular", "OpenSans-Regular", "OpenSans-Regular", "OpenSans-Light",
+    "OpenSans-Light", "OpenSans-Regular", "OpenSans-Regular", "OpenSans-Regular",
 };
 
 // A CJK locale shows one font at every position.

@@ -126,14 +126,11 @@ static int32_t prv_element_handler(PELUview* view, int32_t element, tQxPopupCont
 
 template <uint8_t Id>
 static constexpr tQxPopupDescriptor prv_descriptor() {
-    return tQxPopupDescriptor{kRows[Id].name,
-                              nullptr,
-                              &prv_view_path<Id>,
-                              kRows[Id].interface == 1 ? nullptr : &prv_element_handler,
-                              kRows[Id].priority,
-                              kRows[Id].state,
-                              kRows[Id].interface,
-                              kRows[Id].interface == 1 ? &Qxgui_Popups_DefaultViewCallback : nullptr};
+    return tQxPopupDescriptor{
+        kRows[Id].name,      nullptr,
+        &prv_view_path<Id>,  kRows[Id].interface == 1 ? nullptr : &prv_element_handler,
+        kRows[Id].priority,  kRows[Id].state,
+        kRows[Id].interface, kRows[Id].interface == 1 ? &Qxgui_Popups_DefaultViewCallback : nullptr};
 }
 
 template <uint8_t... Ids>
@@ -176,10 +173,17 @@ static const tQxPopupDescriptor* prv_built(uint8_t id) {
         case kqx_popup_azm_nudge: return &g_qx_popup_azm_nudge;
         case kqx_popup_rtm: return &g_qx_popup_rtm;
         case kqx_popup_run_detect: return &g_qx_popup_run_detect;
-        case kqx_popup_celebrate: case kqx_popup_goals: case kqx_popup_aod_clock: case kqx_popup_aod_off_hours:
-        case kqx_popup_battery: case kqx_popup_battery_temperature: case kqx_popup_charger_fault:
+        case kqx_popup_celebrate:
+        case kqx_popup_goals:
+        case kqx_popup_aod_clock:
+        case kqx_popup_aod_off_hours:
+        case kqx_popup_battery:
+        case kqx_popup_battery_temperature:
+        case kqx_popup_charger_fault:
         case kqx_popup_sys_critical_battery: return Qxgui_PopupsStatus_Descriptor(id);
-        default: return Qxgui_PopupsDevice_Descriptor(id) != nullptr ? Qxgui_PopupsDevice_Descriptor(id) : &s_descriptors[id];
+        default:
+            return Qxgui_PopupsDevice_Descriptor(id) != nullptr ? Qxgui_PopupsDevice_Descriptor(id)
+                                                                : &s_descriptors[id];
     }
 }
 
@@ -189,10 +193,10 @@ static const std::array<const tQxPopupDescriptor*, kQxPopupCatalogueSize> s_cata
         table[i] = prv_built(i);
     }
     static constexpr std::array<int, kQxPopupShortcutCount> kSlots = {
-        kqx_popup_template,   kqx_popup_pin_pad,      -1,
+        kqx_popup_template,        kqx_popup_pin_pad,          -1,
         kqx_popup_voice_assistant, kqx_popup_halvon_assistant, kqx_popup_voice_service_setup,
-        kqx_popup_music,      kqx_popup_payment,      kqx_popup_notif_center,
-        kqx_popup_template,   kqx_popup_mode_hold_select, kqx_popup_corner_keys};
+        kqx_popup_music,           kqx_popup_payment,          kqx_popup_notif_center,
+        kqx_popup_template,        kqx_popup_mode_hold_select, kqx_popup_corner_keys};
     for (size_t i = 0; i < kSlots.size(); ++i) {
         table[kQxPopupShortcutBase + i] = kSlots[i] < 0 ? nullptr : prv_built(static_cast<uint8_t>(kSlots[i]));
     }
@@ -356,8 +360,8 @@ int32_t Qxgui_Popups_DefaultViewCallback(PELUview* view, uint32_t element, void*
                                          int64_t value, int64_t, int64_t) {
     int32_t offset = 0;
     uint32_t markup = 0;
-    int32_t rc = Qxgui_PopupMgr_ConvertEvent(view, element, code, "Qxgui_Popups_DefaultViewCallback", 290, &offset,
-                                             &markup);
+    int32_t rc =
+        Qxgui_PopupMgr_ConvertEvent(view, element, code, "Qxgui_Popups_DefaultViewCallback", 290, &offset, &markup);
     if (rc != 0) {
         return rc;
     }
@@ -391,8 +395,7 @@ static eQxStatus prv_post_discard(uint32_t popup_id) {
     if (queue == 0) {
         return kqx_error;
     }
-    return Qx_Vos_MsgQueueSend(queue, kqx_msg_switchboard, kDiscardRequestSubtype, 0, &popup_id,
-                               sizeof(popup_id));
+    return Qx_Vos_MsgQueueSend(queue, kqx_msg_switchboard, kDiscardRequestSubtype, 0, &popup_id, sizeof(popup_id));
 }
 
 // The event sources whose clients are simulated here (hourly activity, run
@@ -610,12 +613,13 @@ constexpr uint32_t kBatSignalMsgType = 116;
 constexpr uint16_t kBtPairingStarted = 0;
 constexpr uint16_t kBtPairingRequest = 1;
 constexpr uint16_t kBtPairingEnded = 2;  // and the next: the end of a pairing that started
-constexpr uint16_t kBtOutputNotice = 6;  // like QX_BT_EVENT_OUTPUT_ACTIVE the music popup's while it shows, else a confirmation
+constexpr uint16_t kBtOutputNotice =
+    6;  // like QX_BT_EVENT_OUTPUT_ACTIVE the music popup's while it shows, else a confirmation
 constexpr uint16_t kBtVolume = 27;
 constexpr uint16_t kBtClassicPairing = 28;
 // The classic scan's events and the music controls' events the music popup shows.
-constexpr uint16_t kBtMusicSubtypes[] = {QX_BT_EVENT_SCAN_STARTED, QX_BT_EVENT_DEVICE_FOUND, QX_BT_EVENT_SCAN_COMPLETE,
-                                        17, 18, 19, 20};
+constexpr uint16_t kBtMusicSubtypes[] = {
+    QX_BT_EVENT_SCAN_STARTED, QX_BT_EVENT_DEVICE_FOUND, QX_BT_EVENT_SCAN_COMPLETE, 17, 18, 19, 20};
 // kqx_msg_hrm: the sensor asks to be calibrated.
 constexpr uint16_t kHrmCalibrate = 132;
 // kqx_msg_music subtypes.
@@ -665,9 +669,7 @@ eQxStatus prv_route_bt(const tQxRouted& m) {
             s_pairing_started = true;
             m.Show(kqx_popup_pairing);
             return kHandled;
-        case kBtPairingRequest:
-            m.Show(kqx_popup_pairing);
-            return kHandled;
+        case kBtPairingRequest: m.Show(kqx_popup_pairing); return kHandled;
         case kBtPairingEnded:
         case kBtPairingEnded + 1:
             if (!s_pairing_started) {
@@ -687,15 +689,9 @@ eQxStatus prv_route_bt(const tQxRouted& m) {
                 return kHandled;
             }
             return kNotHandled;
-        case kBtVolume:
-            m.IfLive(kqx_popup_volume_control);
-            return kHandled;
-        case kBtClassicPairing:
-            m.Show(kqx_popup_bt_classic_pairing);
-            return kHandled;
-        default:
-            m.IfLive(kqx_popup_call);
-            return kHandled;
+        case kBtVolume: m.IfLive(kqx_popup_volume_control); return kHandled;
+        case kBtClassicPairing: m.Show(kqx_popup_bt_classic_pairing); return kHandled;
+        default: m.IfLive(kqx_popup_call); return kHandled;
     }
 }
 
@@ -758,15 +754,9 @@ eQxStatus prv_route_payment(const tQxRouted& m) {
                 m.IfLive(kqx_popup_payment);
             }
             return kHandled;
-        case kPayPinPad:
-            m.Show(kqx_popup_pin_pad);
-            return kHandled;
-        case kPayModeHold:
-            m.Show(kqx_popup_mode_hold_select);
-            return kHandled;
-        case kPayShow:
-            m.Show(kqx_popup_payment);
-            return kHandled;
+        case kPayPinPad: m.Show(kqx_popup_pin_pad); return kHandled;
+        case kPayModeHold: m.Show(kqx_popup_mode_hold_select); return kHandled;
+        case kPayShow: m.Show(kqx_popup_payment); return kHandled;
         case kPayTransitCharge:
         case kPayTransitCharge + 1:
             m.Show(kqx_popup_confirm);
@@ -774,25 +764,19 @@ eQxStatus prv_route_payment(const tQxRouted& m) {
                 m.IfLive(kqx_popup_payment);
             }
             return kHandled;
-        default:
-            return kHandled;
+        default: return kHandled;
     }
 }
 
 eQxStatus prv_route_window(const tQxRouted& m) {
     switch (prv_u32(m.payload, 0)) {
-        case kWindowAodEnter:
-            m.Show(kqx_popup_aod_clock);
-            return kHandled;
-        case kWindowAodExit:
-            m.IfLive(kqx_popup_aod_clock);
-            return kHandled;
+        case kWindowAodEnter: m.Show(kqx_popup_aod_clock); return kHandled;
+        case kWindowAodExit: m.IfLive(kqx_popup_aod_clock); return kHandled;
         case kWindowAssistantsAway:
             m.IfLive(kqx_popup_halvon_assistant);
             m.IfLive(kqx_popup_voice_assistant);
             return kHandled;
-        default:
-            return kNotHandled;
+        default: return kNotHandled;
     }
 }
 
@@ -832,26 +816,18 @@ eQxStatus prv_route_assistant(const tQxRouted& m, uint8_t popup, uint16_t last) 
 eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const void* payload) {
     const tQxRouted m = {type, subtype, payload};
     switch (type) {
-        case kqx_msg_bt:
-            return prv_route_bt(m);
+        case kqx_msg_bt: return prv_route_bt(m);
         case kqx_msg_hrm:
             if (subtype == kHrmCalibrate) {
                 m.IfLive(kqx_popup_calibrate);
                 return kHandled;
             }
             return kNotHandled;
-        case kqx_msg_goals:
-            m.Show(kqx_popup_celebrate);
-            return kHandled;
-        case kqx_msg_music:
-            return prv_route_music(m);
-        case kqx_msg_alarm:
-            return prv_route_alarm(m);
-        case kqx_msg_payment:
-            return prv_route_payment(m);
-        case kRtmMsgType:
-            m.Show(kqx_popup_rtm);
-            return kHandled;
+        case kqx_msg_goals: m.Show(kqx_popup_celebrate); return kHandled;
+        case kqx_msg_music: return prv_route_music(m);
+        case kqx_msg_alarm: return prv_route_alarm(m);
+        case kqx_msg_payment: return prv_route_payment(m);
+        case kRtmMsgType: m.Show(kqx_popup_rtm); return kHandled;
         case kqx_msg_settings:
             // Every popup that shows a setting hears of it; others may too.
             for (uint8_t id : {kqx_popup_voice_assistant, kqx_popup_halvon_assistant, kqx_popup_voice_service_setup,
@@ -859,40 +835,27 @@ eQxStatus Qxgui_Popups_RouteSystemMessage(uint32_t type, uint16_t subtype, const
                 m.IfLive(id);
             }
             return kNotHandled;
-        case kqx_msg_fwup:
-            m.Show(kqx_popup_fwup);
-            return kHandled;
+        case kqx_msg_fwup: m.Show(kqx_popup_fwup); return kHandled;
         case kqx_msg_exercise_detect:
             if (subtype == kqx_exercise_detect_stop || subtype == kqx_exercise_detect_run) {
                 m.Show(kqx_popup_run_detect);
                 return kHandled;
             }
             return kNotHandled;
-        case kqx_msg_window:
-            return prv_route_window(m);
-        case kqx_msg_switchboard:
-            return prv_route_switchboard(m);
-        case kqx_msg_dictation:
-            m.Show(kqx_popup_dictation);
-            return kHandled;
-        case kqx_msg_voice_assistant:
-            return prv_route_assistant(m, kqx_popup_voice_assistant, kVaLastFollowed);
-        case kqx_msg_azm_nudge:
-            m.Show(kqx_popup_azm_nudge);
-            return kHandled;
-        case kBatSignalMsgType:
-            m.Show(kqx_popup_bat_signal);
-            return kHandled;
-        case kqx_msg_hv_service:
-            return prv_route_assistant(m, kqx_popup_halvon_assistant, kqx_hv_event_tts_finished);
+        case kqx_msg_window: return prv_route_window(m);
+        case kqx_msg_switchboard: return prv_route_switchboard(m);
+        case kqx_msg_dictation: m.Show(kqx_popup_dictation); return kHandled;
+        case kqx_msg_voice_assistant: return prv_route_assistant(m, kqx_popup_voice_assistant, kVaLastFollowed);
+        case kqx_msg_azm_nudge: m.Show(kqx_popup_azm_nudge); return kHandled;
+        case kBatSignalMsgType: m.Show(kqx_popup_bat_signal); return kHandled;
+        case kqx_msg_hv_service: return prv_route_assistant(m, kqx_popup_halvon_assistant, kqx_hv_event_tts_finished);
         case kqx_msg_popup_interrupt:
             for (uint8_t id : {kqx_popup_dictation, kqx_popup_halvon_assistant, kqx_popup_halvon_assistant_error,
                                kqx_popup_voice_assistant}) {
                 m.IfLive(id);
             }
             return kHandled;
-        default:
-            return kNotHandled;
+        default: return kNotHandled;
     }
 }
 
@@ -1129,21 +1092,16 @@ static eQxStatus prv_send_request(uint32_t op, uint8_t index, bool want_reply) {
     request.op = op;
     request.index = index;
     tQxPopupMgrDebugReply reply{};
-    eQxStatus rc = s_send(kSystemAppId, kqx_msg_qa_command, kDebugSubtype, &request,
-                                                 sizeof(request), want_reply ? &reply : nullptr,
-                                                 want_reply ? sizeof(reply) : 0);
+    eQxStatus rc = s_send(kSystemAppId, kqx_msg_qa_command, kDebugSubtype, &request, sizeof(request),
+                          want_reply ? &reply : nullptr, want_reply ? sizeof(reply) : 0);
     if (rc != kqx_ok) {
         return kqx_error;
     }
     return want_reply ? static_cast<eQxStatus>(reply.status) : kqx_ok;
 }
 
-eQxStatus Qxgui_Popups_RequestVoiceAssistantShortcut() {
-    return prv_send_request(kqx_popupmgr_req_shortcut, 3, true);
-}
-eQxStatus Qxgui_Popups_RequestHalvonAssistantShortcut() {
-    return prv_send_request(kqx_popupmgr_req_shortcut, 4, true);
-}
+eQxStatus Qxgui_Popups_RequestVoiceAssistantShortcut() { return prv_send_request(kqx_popupmgr_req_shortcut, 3, true); }
+eQxStatus Qxgui_Popups_RequestHalvonAssistantShortcut() { return prv_send_request(kqx_popupmgr_req_shortcut, 4, true); }
 eQxStatus Qxgui_Popups_RequestVoiceServiceSetupShortcut() {
     return prv_send_request(kqx_popupmgr_req_shortcut, 5, true);
 }
@@ -1153,8 +1111,7 @@ eQxStatus Qxgui_Popups_RequestHideHalvonAssistant() {
 }
 
 // The switcher's side of the debug channel; it sits with the senders, beside the channel.
-eQxStatus Qxgui_PopupMgr_HandleDebugCommand(const void* body, size_t size, tQxGuiAppContext* app,
-                                            PELUview* base_view) {
+eQxStatus Qxgui_PopupMgr_HandleDebugCommand(const void* body, size_t size, tQxGuiAppContext* app, PELUview* base_view) {
     tQxPopupMgrDebugReply reply{};
     eQxStatus rc = kqx_ok;
     if (body == nullptr || size != sizeof(tQxPopupMgrDebugRequest)) {

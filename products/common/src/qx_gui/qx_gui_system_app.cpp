@@ -56,8 +56,8 @@ void prv_set_ready() {
     pthread_cond_broadcast(&s_ready_cond);
 }
 
-tQxVosThreadDesc s_thread_desc = {0, "GuiSystemApp", Qx_Gui_SystemApp_ThreadMain, QX_SYSAPP_STACK_SIZE,
-                                  QX_SYSAPP_PRIORITY, 0, QXAPPID_SYSTEM, 1, {}};
+tQxVosThreadDesc s_thread_desc = {
+    0, "GuiSystemApp", Qx_Gui_SystemApp_ThreadMain, QX_SYSAPP_STACK_SIZE, QX_SYSAPP_PRIORITY, 0, QXAPPID_SYSTEM, 1, {}};
 
 // The launcher comes first: the switcher's own set-up may already launch.
 void prv_created(tQxGuiAppContext* context) {
@@ -70,7 +70,9 @@ void prv_created(tQxGuiAppContext* context) {
 }  // namespace
 
 void Qx_Gui_SystemApp_SetFirstAppArgs(char** args) { s_first_args.store(args); }
-void Qx_Gui_SystemApp_SetExitHook(tQxSysAppExitFn exit_fn) { s_exit.store(exit_fn != nullptr ? exit_fn : prv_plain_exit); }
+void Qx_Gui_SystemApp_SetExitHook(tQxSysAppExitFn exit_fn) {
+    s_exit.store(exit_fn != nullptr ? exit_fn : prv_plain_exit);
+}
 void Qx_Gui_SystemApp_SetDescriptor(const tQxGuiAppDescriptor* descriptor) { s_descriptor_override.store(descriptor); }
 void Qx_Gui_SystemApp_LocaleChanged() {}
 

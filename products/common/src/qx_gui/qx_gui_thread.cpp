@@ -14,7 +14,8 @@ static void prv_dispatch(tQxVosMsgQueueHandle queue, int32_t wait_ms) {
     uint16_t type = 0;
     uint16_t subtype = 0;
     uint32_t time = 0;
-    eQxStatus status = Qx_Vos_MsgQueueReceive(queue, wait_ms, &type, &subtype, &time, payload, sizeof(payload), nullptr);
+    eQxStatus status =
+        Qx_Vos_MsgQueueReceive(queue, wait_ms, &type, &subtype, &time, payload, sizeof(payload), nullptr);
     QX_CHECK_AT(status == kqx_ok, kQxSource, 20);
     (void)Qx_WM_ProcessMessage(type, subtype, time, payload);
 }

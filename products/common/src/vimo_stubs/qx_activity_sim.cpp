@@ -263,12 +263,9 @@ static uint16_t prv_azm_value(uint32_t kind, uint8_t adjusted) {
     switch (kind) {
         case kqx_azm_fat_burn:
         case kqx_azm_cardio:
-        case kqx_azm_peak:
-            return s_azm_zone[kind];
-        case kqx_azm_total:
-            return static_cast<uint16_t>(s_azm_total + (adjusted != 0 ? s_azm_adjust : 0));
-        default:
-            return 0;
+        case kqx_azm_peak: return s_azm_zone[kind];
+        case kqx_azm_total: return static_cast<uint16_t>(s_azm_total + (adjusted != 0 ? s_azm_adjust : 0));
+        default: return 0;
     }
 }
 
@@ -343,9 +340,8 @@ static void prv_credit_zone(uint32_t zone, uint32_t elapsed, uint32_t credit) {
 }
 
 eQxStatus Qxsys_ActivitySim_UpdateAzm() {
-    uint32_t packed =
-        Qx_HrZones_ComputeThresholds(static_cast<uint8_t>(Qxpub_UserProfile_GetRestingHeartRate()),
-                                     Qx_HeartRateZones_GetMaxHeartRate());
+    uint32_t packed = Qx_HrZones_ComputeThresholds(static_cast<uint8_t>(Qxpub_UserProfile_GetRestingHeartRate()),
+                                                   Qx_HeartRateZones_GetMaxHeartRate());
     uint32_t zone3 = packed >> 16;
     tQxHrZoneDefaults defaults{static_cast<uint8_t>(packed & 0xFF), static_cast<uint8_t>((packed >> 8) & 0xFF),
                                static_cast<uint8_t>(zone3 > 0xFF ? 0xFF : zone3)};
@@ -379,17 +375,10 @@ eQxStatus Qxsys_ActivitySim_UpdateAzm() {
     uint32_t elapsed = now - s_azm_last_ms;
     s_azm_last_ms = now;
     switch (Qx_HeartRateZones_DefaultZoneOf(h)) {
-        case 1:
-            prv_credit_zone(kqx_azm_fat_burn, elapsed, 1);
-            break;
-        case 2:
-            prv_credit_zone(kqx_azm_cardio, elapsed, 2);
-            break;
-        case 3:
-            prv_credit_zone(kqx_azm_peak, elapsed, 2);
-            break;
-        default:
-            return kqx_ok;
+        case 1: prv_credit_zone(kqx_azm_fat_burn, elapsed, 1); break;
+        case 2: prv_credit_zone(kqx_azm_cardio, elapsed, 2); break;
+        case 3: prv_credit_zone(kqx_azm_peak, elapsed, 2); break;
+        default: return kqx_ok;
     }
     prv_recompute_azm_total();
     lock.Unlock();

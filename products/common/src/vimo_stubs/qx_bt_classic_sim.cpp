@@ -59,7 +59,6 @@ static tQxVosMsgQueueHandle s_scan_queue = -1;
 static uint32_t s_scan_set = QX_BT_SCAN_SETS - 1;  // so the first scan plays set 0
 static uint32_t s_delivered = 0;
 
-
 static eQxStatus prv_map_result(int32_t result) {
     for (const tQxBtResultMap& row : kResultMap) {
         if (row.result == result) {

@@ -207,8 +207,7 @@ tQxGfxDriverPrimitive* prv_gfx_primitive(uint32_t primitive) {
 }
 
 // a ∩ b; false when they do not meet.
-bool prv_gfx_intersect(int32_t* x, int32_t* y, int32_t* w, int32_t* h, int32_t bx, int32_t by, int32_t bw,
-                       int32_t bh) {
+bool prv_gfx_intersect(int32_t* x, int32_t* y, int32_t* w, int32_t* h, int32_t bx, int32_t by, int32_t bw, int32_t bh) {
     const int32_t x0 = std::max(*x, bx), y0 = std::max(*y, by);
     const int32_t x1 = std::min(*x + *w, bx + bw), y1 = std::min(*y + *h, by + bh);
     *x = x0;

@@ -46,9 +46,22 @@ eQxStatus Qxpub_Bluetooth_HandsfreeObtainCoex();
 // The answers of the simulated call service (tests). Each operation answers
 // its status; a number or the flags are written only when their read answers 0.
 enum eQxHandsfreeSimOp : uint32_t {
-    kqx_hf_connect, kqx_hf_disconnect, kqx_hf_answer, kqx_hf_answer_waiting, kqx_hf_hangup, kqx_hf_release_held,
-    kqx_hf_mute, kqx_hf_unmute, kqx_hf_audio_to_phone, kqx_hf_audio_to_watch, kqx_hf_send_dtmf,
-    kqx_hf_active_number, kqx_hf_held_number, kqx_hf_incoming_number, kqx_hf_call_state, kqx_hf_obtain_coex,
+    kqx_hf_connect,
+    kqx_hf_disconnect,
+    kqx_hf_answer,
+    kqx_hf_answer_waiting,
+    kqx_hf_hangup,
+    kqx_hf_release_held,
+    kqx_hf_mute,
+    kqx_hf_unmute,
+    kqx_hf_audio_to_phone,
+    kqx_hf_audio_to_watch,
+    kqx_hf_send_dtmf,
+    kqx_hf_active_number,
+    kqx_hf_held_number,
+    kqx_hf_incoming_number,
+    kqx_hf_call_state,
+    kqx_hf_obtain_coex,
     kqx_hf_op_count
 };
 struct tQxHandsfreeSim {
@@ -117,8 +130,7 @@ int32_t Qx_GfxDriver_Execute(uint32_t primitive, uint32_t target, const tQxGfxDr
 // commands as queued and every execution. Null removes it.
 struct tQxGfxDriverRecorder {
     void (*add_commands)(uint32_t primitive, const void* commands, uint32_t count, uint32_t command_size);
-    void (*execute)(uint32_t primitive, uint32_t target, const tQxGfxDriverRect* clip,
-                    const tQxGfxDriverPoint* origin);
+    void (*execute)(uint32_t primitive, uint32_t target, const tQxGfxDriverRect* clip, const tQxGfxDriverPoint* origin);
 };
 void Qx_GfxDriver_SetRecorder(const tQxGfxDriverRecorder* recorder);
 // Where fills reach the display (x, y, width, height in display pixels, colour

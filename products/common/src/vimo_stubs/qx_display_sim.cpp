@@ -15,8 +15,7 @@ static void prv_put_u16(uint8_t* out, uint16_t value) {
 
 static uint16_t prv_get_u16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
 
-static eQxStatus prv_write_file(const char* path, const uint8_t* pixels, int32_t width, int32_t height,
-                                int32_t pitch) {
+static eQxStatus prv_write_file(const char* path, const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch) {
     FILE* file = Qx_Vfs_Fopen(path, "wb");
     if (file == nullptr) {
         return kqx_invalid_param;

@@ -51,18 +51,11 @@ eQxStatus Qxsys_ExerciseDetect_Inject(uint32_t event) {
     bool enabled = false;
     switch (event) {
         case kqx_exercise_detect_pause:
-        case kqx_exercise_detect_unpause:
-            enabled = s_pause_enabled.load() != 0;
-            break;
+        case kqx_exercise_detect_unpause: enabled = s_pause_enabled.load() != 0; break;
         case kqx_exercise_detect_stop:
-        case kqx_exercise_detect_resume:
-            enabled = s_stop_enabled.load() != 0;
-            break;
-        case kqx_exercise_detect_run:
-            enabled = true;
-            break;
-        default:
-            return kqx_ok;
+        case kqx_exercise_detect_resume: enabled = s_stop_enabled.load() != 0; break;
+        case kqx_exercise_detect_run: enabled = true; break;
+        default: return kqx_ok;
     }
     tQxVosMsgQueueHandle queue = s_detect_queue.load();
     if (!enabled || queue <= 0 || (s_detect_mask.load() & event) == 0) {
@@ -113,8 +106,7 @@ eQxStatus Qxsys_SwimSim_Lap(uint16_t subtype) {
     record.kind = 32;
     record.one = 1;
     s_lap_mark_s = now;
-    eQxStatus status =
-        Qx_Vos_MsgQueueSend(s_lap_queue, kqx_msg_exercise_stats, subtype, 0, &record, sizeof(record));
+    eQxStatus status = Qx_Vos_MsgQueueSend(s_lap_queue, kqx_msg_exercise_stats, subtype, 0, &record, sizeof(record));
     if (status != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Warning, "SwimSim: lap %u not posted (%d)", static_cast<unsigned>(s_laps),
                     static_cast<int>(status));

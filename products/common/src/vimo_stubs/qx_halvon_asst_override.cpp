@@ -33,14 +33,13 @@ static const char* const kScreenTexts[] = {
 };
 static const char* const kTranscriptions[] = {"Tell me", "Tell me a fact", "Tell me a fact about pandas"};
 static const char* const kChips[QX_HALVON_ASST_CHIP_COUNT] = {
-    "Tell me a fact about pandas.", "What is the weather in Bucharest?", "Who painted the Mona Lisa?",
-    "Start a run.",                 "Set a timer for 10 minutes.",
+    "Tell me a fact about pandas.", "What is the weather in Bucharest?", "Who painted the Mona Lisa?", "Start a run.",
+    "Set a timer for 10 minutes.",
 };
 static const char* const kStateNames[] = {"session_inactive", "idle",       "start_listening",
                                           "active_listening", "processing", "responding"};
 static const char* const kErrorNames[] = {"none",    "general",          "voice_disabled", "comms",
                                           "timeout", "no_voice_timeout", "no_internet"};
-
 
 eQxStatus Qx_HalvonAsstOverride_Enable(uint8_t on) {
     tQxVosLock lock(&s_override_mutex);
@@ -78,9 +77,7 @@ void Qx_HalvonAsstOverride_SetError(int32_t error) { prv_set(&tQxHalvonAsstOverr
 void Qx_HalvonAsstOverride_SetTimerMock(uint8_t on) { prv_set(&tQxHalvonAsstOverride::timer_action, on); }
 void Qx_HalvonAsstOverride_SetAlarmMock(uint8_t on) { prv_set(&tQxHalvonAsstOverride::alarm_action, on); }
 void Qx_HalvonAsstOverride_SetFitnessMock(uint8_t on) { prv_set(&tQxHalvonAsstOverride::fitness_action, on); }
-void Qx_HalvonAsstOverride_SetSuggestionChipsMock(uint8_t on) {
-    prv_set(&tQxHalvonAsstOverride::suggestion_chips, on);
-}
+void Qx_HalvonAsstOverride_SetSuggestionChipsMock(uint8_t on) { prv_set(&tQxHalvonAsstOverride::suggestion_chips, on); }
 
 // One option of the record; false while the override is off.
 static bool prv_option(uint8_t tQxHalvonAsstOverride::*field) {
@@ -218,8 +215,8 @@ int32_t Qx_HalvonAsstOverride_GetState(int32_t* error) {
 
 // Every call takes the next text, whether or not it fits, so the turn moves on
 // just as it would with the real service.
-static eQxStatus prv_next_text(const char* func, const char* const* texts, uint8_t* turn, char* buffer,
-                               uint32_t size, uint32_t* length) {
+static eQxStatus prv_next_text(const char* func, const char* const* texts, uint8_t* turn, char* buffer, uint32_t size,
+                               uint32_t* length) {
     const char* text = nullptr;
     {
         tQxVosLock lock(&s_override_mutex);

@@ -54,8 +54,8 @@ typedef struct {
     } target;
     union {
         char label[QX_HALVON_ASST_LABEL_SIZE];  // create
-        tQxHalvonAsstTimerModify modify;         // modify
-        int32_t add_ms;                          // add time
+        tQxHalvonAsstTimerModify modify;        // modify
+        int32_t add_ms;                         // add time
     } detail;
     uint8_t invalid;
 } tQxHalvonAsstTimerActionEntry;

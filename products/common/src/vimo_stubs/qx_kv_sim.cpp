@@ -33,8 +33,8 @@ static tQxVosLazyMutex s_kv_registry_mutex = {{}, {}, "KvRegistry"};
 static tQxKvStore* s_kv_stores;
 
 eQxStatus Qx_Kv_Init() {
-    eQxStatus status = Qx_Handle_Init(&s_kv_table, s_kv_entries, kQxKvHandleCount, kQxKvHandleCount,
-                                      kQxKvHandleCount, 0, "Kv");
+    eQxStatus status =
+        Qx_Handle_Init(&s_kv_table, s_kv_entries, kQxKvHandleCount, kQxKvHandleCount, kQxKvHandleCount, 0, "Kv");
     QX_CHECK_AT(status == kqx_ok, kQxSource, 52);
     return kqx_ok;
 }
@@ -137,9 +137,7 @@ eQxStatus Qx_Kv_Open(uint32_t store_id, tQxHandle* handle) {
     return kqx_ok;
 }
 
-eQxStatus Qx_Kv_Close(tQxHandle handle) {
-    return Qx_Handle_Delete(&s_kv_table, handle, Qx_Vos_GetCurrentProcessId());
-}
+eQxStatus Qx_Kv_Close(tQxHandle handle) { return Qx_Handle_Delete(&s_kv_table, handle, Qx_Vos_GetCurrentProcessId()); }
 
 // The handle's record with one more reference, held for one operation, so that
 // a close on another thread (the application-exit clean-up) cannot free the
@@ -149,8 +147,8 @@ eQxStatus Qx_Kv_Close(tQxHandle handle) {
 // waits for the mutex and then leaves the record to this operation's release.
 static tQxKvStore* prv_use(tQxHandle handle) {
     tQxVosLock lock(&s_kv_registry_mutex);
-    tQxKvStore* store = static_cast<tQxKvStore*>(
-        Qx_Handle_Get(&s_kv_table, handle, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_any));
+    tQxKvStore* store =
+        static_cast<tQxKvStore*>(Qx_Handle_Get(&s_kv_table, handle, Qx_Vos_GetCurrentProcessId(), kqx_handle_type_any));
     if (store != nullptr) {
         ++store->refs;
     }
@@ -165,8 +163,7 @@ static bool prv_seek_slot(FILE* file, uint16_t key) {
 // prv_use took, given back after the mutex (declared first, so released last).
 using tPrvStoreRef = std::unique_ptr<tQxKvStore, eQxStatus (*)(void*)>;
 
-eQxStatus Qx_Kv_ReadAt(tQxHandle handle, uint16_t key, uint16_t offset, uint16_t size, uint16_t* length,
-                       void* buffer) {
+eQxStatus Qx_Kv_ReadAt(tQxHandle handle, uint16_t key, uint16_t offset, uint16_t size, uint16_t* length, void* buffer) {
     if (buffer == nullptr) {
         return kqx_invalid_param;
     }
@@ -254,8 +251,7 @@ eQxStatus Qx_Kv_Delete(tQxHandle handle, uint16_t key) {
     tQxVosLock lock(&store->mutex, QX_VOS_WAIT_FOREVER, kQxSource, 163);
     FILE* file = store->file;
     const uint8_t header[2] = {0xFF, 0xFF};
-    if (!prv_seek_slot(file, key) || fwrite(header, 1, sizeof(header), file) != sizeof(header) ||
-        fflush(file) != 0) {
+    if (!prv_seek_slot(file, key) || fwrite(header, 1, sizeof(header), file) != sizeof(header) || fflush(file) != 0) {
         clearerr(file);
         return kqx_error;
     }

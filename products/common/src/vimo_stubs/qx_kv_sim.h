@@ -10,8 +10,8 @@
 constexpr uint32_t kqx_kv_store_system = 112;  // system state
 constexpr uint32_t kqx_kv_store_appmgr = 114;  // the installed-application table
 
-constexpr uint32_t kQxKvSlotSize = 2930;      // key k lives at k * 2930
-constexpr uint32_t kQxKvSlotHeader = 4;       // u16 length, 2 unused bytes
+constexpr uint32_t kQxKvSlotSize = 2930;  // key k lives at k * 2930
+constexpr uint32_t kQxKvSlotHeader = 4;   // u16 length, 2 unused bytes
 constexpr uint32_t kQxKvMaxValue = 2926;
 constexpr uint16_t kQxKvLengthDeleted = 0xFFFF;  // 0 and 0xFFFF mean no value
 constexpr uint32_t kQxKvHandleCount = 128;
@@ -25,8 +25,7 @@ eQxStatus Qx_Kv_Open(uint32_t store_id, tQxHandle* handle);
 eQxStatus Qx_Kv_Close(tQxHandle handle);
 eQxStatus Qx_Kv_Read(tQxHandle handle, uint16_t key, uint16_t size, uint16_t* length, void* buffer);
 // 770 when the value goes on past offset + size (the buffer holds the first part).
-eQxStatus Qx_Kv_ReadAt(tQxHandle handle, uint16_t key, uint16_t offset, uint16_t size, uint16_t* length,
-                       void* buffer);
+eQxStatus Qx_Kv_ReadAt(tQxHandle handle, uint16_t key, uint16_t offset, uint16_t size, uint16_t* length, void* buffer);
 // 769 for an odd length or one above 2926; 1 for length 0 (the stored value stays).
 eQxStatus Qx_Kv_Write(tQxHandle handle, uint16_t key, uint16_t length, const void* data);
 eQxStatus Qx_Kv_Delete(tQxHandle handle, uint16_t key);

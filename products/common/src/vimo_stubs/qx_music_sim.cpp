@@ -68,7 +68,6 @@ static uint32_t s_wifi_missing_source = 0;
 // A play state a test put in place of the player's own answer; -1 none.
 static int32_t s_play_state_override = -1;
 
-
 // Caller holds the lock. Messages are posted after it is released.
 static std::array<tQxVosMsgQueueHandle, QX_MUSIC_LISTENERS> prv_listener_queues() {
     std::array<tQxVosMsgQueueHandle, QX_MUSIC_LISTENERS> queues{};

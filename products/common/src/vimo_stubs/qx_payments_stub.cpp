@@ -45,7 +45,6 @@ static std::array<tQxPayCard, QX_PAY_MAX_CARDS> s_cards{};
 static uint32_t s_busy = 0;
 static uint32_t s_console_locked = 0;
 
-
 static bool prv_parse_pin(const char* text, std::array<uint8_t, QX_PAY_PIN_DIGITS>* out) {
     if (text == nullptr || strlen(text) != QX_PAY_PIN_DIGITS || strspn(text, "0123456789") != QX_PAY_PIN_DIGITS) {
         return false;

@@ -5,8 +5,7 @@
 
 #include "qx_private/qx_include/qx_status.h"
 
-eQxStatus Qxsys_EventLog_Record(void* context, uint32_t event_id, uint32_t subtype, const void* bytes,
-                                uint32_t length);
+eQxStatus Qxsys_EventLog_Record(void* context, uint32_t event_id, uint32_t subtype, const void* bytes, uint32_t length);
 // The annotation log: open gives its handle (1); writes go to the debug log.
 uint32_t Qx_AnnotationLog_Open();
 eQxStatus Qx_AnnotationLog_Close(uint32_t handle);

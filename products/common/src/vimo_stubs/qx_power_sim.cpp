@@ -131,8 +131,8 @@ static void prv_post_charger(const tQxChargerSubscriber* record) {
         if ((record->mask & event.bit) == 0) {
             continue;
         }
-        eQxStatus status = Qx_Vos_MsgQueueSend(record->queue, kqx_msg_charger, event.subtype, Qx_Vos_GetTicksMs(),
-                                               nullptr, 0);
+        eQxStatus status =
+            Qx_Vos_MsgQueueSend(record->queue, kqx_msg_charger, event.subtype, Qx_Vos_GetTicksMs(), nullptr, 0);
         if (status != kqx_ok) {
             Qx_DebugLog(kQxDebugLogLevel_Warning, "Charger: event %u to queue %d not posted (%d)",
                         static_cast<unsigned>(event.subtype), static_cast<int>(record->queue),
@@ -221,11 +221,8 @@ eQxStatus Qxpub_Charger_SetTemperatureFault(uint32_t fault) {
         case kqx_charger_fault_hot:
         case kqx_charger_fault_cool:
         case kqx_charger_fault_warm:
-        case kqx_charger_fault_cold:
-            s_temperature_fault.store(fault);
-            return kqx_ok;
-        default:
-            return kqx_invalid_param;
+        case kqx_charger_fault_cold: s_temperature_fault.store(fault); return kqx_ok;
+        default: return kqx_invalid_param;
     }
 }
 

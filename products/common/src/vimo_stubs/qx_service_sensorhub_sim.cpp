@@ -44,8 +44,8 @@ void Qx_ServiceSensorHub_Init() {
     if (s_initialised.load()) {
         return;
     }
-    QX_CHECK_AT(Qx_Handle_Init(&s_handles, s_handle_entries, QX_SENSOR_HANDLES, QX_SENSOR_HANDLES, QX_SENSOR_HANDLES,
-                               0, "SmSnsHb") == kqx_ok,
+    QX_CHECK_AT(Qx_Handle_Init(&s_handles, s_handle_entries, QX_SENSOR_HANDLES, QX_SENSOR_HANDLES, QX_SENSOR_HANDLES, 0,
+                               "SmSnsHb") == kqx_ok,
                 kQxSource, __LINE__);
     for (tQxSensorRecord& record : s_sensors) {
         QX_CHECK_AT(Qx_Vos_MutexCreate(&record.lock, "shubmtx") == kqx_ok, kQxSource, __LINE__);

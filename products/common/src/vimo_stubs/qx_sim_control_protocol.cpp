@@ -35,8 +35,7 @@ static constexpr uint32_t QX_SIMCTL_FILE_IN_PROGRESS = 1;
 static constexpr uint32_t QX_SIMCTL_FILE_SENT = 2;
 
 // A request of ours that waits for the client's result.
-typedef void (*tQxSimCtlResultFn)(tQxJsonRpcCtx* ep, int32_t id, const char* result, uint32_t length,
-                                  uint16_t file_id);
+typedef void (*tQxSimCtlResultFn)(tQxJsonRpcCtx* ep, int32_t id, const char* result, uint32_t length, uint16_t file_id);
 struct tQxSimCtlPendingResponse {
     tQxSimCtlPendingResponse* next;
     uint32_t request_id;
@@ -54,8 +53,8 @@ static uint8_t s_started_app = QX_SIMCTL_NO_APP;
 
 // Bridge states -7..4 by state + 7; the Wi-Fi states never occur here.
 static const char* const kQxSimCtlBridgeNames[] = {
-    "unauthorized", "reconnectBackoff", nullptr, nullptr, nullptr, nullptr, "websocketError",
-    "disconnected", "connecting", "connecting", "connected", "initialized",
+    "unauthorized",   "reconnectBackoff", nullptr,      nullptr,      nullptr,     nullptr,
+    "websocketError", "disconnected",     "connecting", "connecting", "connected", "initialized",
 };
 
 void Qx_SimControlProtocol_NotifyDevBridgeStatus(tQxJsonRpcCtx* ep) {
@@ -90,8 +89,7 @@ void Qx_SimControlProtocol_NotifyDisplayStatus(tQxJsonRpcCtx* ep) {
     }
     char params[128];
     snprintf(params, sizeof(params), "{\"on\":%s,\"aodActive\":%s,\"stayOn\":%s,\"brightness\":%s}",
-             on ? "true" : "false", aod ? "true" : "false", Qxpub_Display_IsStayOn() ? "true" : "false",
-             brightness);
+             on ? "true" : "false", aod ? "true" : "false", Qxpub_Display_IsStayOn() ? "true" : "false", brightness);
     Qx_JsonRpc_SendNotification(ep, "display.status", params);
 }
 
@@ -154,8 +152,8 @@ void Qx_SimControlProtocol_Init() {
     s_initialised = true;
 }
 
-int32_t Qx_SimControlProtocol_HandleResult(tQxJsonRpcCtx* ep, int32_t id, const char* result,
-                                           uint32_t result_length, void* user) {
+int32_t Qx_SimControlProtocol_HandleResult(tQxJsonRpcCtx* ep, int32_t id, const char* result, uint32_t result_length,
+                                           void* user) {
     (void)user;
     if (!s_initialised) {
         return 0;
@@ -176,8 +174,12 @@ int32_t Qx_SimControlProtocol_HandleResult(tQxJsonRpcCtx* ep, int32_t id, const 
 // ---- notifications and requests of ours ----
 
 static const char* const kQxSimCtlTerminationReasons[] = {
-    "ERROR_UNKNOWN",           "ERROR_JS_OUT_OF_MEMORY",      "ERROR_JS_SYSCALL",
-    "ERROR_JS_REF_COUNT_LIMIT", "ERROR_JS_DISABLED_BYTE_CODE", "ERROR_JS_FAILED_INTERNAL_ASSERTION",
+    "ERROR_UNKNOWN",
+    "ERROR_JS_OUT_OF_MEMORY",
+    "ERROR_JS_SYSCALL",
+    "ERROR_JS_REF_COUNT_LIMIT",
+    "ERROR_JS_DISABLED_BYTE_CODE",
+    "ERROR_JS_FAILED_INTERNAL_ASSERTION",
 };
 
 void Qx_SimControlProtocol_NotifyAppRunStatus(tQxJsonRpcCtx* ep, uint16_t subtype, const uint32_t* record) {
@@ -228,8 +230,7 @@ void Qx_SimControlProtocol_NotifyAppInstallStatus(tQxJsonRpcCtx* ep, uint16_t ki
     if (Qxsys_Appmgr_GetAppIndexByUuid(uuid, &index) != kqx_ok ||
         Qx_SimControlProtocol_WriteAppRef(index, object, sizeof(object)) != kqx_ok) {
         if (kind != 3) {
-            Qx_DebugLog(kQxDebugLogLevel_Warning, "app.status %s dropped: the application is no longer known",
-                        status);
+            Qx_DebugLog(kQxDebugLogLevel_Warning, "app.status %s dropped: the application is no longer known", status);
             return;
         }
         // The system application's answer lets the removal go on, so it may be
@@ -314,8 +315,8 @@ static void prv_file_sent(tQxJsonRpcCtx* ep, int32_t id, const char* result, uin
     Qx_AppFileTransferOutgoing_NotifyApp(file_id, QX_SIMCTL_FILE_SENT);
 }
 
-void Qx_SimControlProtocol_SendAppCommFile(tQxJsonRpcCtx* ep, uint16_t file_id, uint32_t app_id,
-                                           const char* host_path, const char* file_name) {
+void Qx_SimControlProtocol_SendAppCommFile(tQxJsonRpcCtx* ep, uint16_t file_id, uint32_t app_id, const char* host_path,
+                                           const char* file_name) {
     char object[256];
     if (Qx_SimControlProtocol_WriteAppRef(app_id, object, sizeof(object)) != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Warning, "appcomm.file for application %u dropped: it is no longer known",
@@ -348,18 +349,10 @@ void Qx_SimControlProtocol_SendAppCommFile(tQxJsonRpcCtx* ep, uint16_t file_id, 
 void Qx_SimControlProtocol_Dispatch(tQxJsonRpcCtx* ep, uint16_t type, uint16_t subtype, const uint8_t* payload,
                                     uint32_t length) {
     switch (type) {
-        case kqx_msg_altimeter:
-            prv_sensor_on_off(ep, "barometer", subtype);
-            break;
-        case kqx_msg_hrm:
-            prv_sensor_on_off(ep, "hrm", subtype);
-            break;
-        case kqx_msg_offwrist:
-            prv_sensor_on_off(ep, "bodypresence", subtype);
-            break;
-        case kqx_msg_gps:
-            prv_sensor_on_off(ep, "gps", subtype);
-            break;
+        case kqx_msg_altimeter: prv_sensor_on_off(ep, "barometer", subtype); break;
+        case kqx_msg_hrm: prv_sensor_on_off(ep, "hrm", subtype); break;
+        case kqx_msg_offwrist: prv_sensor_on_off(ep, "bodypresence", subtype); break;
+        case kqx_msg_gps: prv_sensor_on_off(ep, "gps", subtype); break;
         case kqx_msg_gyroscope:
         case kqx_msg_orientation:
         case kqx_msg_accelerometer:
@@ -398,13 +391,8 @@ void Qx_SimControlProtocol_Dispatch(tQxJsonRpcCtx* ep, uint16_t type, uint16_t s
                 Qx_SimControlProtocol_NotifyDisplayStatus(ep);
             }
             break;
-        case kqx_msg_display:
-            Qx_SimControlProtocol_NotifyDisplayStatus(ep);
-            break;
-        case kqx_msg_devbridge:
-            Qx_SimControlProtocol_NotifyDevBridgeStatus(ep);
-            break;
-        default:
-            break;
+        case kqx_msg_display: Qx_SimControlProtocol_NotifyDisplayStatus(ep); break;
+        case kqx_msg_devbridge: Qx_SimControlProtocol_NotifyDevBridgeStatus(ep); break;
+        default: break;
     }
 }

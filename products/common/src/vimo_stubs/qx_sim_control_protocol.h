@@ -12,12 +12,12 @@
 void Qx_SimControlProtocol_Init();
 
 // The endpoint's handlers: 0 when an answer was sent, else the code the endpoint answers with.
-int32_t Qx_SimControlProtocol_HandleRequest(tQxJsonRpcCtx* ep, const char* id, const char* method,
-                                            const char* params, uint32_t params_length, void* user);
+int32_t Qx_SimControlProtocol_HandleRequest(tQxJsonRpcCtx* ep, const char* id, const char* method, const char* params,
+                                            uint32_t params_length, void* user);
 int32_t Qx_SimControlProtocol_HandleNotification(tQxJsonRpcCtx* ep, const char* method, const char* params,
                                                  uint32_t params_length, void* user);
-int32_t Qx_SimControlProtocol_HandleResult(tQxJsonRpcCtx* ep, int32_t id, const char* result,
-                                           uint32_t result_length, void* user);
+int32_t Qx_SimControlProtocol_HandleResult(tQxJsonRpcCtx* ep, int32_t id, const char* result, uint32_t result_length,
+                                           void* user);
 
 // One message of the notification queue, turned into what the client is told.
 void Qx_SimControlProtocol_Dispatch(tQxJsonRpcCtx* ep, uint16_t type, uint16_t subtype, const uint8_t* payload,
@@ -29,8 +29,8 @@ void Qx_SimControlProtocol_NotifyDisplayStatus(tQxJsonRpcCtx* ep);
 
 // A number member (index selects an array element, -1 none): false after
 // answering -32602 when it is missing, too long or not a whole number.
-bool Qx_SimControlProtocol_ParseNumberFields(tQxJsonRpcCtx* ep, const char* id, const char* text,
-                                             const char* name, int32_t index, double* number);
+bool Qx_SimControlProtocol_ParseNumberFields(tQxJsonRpcCtx* ep, const char* id, const char* text, const char* name,
+                                             int32_t index, double* number);
 
 // Application objects: full {"uuid","buildID","name","isBuiltin"} and reference
 // {"uuid","buildID","name"}; status 3 when a property cannot be read or out is too short.

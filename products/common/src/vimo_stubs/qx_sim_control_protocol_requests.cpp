@@ -78,8 +78,8 @@ static int32_t prv_null(tQxJsonRpcCtx* ep, const char* id) {
     return 0;
 }
 
-bool Qx_SimControlProtocol_ParseNumberFields(tQxJsonRpcCtx* ep, const char* id, const char* text,
-                                             const char* name, int32_t index, double* number) {
+bool Qx_SimControlProtocol_ParseNumberFields(tQxJsonRpcCtx* ep, const char* id, const char* text, const char* name,
+                                             int32_t index, double* number) {
     char value[QX_SIMCTL_NUMBER_SIZE];
     char message[96];
     if (!prv_get(text, name, value, sizeof(value), index)) {
@@ -135,7 +135,8 @@ static int32_t prv_devbridge_connect(tQxJsonRpcCtx* ep, const char* id, const ch
     char authorization[1024];
     if (prv_get(params, "uri", uri, sizeof(uri)) && Qxpub_DeveloperBridge_SetUrl(uri) != kqx_ok) {
         char message[96];
-        snprintf(message, sizeof(message), "uri field must begin with ws:// or wss:// and be at most %u characters long",
+        snprintf(message, sizeof(message),
+                 "uri field must begin with ws:// or wss:// and be at most %u characters long",
                  static_cast<unsigned>(QX_DEVBRIDGE_URL_MAX));
         return prv_invalid(ep, id, message);
     }
@@ -299,7 +300,8 @@ static int32_t prv_appcomm_file(tQxJsonRpcCtx* ep, const char* id, const char* p
     char host[1024] = {};
     eQxVfsAccess access_kind;
     if (Qx_Vfs_ResolveHostPath(virtual_path, host, &access_kind) != kqx_ok || host[0] == '\0' ||
-        Qx_Vfs_CopyHostFile(path, host) != kqx_ok || Qx_AppFileTransfer_DeliverIncoming(virtual_path, app_id) != kqx_ok) {
+        Qx_Vfs_CopyHostFile(path, host) != kqx_ok ||
+        Qx_AppFileTransfer_DeliverIncoming(virtual_path, app_id) != kqx_ok) {
         return QX_JSONRPC_INTERNAL_ERROR;
     }
     return prv_null(ep, id);
@@ -409,11 +411,10 @@ static const tQxSimCtlNumberField kQxSimCtlLocal[] = {
 };
 
 static const tQxSimCtlNumberField kQxSimCtlAdjusted[] = {
-    {"distance", 1000, 0, kU32, [](double v) { return Qxsys_ActivitySim_SetDistanceAdjusted(static_cast<uint32_t>(v)); }},
+    {"distance", 1000, 0, kU32,
+     [](double v) { return Qxsys_ActivitySim_SetDistanceAdjusted(static_cast<uint32_t>(v)); }},
     {"calories", 1, INT16_MIN, INT16_MAX,
-     [](double v) {
-         return Qxsys_ActivitySim_SetCaloriesAdjusted(static_cast<uint16_t>(static_cast<int16_t>(v)));
-     }},
+     [](double v) { return Qxsys_ActivitySim_SetCaloriesAdjusted(static_cast<uint16_t>(static_cast<int16_t>(v))); }},
     {"steps", 1, 0, kU32, [](double v) { return Qxsys_ActivitySim_SetStepsAdjusted(static_cast<uint32_t>(v)); }},
     {"elevationGain", 10, 0, kU16,
      [](double v) { return Qxsys_ActivitySim_SetElevationAdjusted(static_cast<uint16_t>(v)); }},
@@ -444,8 +445,10 @@ static int32_t prv_useractivity(tQxJsonRpcCtx* ep, const char* id, const char* p
     struct {
         const char* name;
         uint32_t goal;
-    } const kGoals[] = {{"distance", kqx_goal_distance},     {"calories", kqx_goal_calorie},
-                        {"steps", kqx_goal_step},            {"elevationGain", kqx_goal_altitude},
+    } const kGoals[] = {{"distance", kqx_goal_distance},
+                        {"calories", kqx_goal_calorie},
+                        {"steps", kqx_goal_step},
+                        {"elevationGain", kqx_goal_altitude},
                         {"activeZoneMinutes", kqx_goal_activeZoneMinDaily}};
     tQxGoalsRecord record = {};
     for (const auto& g : kGoals) {
@@ -496,15 +499,41 @@ static int32_t prv_primarygoal(tQxJsonRpcCtx* ep, const char* id, const char* pa
 static int32_t prv_userprofile(tQxJsonRpcCtx* ep, const char* id, const char* params) {
     uint16_t old_bmr = Qxpub_UserProfile_GetBmr();
     static const tQxSimCtlNumberField kProfile[] = {
-        {"age", 1, 0, kU8, [](double v) { Qxpub_UserProfile_SetAge(static_cast<uint8_t>(v)); return kqx_ok; }},
-        {"height", 1000, 0, kU16, [](double v) { Qxpub_UserProfile_SetHeight(static_cast<uint16_t>(v)); return kqx_ok; }},
-        {"weight", 10, 0, kU16, [](double v) { Qxpub_UserProfile_SetWeight(static_cast<uint16_t>(v)); return kqx_ok; }},
+        {"age", 1, 0, kU8,
+         [](double v) {
+             Qxpub_UserProfile_SetAge(static_cast<uint8_t>(v));
+             return kqx_ok;
+         }},
+        {"height", 1000, 0, kU16,
+         [](double v) {
+             Qxpub_UserProfile_SetHeight(static_cast<uint16_t>(v));
+             return kqx_ok;
+         }},
+        {"weight", 10, 0, kU16,
+         [](double v) {
+             Qxpub_UserProfile_SetWeight(static_cast<uint16_t>(v));
+             return kqx_ok;
+         }},
         {"restingHeartRate", 1, 0, kU8,
-         [](double v) { Qxpub_UserProfile_SetRestingHeartRate(static_cast<uint8_t>(v)); return kqx_ok; }},
+         [](double v) {
+             Qxpub_UserProfile_SetRestingHeartRate(static_cast<uint8_t>(v));
+             return kqx_ok;
+         }},
         {"bmr", 10000.0 / 24 / 60, 0, kU16,
-         [](double v) { Qxpub_UserProfile_SetBmr(static_cast<uint16_t>(v)); return kqx_ok; }},
-        {"walk", 1000, 0, kU16, [](double v) { Qxpub_UserProfile_SetWalkStride(static_cast<uint16_t>(v)); return kqx_ok; }},
-        {"run", 1000, 0, kU16, [](double v) { Qxpub_UserProfile_SetRunStride(static_cast<uint16_t>(v)); return kqx_ok; }},
+         [](double v) {
+             Qxpub_UserProfile_SetBmr(static_cast<uint16_t>(v));
+             return kqx_ok;
+         }},
+        {"walk", 1000, 0, kU16,
+         [](double v) {
+             Qxpub_UserProfile_SetWalkStride(static_cast<uint16_t>(v));
+             return kqx_ok;
+         }},
+        {"run", 1000, 0, kU16,
+         [](double v) {
+             Qxpub_UserProfile_SetRunStride(static_cast<uint16_t>(v));
+             return kqx_ok;
+         }},
     };
     if (!prv_apply_numbers(ep, id, params, kProfile, sizeof(kProfile) / sizeof(kProfile[0]))) {
         return 0;
@@ -563,11 +592,14 @@ struct tQxSimCtlSettingValue {
 
 static constexpr size_t QX_SIMCTL_SETTINGS_MAX = 16;
 
-static const tQxSimCtlSettingChoice kQxUsMetric[] = {{"us", 0, false, 0}, {"metric", 1, false, 0}, {nullptr, 0, false, 0}};
-static const tQxSimCtlSettingChoice kQxFahrenheitCelsius[] = {{"F", 0, false, 0}, {"C", 1, false, 0}, {nullptr, 0, false, 0}};
+static const tQxSimCtlSettingChoice kQxUsMetric[] = {
+    {"us", 0, false, 0}, {"metric", 1, false, 0}, {nullptr, 0, false, 0}};
+static const tQxSimCtlSettingChoice kQxFahrenheitCelsius[] = {
+    {"F", 0, false, 0}, {"C", 1, false, 0}, {nullptr, 0, false, 0}};
 static const tQxSimCtlSettingChoice kQxBodyWeight[] = {
     {"us", 0, true, 2}, {"metric", 1, false, 0}, {"stone", 2, true, 0}, {nullptr, 0, false, 0}};
-static const tQxSimCtlSettingChoice kQxTrueFalse[] = {{"true", 1, false, 0}, {"false", 0, false, 0}, {nullptr, 0, false, 0}};
+static const tQxSimCtlSettingChoice kQxTrueFalse[] = {
+    {"true", 1, false, 0}, {"false", 0, false, 0}, {nullptr, 0, false, 0}};
 static const tQxSimCtlSettingChoice kQxFirstDay[] = {{"0", 0, false, 0}, {"1", 1, false, 0}, {nullptr, 0, false, 0}};
 static const tQxSimCtlSettingChoice kQxClock[] = {{"12h", 0, false, 0}, {"24h", 1, false, 0}, {nullptr, 0, false, 0}};
 
@@ -733,8 +765,7 @@ static int32_t prv_power_update(tQxJsonRpcCtx* ep, const char* id, const char* p
     // The battery refuses levels above 100; below 0 or above 255 is refused here
     // rather than wrapped into some other level.
     double percent = std::trunc(level * 100);
-    if (!(percent >= 0 && percent <= 255) ||
-        Qxpub_Battery_SetLevel(static_cast<uint8_t>(percent)) != kqx_ok) {
+    if (!(percent >= 0 && percent <= 255) || Qxpub_Battery_SetLevel(static_cast<uint8_t>(percent)) != kqx_ok) {
         return QX_JSONRPC_INTERNAL_ERROR;
     }
     return prv_null(ep, id);
@@ -842,8 +873,8 @@ static bool prv_needs_params(const char* method) {
     return strcmp(method, "initialize") != 0 && strcmp(method, "apps.status") != 0;
 }
 
-int32_t Qx_SimControlProtocol_HandleRequest(tQxJsonRpcCtx* ep, const char* id, const char* method,
-                                            const char* params, uint32_t params_length, void* user) {
+int32_t Qx_SimControlProtocol_HandleRequest(tQxJsonRpcCtx* ep, const char* id, const char* method, const char* params,
+                                            uint32_t params_length, void* user) {
     (void)user;
     typedef int32_t (*tHandler)(tQxJsonRpcCtx*, const char*, const char*);
     static const struct {
@@ -894,7 +925,6 @@ int32_t Qx_SimControlProtocol_HandleNotification(tQxJsonRpcCtx* ep, const char* 
     (void)ep;
     (void)params_length;
     (void)user;
-    Qx_DebugLog(kQxDebugLogLevel_Debug, "Unknown notification method: %s %s", method,
-                params != nullptr ? params : "");
+    Qx_DebugLog(kQxDebugLogLevel_Debug, "Unknown notification method: %s %s", method, params != nullptr ? params : "");
     return QX_JSONRPC_METHOD_NOT_FOUND;
 }

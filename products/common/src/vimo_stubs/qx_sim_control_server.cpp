@@ -57,8 +57,8 @@ static char s_tx_params[QX_SIMCTL_BUFFER_SIZE];
 static char s_receive_buffer[QX_SIMCTL_BUFFER_SIZE + 1];
 static int32_t s_display_handle = 0;
 
-static int32_t prv_ignore_error(tQxJsonRpcCtx* ep, const char* id, int32_t code, const char* message,
-                                const char* data, uint32_t data_length, void* user) {
+static int32_t prv_ignore_error(tQxJsonRpcCtx* ep, const char* id, int32_t code, const char* message, const char* data,
+                                uint32_t data_length, void* user) {
     (void)ep;
     (void)id;
     (void)code;
@@ -75,8 +75,12 @@ static void prv_send_text(tQxJsonRpcCtx* ep, const char* message, uint32_t lengt
 }
 
 static const tQxJsonRpcTemplate kQxSimCtlEndpoint = {
-    Qx_SimControlProtocol_HandleRequest, Qx_SimControlProtocol_HandleNotification,
-    Qx_SimControlProtocol_HandleResult, prv_ignore_error, prv_send_text, nullptr,
+    Qx_SimControlProtocol_HandleRequest,
+    Qx_SimControlProtocol_HandleNotification,
+    Qx_SimControlProtocol_HandleResult,
+    prv_ignore_error,
+    prv_send_text,
+    nullptr,
 };
 
 static void prv_lock() {
@@ -184,11 +188,11 @@ eQxStatus Qx_SimControlServer_Start(const char* host, uint16_t port) {
         return created;
     }
     s_port = bound;
-    s_receiving = Qx_JsonRpc_Create(&kQxSimCtlEndpoint, &kQxJsonFieldReader, s_rx_values, s_rx_params,
-                                    QX_SIMCTL_BUFFER_SIZE);
+    s_receiving =
+        Qx_JsonRpc_Create(&kQxSimCtlEndpoint, &kQxJsonFieldReader, s_rx_values, s_rx_params, QX_SIMCTL_BUFFER_SIZE);
     QX_CHECK_AT(s_receiving != nullptr, kQxSource, __LINE__);
-    s_sending = Qx_JsonRpc_Create(&kQxSimCtlEndpoint, &kQxJsonFieldReader, s_tx_values, s_tx_params,
-                                  QX_SIMCTL_BUFFER_SIZE);
+    s_sending =
+        Qx_JsonRpc_Create(&kQxSimCtlEndpoint, &kQxJsonFieldReader, s_tx_values, s_tx_params, QX_SIMCTL_BUFFER_SIZE);
     QX_CHECK_AT(s_sending != nullptr, kQxSource, __LINE__);
 
     tQxVosMsgQueueHandle notify = s_notify_queue.load();
@@ -359,8 +363,7 @@ void Qx_SimControlServer_Thread(void* arg) {
 
 void Qx_SimControlServer_NotifyThread(void* arg) {
     (void)arg;
-    tQxVosMsgQueueHandle queue =
-        prv_open_queue("SimControlNotif", kqx_init_stage_sim_control_notif, &s_notify_queue);
+    tQxVosMsgQueueHandle queue = prv_open_queue("SimControlNotif", kqx_init_stage_sim_control_notif, &s_notify_queue);
     for (;;) {
         uint8_t payload[QX_SIMCTL_QUEUE_MSG_SIZE];
         uint16_t type = 0;
@@ -386,8 +389,7 @@ void Qx_SimControlServer_NotifyAppStatus(const uint32_t* record) {
     }
 }
 
-void Qx_SimControlServer_NotifyAppCommFile(uint32_t app_id, uint32_t file_id, const char* path,
-                                           const char* file_name) {
+void Qx_SimControlServer_NotifyAppCommFile(uint32_t app_id, uint32_t file_id, const char* path, const char* file_name) {
     tQxSimCtlAppFileNotice* notice = static_cast<tQxSimCtlAppFileNotice*>(calloc(1, sizeof(tQxSimCtlAppFileNotice)));
     QX_CHECK_AT(notice != nullptr, kQxSource, __LINE__);
     notice->app_id = app_id;
@@ -401,8 +403,8 @@ void Qx_SimControlServer_NotifyAppCommFile(uint32_t app_id, uint32_t file_id, co
     }
     notice->terminator = '\0';
     tQxVosMsgQueueHandle queue = s_notify_queue.load();
-    if (queue <= 0 || Qx_Vos_MsgQueueSend(queue, kqx_msg_appcomm, QX_SIMCTL_APPCOMM_FILE, Qx_Vos_GetTimeMs(),
-                                          &notice, sizeof(notice)) != kqx_ok) {
+    if (queue <= 0 || Qx_Vos_MsgQueueSend(queue, kqx_msg_appcomm, QX_SIMCTL_APPCOMM_FILE, Qx_Vos_GetTimeMs(), &notice,
+                                          sizeof(notice)) != kqx_ok) {
         free(notice);
     }
 }

@@ -106,8 +106,10 @@ static constexpr uint16_t kAlarmRestartMsgType = 22;
 tQxSimOptions qx_sim_options = {};
 char qx_sim_autotest_input[QX_SIM_AUTOTEST_INPUT_SIZE] = {};
 
-#define QX_SIM_THREAD_ROW(name, entry, stack, priority) \
-    { 0, name, entry, stack, priority, 0, static_cast<uint8_t>(QXAPPID_SYSTEM), 1, {} }
+#define QX_SIM_THREAD_ROW(name, entry, stack, priority)                                 \
+    {                                                                                   \
+        0, name, entry, stack, priority, 0, static_cast<uint8_t>(QXAPPID_SYSTEM), 1, {} \
+    }
 
 // Names are kept to the 11 characters the thread table compares.
 const tQxVosThreadDesc qx_sim_thread_table[QX_SIM_THREAD_COUNT] = {
@@ -263,7 +265,7 @@ static void prv_set_autotest_input(const tQxSimOptions* options) {
     DIR* dir = opendir(qx_sim_autotest_input);
     if (dir == nullptr) {
         Qx_Print_Format("%s(ERROR): AUTOTEST_INPUT path %s does not exist or is not a directory\r\n", kMain,
-                  qx_sim_autotest_input);
+                        qx_sim_autotest_input);
         return;
     }
     closedir(dir);
@@ -274,7 +276,6 @@ static void prv_set_autotest_input(const tQxSimOptions* options) {
         Qx_Print_Format("%s(ERROR): failed to defined AUTOTEST_INPUT\r\n", kMain);
     }
 }
-
 
 // The upper layers' answers to calls the lower ones make through hooks.
 static void prv_assert_sink(const char* line) { pelu_log("%s", line); }
@@ -302,7 +303,11 @@ static eQxStatus prv_js_console_at(uint32_t kind, const char* source, int32_t li
 }
 static eQxStatus prv_js_trace(uint32_t kind, const char* text, uint64_t frame_count, char* const* sources,
                               const uint32_t* lines, const uint32_t* columns) {
-    const tQxDevBridgeTraceMsg msg = {kind, text, frame_count, sources, reinterpret_cast<const int32_t*>(lines),
+    const tQxDevBridgeTraceMsg msg = {kind,
+                                      text,
+                                      frame_count,
+                                      sources,
+                                      reinterpret_cast<const int32_t*>(lines),
                                       reinterpret_cast<const int32_t*>(columns)};
     return Qxpub_DeveloperBridge_SendTraceMessage(&msg);
 }
@@ -319,10 +324,13 @@ static eQxStatus prv_service_kill(uint32_t process) {
     }
     return kqx_ok;
 }
-static const tQxServiceLauncherHooks kServiceLauncherHooks = {
-    Qxsys_ProcessMgr_CreateProcess,        prv_service_kill, Qxsys_ProcessMgr_ReleaseProcess,
-    Qxsys_ProcessMgr_RegisterExitQueue,    Qxpub_DeveloperBridge_NotifyLifecycle, prv_service_console,
-    nullptr};
+static const tQxServiceLauncherHooks kServiceLauncherHooks = {Qxsys_ProcessMgr_CreateProcess,
+                                                              prv_service_kill,
+                                                              Qxsys_ProcessMgr_ReleaseProcess,
+                                                              Qxsys_ProcessMgr_RegisterExitQueue,
+                                                              Qxpub_DeveloperBridge_NotifyLifecycle,
+                                                              prv_service_console,
+                                                              nullptr};
 
 static const tQxPlumoportHostHooks kJsHostHooks = {Qxpub_DeveloperBridge_SendEvalResult,
                                                    Qxpub_DeveloperBridge_NotifyLifecycle,
@@ -355,14 +363,10 @@ static eQxStatus prv_app_log_event(uint32_t kind, uint32_t subtype, const void* 
     return Qxpubdnt_App_LogEvent(static_cast<uint8_t>(kind), static_cast<uint8_t>(subtype), data, length);
 }
 
-static const tQxGuiToolHooks kGuiToolHooks = {Qx_MfgSimXml_LockGuiContextHook,
-                                              Qx_MfgSimXml_UnlockGuiContext,
-                                              prv_notify_app_status,
-                                              Qx_MfgApp_GetDebugElementId,
-                                              Qxpub_DeveloperBridge_GetState,
-                                              prv_devbridge_console,
-                                              prv_devbridge_lifecycle,
-                                              prv_app_log_event,
+static const tQxGuiToolHooks kGuiToolHooks = {Qx_MfgSimXml_LockGuiContextHook, Qx_MfgSimXml_UnlockGuiContext,
+                                              prv_notify_app_status,           Qx_MfgApp_GetDebugElementId,
+                                              Qxpub_DeveloperBridge_GetState,  prv_devbridge_console,
+                                              prv_devbridge_lifecycle,         prv_app_log_event,
                                               Qxpubdnt_App_DebugCommandResult};
 
 // The system application's end is the process's end.
@@ -383,8 +387,8 @@ static PELUview* prv_top_view(void* context) {
 static int32_t prv_context_window(void* context) {
     return appCommon_GetWindow(static_cast<const tQxGuiAppContext*>(context));
 }
-static const tQxMfgSimXmlGuiOps kMfgSimXmlGuiOps = {Qxgui_PopupMgr_IsAppRunning, prv_app_context,
-                                                    prv_system_context, prv_top_view, prv_context_window};
+static const tQxMfgSimXmlGuiOps kMfgSimXmlGuiOps = {Qxgui_PopupMgr_IsAppRunning, prv_app_context, prv_system_context,
+                                                    prv_top_view, prv_context_window};
 
 static const tQxMfgPopupCatalogue kMfgPopupCatalogue = {Qxgui_Popups_GetDescriptor, Qxgui_Popups_TriggerShortcut};
 
@@ -396,10 +400,9 @@ static bool prv_mfg_call_fields(tQxMfgCallPopupFields* out) {
     }
     static_assert(sizeof(d->slot1.number.text) == QX_MFG_CALL_NUMBER_SIZE, "the console's number size");
     static_assert(sizeof(d->ended_text) == QX_MFG_CALL_ENDED_SIZE, "the console's ended-call text size");
-    *out = tQxMfgCallPopupFields{&d->state,         &d->call_count,        &d->answer_pending,
-                                 &d->on_hold,       &d->battery_level,     &d->battery_overridden,
-                                 d->slot1.number.text, d->slot2.number.text, d->ended_text,
-                                 &d->slot1.start_time};
+    *out = tQxMfgCallPopupFields{&d->state,         &d->call_count,         &d->answer_pending,   &d->on_hold,
+                                 &d->battery_level, &d->battery_overridden, d->slot1.number.text, d->slot2.number.text,
+                                 d->ended_text,     &d->slot1.start_time};
     return true;
 }
 static void prv_mfg_call_set_timeout(uint32_t ms) {
@@ -727,7 +730,9 @@ static void prv_scheduler(const tQxServiceMsg* m) {
 static void prv_snooze(const tQxServiceMsg* m) {
     Qx_Switchboard_EndpointSnooze_HandleTimer(m->type, m->subtype, m->time, prv_payload_word(m));
 }
-static void prv_ttl(const tQxServiceMsg* m) { Qx_Switchboard_Ttl_HandleTimer(m->type, m->subtype, m->time, m->payload); }
+static void prv_ttl(const tQxServiceMsg* m) {
+    Qx_Switchboard_Ttl_HandleTimer(m->type, m->subtype, m->time, m->payload);
+}
 
 static const tQxServiceDispatchRow kServiceDispatch[] = {
     {kqx_msg_button, kAnySubtype, "Qx_ServiceButton_HandleMsg", prv_button},

@@ -267,8 +267,8 @@ eQxStatus Qx_Vfs_NormalizePath(char* path) {
     // segment is a name would gain a leading "/" that the caller's buffer may not
     // hold, so it stays relative and keeps every segment.
     const size_t first = strcspn(path, "/\\");
-    const bool name_first = first > 0 && !(first == 1 && path[0] == '.') &&
-                            !(first == 2 && path[0] == '.' && path[1] == '.');
+    const bool name_first =
+        first > 0 && !(first == 1 && path[0] == '.') && !(first == 2 && path[0] == '.' && path[1] == '.');
     std::string text(path);
     prv_normalize(text);
     if (name_first && !text.empty()) {
@@ -641,19 +641,15 @@ static eQxVfsProbe prv_probe_links(const std::string& path) {
         return kqx_vfs_probe_present;
     }
     switch (err) {
-        case EISDIR:
-            return kqx_vfs_probe_present;
-        case ENOTDIR:
-            return path.size() <= kQxVfsPlainMissingMax ? kqx_vfs_probe_present : kqx_vfs_probe_linked;
-        case ENOENT:
-            return path.size() <= kQxVfsPlainMissingMax ? kqx_vfs_probe_missing : kqx_vfs_probe_linked;
+        case EISDIR: return kqx_vfs_probe_present;
+        case ENOTDIR: return path.size() <= kQxVfsPlainMissingMax ? kqx_vfs_probe_present : kqx_vfs_probe_linked;
+        case ENOENT: return path.size() <= kQxVfsPlainMissingMax ? kqx_vfs_probe_missing : kqx_vfs_probe_linked;
         case ENOSYS:
         case EPERM:
             // An older kernel, or a sandbox that filters the call.
             s_no_link_free_lookup.store(true, std::memory_order_relaxed);
             return kqx_vfs_probe_linked;
-        default:
-            return kqx_vfs_probe_linked;
+        default: return kqx_vfs_probe_linked;
     }
 }
 
@@ -812,8 +808,8 @@ static eQxVfsFolderState prv_row_folder(const tQxVfsView& view, const char* base
 
 // found, when given, tells what the look-up saw of the host path (linked when
 // the path is unmapped or was resolved part by part).
-static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, const char* path,
-                        std::string& host, eQxVfsAccess& access, eQxVfsProbe* found = nullptr) {
+static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, const char* path, std::string& host,
+                        eQxVfsAccess& access, eQxVfsProbe* found = nullptr) {
     host.clear();
     access = kqx_vfs_access_none;
     if (found != nullptr) {
@@ -984,8 +980,7 @@ static void prv_resolve_host(uint32_t pid, const char* path, std::string& host, 
     }
 }
 
-eQxStatus Qx_Vfs_ResolveHostPathAs(uint32_t process_id, const char* path, char* host_out,
-                                   eQxVfsAccess* access) {
+eQxStatus Qx_Vfs_ResolveHostPathAs(uint32_t process_id, const char* path, char* host_out, eQxVfsAccess* access) {
     uint32_t pid = process_id < kQxVfsProcessCount ? process_id : QXAPPID_SYSTEM;
     // The thread's own text keeps its room from one call to the next.
     tQxVfsScratch* block = prv_scratch();
@@ -1068,8 +1063,7 @@ static FILE* prv_rewrite_autotest_path(const char* path, const char* mode) {
                 zip_read = true;
             }
         }
-        if (!zip_read && !input_file && strstr(path, "autotest") == nullptr &&
-            strstr(path, ".cli") == nullptr) {
+        if (!zip_read && !input_file && strstr(path, "autotest") == nullptr && strstr(path, ".cli") == nullptr) {
             return nullptr;
         }
     }
@@ -1191,9 +1185,7 @@ DIR* Qx_Vfs_Opendir(const char* path) { return opendir(prv_host(path).c_str()); 
 
 int Qx_Vfs_Mkdir(const char* path, mode_t mode) { return mkdir(prv_host(path).c_str(), mode); }
 
-int Qx_Vfs_Rename(const char* from, const char* to) {
-    return rename(prv_host(from).c_str(), prv_host(to).c_str());
-}
+int Qx_Vfs_Rename(const char* from, const char* to) { return rename(prv_host(from).c_str(), prv_host(to).c_str()); }
 
 // A file's extended attributes go with it: they are dropped before host (the
 // host path of path) is removed by remover.
@@ -1490,8 +1482,8 @@ eQxStatus Qx_Vfs_CopyHostFile(const char* src_host_path, const char* dst_host_pa
     // link): opening it "wb" would empty the source before it is read.
     struct stat from_st;
     struct stat to_st;
-    if (fstat(fileno(src), &from_st) == 0 && stat(dst_host_path, &to_st) == 0 &&
-        from_st.st_dev == to_st.st_dev && from_st.st_ino == to_st.st_ino) {
+    if (fstat(fileno(src), &from_st) == 0 && stat(dst_host_path, &to_st) == 0 && from_st.st_dev == to_st.st_dev &&
+        from_st.st_ino == to_st.st_ino) {
         fclose(src);
         return kqx_ok;
     }

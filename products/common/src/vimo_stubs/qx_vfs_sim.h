@@ -27,7 +27,7 @@ struct tQxVfsMountRow {
     uint16_t access;  // eQxVfsAccess
 };
 
-constexpr uint32_t kQxVfsPathMax = 256;       // a virtual path buffer; 254 characters made absolute
+constexpr uint32_t kQxVfsPathMax = 256;  // a virtual path buffer; 254 characters made absolute
 constexpr uint32_t kQxVfsAbsPathChars = 254;
 constexpr uint32_t kQxVfsHostPathMax = 1024;  // every host path buffer; 1023 characters
 constexpr uint32_t kQxVfsMountRowCount = 26;
@@ -65,8 +65,7 @@ char* Qx_Vfs_MakeAbsolutePath(const char* path, char* out);  // out holds 256 by
 eQxStatus Qx_Vfs_ResolvePath(const char* base, const char* path, char* host_out, eQxVfsAccess* access);
 eQxStatus Qx_Vfs_ResolveHostPath(const char* path, char* host_out, eQxVfsAccess* access);
 // As Qx_Vfs_ResolveHostPath, but seen from process_id's working folder and mount rows.
-eQxStatus Qx_Vfs_ResolveHostPathAs(uint32_t process_id, const char* path, char* host_out,
-                                   eQxVfsAccess* access);
+eQxStatus Qx_Vfs_ResolveHostPathAs(uint32_t process_id, const char* path, char* host_out, eQxVfsAccess* access);
 // which 0: under the root, 1: under the overlay root; 0 or -1 with errno.
 int Qx_Vfs_Access(const char* path, int which, int mode, char* host_out, eQxVfsAccess* access);
 

@@ -6,8 +6,8 @@
 
 // The C library's assertion failure, reached directly so that it fires whether
 // or not the build keeps assert().
-extern "C" void __assert_fail(const char* assertion, const char* file, unsigned int line,
-                              const char* function) noexcept __attribute__((noreturn));
+extern "C" void __assert_fail(const char* assertion, const char* file, unsigned int line, const char* function) noexcept
+    __attribute__((noreturn));
 
 constexpr uint32_t kSettingSpeechOutput = 49;
 

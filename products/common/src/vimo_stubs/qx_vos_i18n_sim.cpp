@@ -32,7 +32,9 @@ eQxStatus Qx_Vos_I18n_GetTextMaxLength(const void* table, uint32_t* length, cons
     return Uifwk_I18n_GetTextMaxLength(table, length, key);
 }
 
-eQxStatus Qx_Vos_I18n_LocaleToString(uint32_t locale, char* buffer) { return Uifwk_I18n_LocaleToString(locale, buffer); }
+eQxStatus Qx_Vos_I18n_LocaleToString(uint32_t locale, char* buffer) {
+    return Uifwk_I18n_LocaleToString(locale, buffer);
+}
 
 eQxStatus Qx_Vos_I18n_SysLocaleGetText(uint32_t string_id, char* buffer, uint64_t size, uint32_t* length) {
     return Uifwk_I18n_SysLocaleGetText(string_id, buffer, size, length);

@@ -97,8 +97,8 @@ struct sQxWebSocket {
     uint16_t hang_up_status;  // a close the next writable turn carries out (0: none)
     bool draining;            // that close frame is out: input is dropped until the peer's close
     bool close_timeout_set;   // a closed record's connection is hung up if it stays stuck
-    bool rx_paused;         // the connection is not read until the owner catches up
-    bool rx_resume_wanted;  // ... and the owner has: the service thread reads it again
+    bool rx_paused;           // the connection is not read until the owner catches up
+    bool rx_resume_wanted;    // ... and the owner has: the service thread reads it again
     tQxWsFrame* frames;
     uint32_t frame_count;
     uint8_t close_requested;
@@ -110,16 +110,16 @@ struct sQxWebSocket {
     bool connect_pending;  // the service thread still has to ask the library
     bool want_write;
     bool kill_pending;
-    bool data_announced;  // a data event is out that no read has answered with "none" yet
-    bool assembly_cut;    // the message being assembled outgrew the owner's limit
-    bool close_unsent;                // the closing event found the owner's queue full
-    tQxWebSocketClose unsent_close;   // ... and waits here for room
+    bool data_announced;             // a data event is out that no read has answered with "none" yet
+    bool assembly_cut;               // the message being assembled outgrew the owner's limit
+    bool close_unsent;               // the closing event found the owner's queue full
+    tQxWebSocketClose unsent_close;  // ... and waits here for room
     char host[QX_WS_URL_PART_SIZE];
     char path[QX_WS_URL_PART_SIZE];
     uint16_t port;
     bool tls;
-    uint64_t serial;  // tells a lookup's record from a later one at the same address
-    uint8_t lookup;   // eQxWsLookup
+    uint64_t serial;                 // tells a lookup's record from a later one at the same address
+    uint8_t lookup;                  // eQxWsLookup
     char address[INET6_ADDRSTRLEN];  // the host's numeric address once looked up
 };
 
@@ -331,8 +331,7 @@ static void prv_post_unsent_close(sQxWebSocket* ws) {
     if (!ws->close_unsent) {
         return;
     }
-    if (ws->owner_gone ||
-        prv_post_close_record(ws, &ws->unsent_close) == kqx_ok) {
+    if (ws->owner_gone || prv_post_close_record(ws, &ws->unsent_close) == kqx_ok) {
         ws->close_unsent = false;
     }
 }
@@ -823,8 +822,8 @@ static void prv_source_revision(char* out, size_t size) { snprintf(out, size, "%
 static bool prv_add_header(struct lws* wsi, const char* name, const char* value, unsigned char** p,
                            unsigned char* end) {
     return lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
-                                       reinterpret_cast<const unsigned char*>(value),
-                                       static_cast<int>(strlen(value)), p, end) == 0;
+                                       reinterpret_cast<const unsigned char*>(value), static_cast<int>(strlen(value)),
+                                       p, end) == 0;
 }
 
 static int prv_append_headers(struct lws* wsi, void* in, size_t len) {
@@ -874,7 +873,8 @@ static bool prv_append_fragment(sQxWebSocket* ws, const void* in, size_t len, ui
     }
     if (ws->max_message_size != 0 && ws->assembly_length + len > ws->max_message_size) {
         if (!ws->assembly_cut) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket message longer than %u bytes from the peer: cut to that length",
+            Qx_DebugLog(kQxDebugLogLevel_Error,
+                        "Websocket message longer than %u bytes from the peer: cut to that length",
                         ws->max_message_size);
         }
         ws->assembly_cut = true;
@@ -1079,8 +1079,8 @@ static int prv_writable(sQxWebSocket* ws, struct lws* wsi) {
     if (ws->is_client && piece > QX_WS_CLIENT_PIECE_SIZE) {
         piece = QX_WS_CLIENT_PIECE_SIZE;
     }
-    int flags = frame->sent == 0 ? (frame->type == kFrameBinary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT)
-                                 : LWS_WRITE_CONTINUATION;
+    int flags =
+        frame->sent == 0 ? (frame->type == kFrameBinary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT) : LWS_WRITE_CONTINUATION;
     if (piece < rest) {
         flags |= LWS_WRITE_NO_FIN;
     }
@@ -1157,7 +1157,8 @@ static int prv_filter_uri(struct lws* wsi) {
     bool has_origin = lws_hdr_total_length(wsi, WSI_TOKEN_ORIGIN) > 0;
     if (expected == nullptr) {
         if (has_origin) {
-            Qx_DebugLog(kQxDebugLogLevel_Warning, "WS connection with an Origin header refused (QX_SIMCONTROL_URI not set)");
+            Qx_DebugLog(kQxDebugLogLevel_Warning,
+                        "WS connection with an Origin header refused (QX_SIMCONTROL_URI not set)");
             return 1;
         }
         return 0;
@@ -1174,8 +1175,7 @@ static int prv_filter_uri(struct lws* wsi) {
 int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
     (void)user;
     switch (reason) {
-        case LWS_CALLBACK_GET_THREAD_ID:
-            return static_cast<int>(Qx_Vos_ThreadGetCurrent());
+        case LWS_CALLBACK_GET_THREAD_ID: return static_cast<int>(Qx_Vos_ThreadGetCurrent());
         case LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER:
         case LWS_CALLBACK_ESTABLISHED:
         case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
@@ -1188,10 +1188,8 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
         case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
         case LWS_CALLBACK_CLIENT_CLOSED:
         case LWS_CALLBACK_CLOSED:
-        case LWS_CALLBACK_WSI_DESTROY:
-            break;
-        default:
-            return 0;
+        case LWS_CALLBACK_WSI_DESTROY: break;
+        default: return 0;
     }
     if (wsi == nullptr) {
         return 0;
@@ -1206,15 +1204,9 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
     int rc = 0;
     bool announce = false;
     switch (reason) {
-        case LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER:
-            rc = prv_append_headers(wsi, in, len);
-            break;
-        case LWS_CALLBACK_ESTABLISHED:
-            rc = prv_accept(ws, wsi);
-            break;
-        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
-            rc = prv_filter_uri(wsi);
-            break;
+        case LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER: rc = prv_append_headers(wsi, in, len); break;
+        case LWS_CALLBACK_ESTABLISHED: rc = prv_accept(ws, wsi); break;
+        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: rc = prv_filter_uri(wsi); break;
         case LWS_CALLBACK_CLIENT_CONNECTION_ERROR: {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket client connection error: %s\n",
                         in != nullptr ? static_cast<const char*>(in) : "(null)");
@@ -1238,7 +1230,8 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
                 // A text message must be UTF-8: anything else ends the connection
                 // with the status the websocket standard gives it.
                 if (!lws_frame_is_binary(wsi) && !prv_valid_utf8(ws->assembly, ws->assembly_length, ws->assembly_cut)) {
-                    Qx_DebugLog(kQxDebugLogLevel_Error, "Websocket text message that is not UTF-8: closing the connection");
+                    Qx_DebugLog(kQxDebugLogLevel_Error,
+                                "Websocket text message that is not UTF-8: closing the connection");
                     rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_INVALID_PAYLOAD);
                 } else if (!prv_finish_message(ws, &announce)) {
                     rc = prv_drop(ws, wsi, LWS_CLOSE_STATUS_GOINGAWAY);
@@ -1246,9 +1239,7 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
             }
             break;
         case LWS_CALLBACK_CLIENT_WRITEABLE:
-        case LWS_CALLBACK_SERVER_WRITEABLE:
-            rc = prv_writable(ws, wsi);
-            break;
+        case LWS_CALLBACK_SERVER_WRITEABLE: rc = prv_writable(ws, wsi); break;
         case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE: {
             if (ws->draining) {
                 // The answer to the close frame sent: the connection ends here.
@@ -1291,8 +1282,7 @@ int Qx_WebSocket_Callback(struct lws* wsi, enum lws_callback_reasons reason, voi
                 prv_post_closed(ws, QX_WS_REASON_CLOSED, 0, 0);
             }
             break;
-        default:
-            break;
+        default: break;
     }
     prv_unlock(&ws->mutex);
     if (announce) {

@@ -47,7 +47,7 @@ struct tQxWebSocketServerClose {
 static_assert(sizeof(tQxWebSocketServerClose) <= 32, "the close event fits a queue message");
 
 struct tQxWebSocketConnectRequest {
-    const char* url;  // "ws://" or "wss://"
+    const char* url;    // "ws://" or "wss://"
     const char* text1;  // optional, kept with the record
     const char* text2;  // optional, kept with the record
     tQxVosMsgQueueHandle owner;

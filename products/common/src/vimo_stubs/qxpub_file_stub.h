@@ -37,7 +37,7 @@ int Qxpub_File_copy(const char* from, const char* to);  // 0 or -1
 bool Qxpub_File_exists(const char* path);
 int Qxpub_File_stat(const char* path, tQxpubFileInfo* info);
 int Qxpub_File_fstat(int fd, tQxpubFileInfo* info);
-int Qxpub_File_opendir(const char* path);  // directory id 0 to 4, or -1
+int Qxpub_File_opendir(const char* path);                                     // directory id 0 to 4, or -1
 int Qxpub_File_readdir(int id, tQxpubDirEntry* entry, tQxpubDirEntry** out);  // out null at the end; 0
 int Qxpub_File_closedir(int id);
 int Qxpub_File_closeAll();  // the calling process's descriptors and directories

@@ -98,14 +98,14 @@ struct tQxStandby {
     pthread_mutex_t mutex;
     pthread_cond_t changed;
     eQxStandbyState state;
-    bool ended;                    // told to end: no standby is made again
-    tQxVosThreadHandle thread;     // the standby's joinable thread while there is one
-    tQxProcessRecord* record;      // the process given to it
+    bool ended;                 // told to end: no standby is made again
+    tQxVosThreadHandle thread;  // the standby's joinable thread while there is one
+    tQxProcessRecord* record;   // the process given to it
     tQxProcessStandbyHook prepare;
     tQxProcessStandbyHook discard;
 };
-tQxStandby s_standby = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, kStandbyNone, false, 0, nullptr,
-                        nullptr, nullptr};
+tQxStandby s_standby = {
+    PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, kStandbyNone, false, 0, nullptr, nullptr, nullptr};
 
 void prv_run_process(tQxProcessRecord* record);
 bool prv_enter_files(uint32_t app_id);
@@ -180,8 +180,8 @@ bool prv_start_standby(tQxVosThreadHandle ended) {
     // Under the lock: the standby's handle is known before it can be given a
     // process.
     tQxVosThreadHandle thread = 0;
-    if (Qx_Vos_ThreadCreateJoinable(&s_standby_desc, reinterpret_cast<void*>(static_cast<uintptr_t>(ended)),
-                                    &thread) != kqx_ok) {
+    if (Qx_Vos_ThreadCreateJoinable(&s_standby_desc, reinterpret_cast<void*>(static_cast<uintptr_t>(ended)), &thread) !=
+        kqx_ok) {
         // No slot free: applications get threads of their own, as without it.
         return false;
     }

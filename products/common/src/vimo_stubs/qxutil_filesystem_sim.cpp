@@ -268,9 +268,7 @@ eQxStatus Qxutil_FileSystem_ReadFile(const char* path, void* buf, uint32_t buf_s
 // ---------------------------------------------------------------------------
 // Byte ranges.
 
-static bool prv_seek(FILE* file, uint64_t offset) {
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
+static bool prv_seek(FILE* file, uint64_t offset) { return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0; }
 
 eQxStatus Qxutil_File_CopySection(FILE* src, uint64_t src_offset, uint64_t len, FILE* dst, uint64_t dst_offset) {
     if (src == nullptr || dst == nullptr) {

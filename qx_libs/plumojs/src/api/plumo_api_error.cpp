@@ -60,9 +60,7 @@ tQxJsValue plumo_error_out_of_memory(const char* what) {
     return plumo_error_create(kqx_js_error_range, "%s%s", "Out of memory: ", what);
 }
 
-void plumo_print_no_permission(const char* api_name) {
-    plumo_logf(4, "No permission to access the %s API", api_name);
-}
+void plumo_print_no_permission(const char* api_name) { plumo_logf(4, "No permission to access the %s API", api_name); }
 
 void plumo_unhandled_text(tQxJsValue value, char* buffer, uint32_t size) {
     char name[kPlumoErrorTextSize] = {};

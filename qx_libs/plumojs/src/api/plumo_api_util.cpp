@@ -260,8 +260,7 @@ plumo_value_t plumo_call_and_report_keep(plumo_value_t function, plumo_value_t t
     return r;
 }
 
-void plumo_call_and_report(plumo_value_t function, plumo_value_t this_value, const plumo_value_t* args,
-                           uint32_t argc) {
+void plumo_call_and_report(plumo_value_t function, plumo_value_t this_value, const plumo_value_t* args, uint32_t argc) {
     Qx_JsEngine_Release(plumo_call_and_report_keep(function, this_value, args, argc));
 }
 
@@ -336,7 +335,8 @@ uint64_t plumo_value_to_uint(plumo_value_t value) {
         if (!(d == d)) {
             return 0;
         }
-        return d < 0 ? static_cast<uint64_t>(static_cast<int64_t>(std::trunc(d))) : static_cast<uint64_t>(std::trunc(d));
+        return d < 0 ? static_cast<uint64_t>(static_cast<int64_t>(std::trunc(d)))
+                     : static_cast<uint64_t>(std::trunc(d));
     }
     if (Qx_JsEngine_IsString(value)) {
         char buffer[64] = {};

@@ -62,8 +62,7 @@ bool plumo_object_has_native_type(plumo_value_t object, void** native, const tQx
 bool plumo_instanceof(plumo_value_t value, plumo_value_t constructor);
 
 // Calls that report.
-void plumo_call_and_report(plumo_value_t function, plumo_value_t this_value, const plumo_value_t* args,
-                           uint32_t argc);
+void plumo_call_and_report(plumo_value_t function, plumo_value_t this_value, const plumo_value_t* args, uint32_t argc);
 plumo_value_t plumo_call_and_report_keep(plumo_value_t function, plumo_value_t this_value, const plumo_value_t* args,
                                          uint32_t argc);
 void plumo_call_global_function(uint32_t id, const plumo_value_t* args, uint32_t argc);

@@ -126,9 +126,7 @@ static eQxStatus prv_on_container(tQxSmoCborCallbacks* ctx, uint32_t count, bool
     return rc;
 }
 static eQxStatus prv_on_map(tQxSmoCborCallbacks* ctx, uint32_t pairs) { return prv_on_container(ctx, pairs, true); }
-static eQxStatus prv_on_array(tQxSmoCborCallbacks* ctx, uint32_t count) {
-    return prv_on_container(ctx, count, false);
-}
+static eQxStatus prv_on_array(tQxSmoCborCallbacks* ctx, uint32_t count) { return prv_on_container(ctx, count, false); }
 
 static void prv_pop(tDecoder* d) {
     tFrame* f = d->top;
@@ -351,8 +349,8 @@ static eQxStatus prv_encode(tQxJsValue value, char** cursor, uint32_t* available
         return Qx_Smo_Serialize_CBOR_Symbol(cursor, available, QX_SMO_SYMBOL_NULL);
     }
     if (Qx_JsEngine_IsBoolean(value)) {
-        return Qx_Smo_Serialize_CBOR_Symbol(cursor, available, Qx_JsEngine_GetBoolean(value) ? QX_SMO_SYMBOL_TRUE
-                                                                                            : QX_SMO_SYMBOL_FALSE);
+        return Qx_Smo_Serialize_CBOR_Symbol(cursor, available,
+                                            Qx_JsEngine_GetBoolean(value) ? QX_SMO_SYMBOL_TRUE : QX_SMO_SYMBOL_FALSE);
     }
     if (Qx_JsEngine_IsNumber(value)) {
         double d = Qx_JsEngine_GetNumber(value);
@@ -379,8 +377,8 @@ eQxStatus Qx_JsCbor_Encode(tQxJsValue value, char* buffer, uint32_t* available, 
     return prv_encode(value, buffer != nullptr ? &cursor : nullptr, available, depth, hook, hook_data);
 }
 
-bool plumo_smo_encode(tQxJsValue value, uint8_t** buffer, uint32_t* length, tQxJsValue* error,
-                      tQxJsCborEncodeHook hook, void* hook_data) {
+bool plumo_smo_encode(tQxJsValue value, uint8_t** buffer, uint32_t* length, tQxJsValue* error, tQxJsCborEncodeHook hook,
+                      void* hook_data) {
     Qx_Plumoport_Assert(buffer != nullptr && length != nullptr && error != nullptr,
                         "buf_ptr_out && buf_len_out && error", kQxSource, __LINE__);
     *buffer = nullptr;

@@ -36,5 +36,5 @@ eQxStatus Qx_JsCbor_Encode(tQxJsValue value, char* buffer, uint32_t* available, 
                            tQxJsCborEncodeHook hook, void* hook_data);
 // The whole value as a CBOR buffer of the port allocator (the caller frees it);
 // false with the error value set.
-bool plumo_smo_encode(tQxJsValue value, uint8_t** buffer, uint32_t* length, tQxJsValue* error,
-                      tQxJsCborEncodeHook hook, void* hook_data);
+bool plumo_smo_encode(tQxJsValue value, uint8_t** buffer, uint32_t* length, tQxJsValue* error, tQxJsCborEncodeHook hook,
+                      void* hook_data);

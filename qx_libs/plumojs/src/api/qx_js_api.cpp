@@ -59,4 +59,3 @@ void Qx_JsAPI_Deinit() {
     Qx_JsAPI_Promises_Deinit();
     plumo_util_deinit();
 }
-

@@ -80,8 +80,7 @@ static tQxJsValue prv_get_item(tQxJsValue, tQxJsValue, const tQxJsValue* args, u
         value = Qx_JsEngine_ArrayBuffer(n);
         uint8_t* data = nullptr;
         uint32_t capacity = 0;
-        if (!Qx_JsEngine_IsError(value) && n > 0 && Qx_JsEngine_BufferData(value, &data, &capacity) &&
-            capacity >= n) {
+        if (!Qx_JsEngine_IsError(value) && n > 0 && Qx_JsEngine_BufferData(value, &data, &capacity) && capacity >= n) {
             memcpy(data, record + kRecordHeader, n);
         }
     } else if (size >= kRecordHeader && record[0] == kKindString) {
@@ -217,8 +216,7 @@ static tQxJsValue prv_storage_ctor(tQxJsValue, tQxJsValue this_value, const tQxJ
 
 static tQxJsValue prv_get(tQxJsValue, tQxJsValue, const tQxJsValue* args, uint32_t argc) {
     if (!Qx_Plumoport_HasPermission(kQxJsClusterStoragePermission)) {
-        plumo_log(4,
-                  "Permission \"access_app_cluster_storage\" was not granted, cannot access App Cluster Storage.");
+        plumo_log(4, "Permission \"access_app_cluster_storage\" was not granted, cannot access App Cluster Storage.");
         return Qx_JsEngine_Null();
     }
     char name[kKeyCapacity + 1] = {};

@@ -95,8 +95,8 @@ static bool prv_hr_data(tQxJsSensor* record, const void* data) {
     if (!record->active || data == nullptr) {
         return false;
     }
-    Qx_JsAPI_Sensor_AccumulateSamples(record, 1, data, sizeof(tQxPlumoportHeartRateSample), prv_hr_copy,
-                                      prv_hr_latest, prv_hr_make);
+    Qx_JsAPI_Sensor_AccumulateSamples(record, 1, data, sizeof(tQxPlumoportHeartRateSample), prv_hr_copy, prv_hr_latest,
+                                      prv_hr_make);
     return true;
 }
 
@@ -108,7 +108,7 @@ static const tQxJsSensorOps kHeartRateNoPermissionOps = {kqx_js_sensor_heart_rat
 static tQxJsValue prv_hr_ctor(tQxJsValue, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc) {
     const tQxJsSensorOps* ops =
         Qx_Plumoport_HasPermission(kPermHeartRate) ? &kHeartRateOps : &kHeartRateNoPermissionOps;
-    const tQxJsSensorClass cls = {sizeof(tHeartRateRecord), ops, 1, 0, true, nullptr,
+    const tQxJsSensorClass cls = {sizeof(tHeartRateRecord),          ops,        1, 0, true, nullptr,
                                   "Couldn't create HeartRateSensor", prv_hr_make};
     tQxJsSensor* record = nullptr;
     return Qx_JsAPI_Sensor_Construct(this_value, argc, args, &cls, ops, &record);
@@ -183,8 +183,7 @@ static bool prv_no_altimeter() {
 static void prv_baro_copy(const void* run, tQxJsValue readings, uint32_t index, uint32_t count) {
     const tQxPlumoportBarometerSample* s = static_cast<const tQxPlumoportBarometerSample*>(run);
     const uint32_t stride = sizeof(*s);
-    Qx_JsAPI_Sensor_CopySamples(&s->pressure, stride, prv_id("pressure"), readings, index, count,
-                                kqx_js_typed_float32);
+    Qx_JsAPI_Sensor_CopySamples(&s->pressure, stride, prv_id("pressure"), readings, index, count, kqx_js_typed_float32);
     Qx_JsAPI_Sensor_CopySamples(&s->timestamp, stride, prv_id("timestamp"), readings, index, count,
                                 Qx_JsAPI_Sensor_TimestampArrayType());
 }
@@ -226,7 +225,7 @@ static bool prv_baro_data(tQxJsSensor* record, const void*) {
 static const tQxJsSensorOps kBarometerOps = {kqx_js_sensor_barometer, prv_baro_start, prv_baro_stop, prv_baro_data};
 
 static tQxJsValue prv_baro_ctor(tQxJsValue, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc) {
-    const tQxJsSensorClass cls = {sizeof(tBarometerRecord), &kBarometerOps, 1, 0, true, nullptr,
+    const tQxJsSensorClass cls = {sizeof(tBarometerRecord),          &kBarometerOps, 1, 0, true, nullptr,
                                   "Couldn't create BarometerSensor", prv_baro_make};
     tQxJsSensor* record = nullptr;
     return Qx_JsAPI_Sensor_Construct(this_value, argc, args, &cls, &kBarometerOps, &record);
@@ -308,8 +307,7 @@ static bool prv_bp_data(tQxJsSensor* record, const void* data) {
     return true;
 }
 
-static const tQxJsSensorOps kBodyPresenceOps = {kqx_js_sensor_body_presence, prv_bp_start, prv_bp_stop,
-                                                prv_bp_data};
+static const tQxJsSensorOps kBodyPresenceOps = {kqx_js_sensor_body_presence, prv_bp_start, prv_bp_stop, prv_bp_data};
 static const tQxJsSensorOps kBodyPresenceNoPermissionOps = {
     kqx_js_sensor_body_presence, Qx_JsAPI_Sensor_NoPermissionStart, Qx_JsAPI_Sensor_NoPermissionStop,
     Qx_JsAPI_Sensor_NoPermissionOnData};
@@ -317,7 +315,7 @@ static const tQxJsSensorOps kBodyPresenceNoPermissionOps = {
 static tQxJsValue prv_bp_ctor(tQxJsValue, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc) {
     const tQxJsSensorOps* ops =
         Qx_Plumoport_HasPermission(kPermActivity) ? &kBodyPresenceOps : &kBodyPresenceNoPermissionOps;
-    const tQxJsSensorClass cls = {sizeof(tBodyPresenceRecord), ops, 1, 0, false, nullptr,
+    const tQxJsSensorClass cls = {sizeof(tBodyPresenceRecord),          ops,        1, 0, false, nullptr,
                                   "Couldn't create BodyPresenceSensor", prv_bp_make};
     tQxJsSensor* record = nullptr;
     return Qx_JsAPI_Sensor_Construct(this_value, argc, args, &cls, ops, &record);
@@ -534,8 +532,7 @@ static void prv_ecg_copy(const void* run, tQxJsValue readings, uint32_t index, u
                                 kqx_js_typed_float32);
     Qx_JsAPI_Sensor_CopySamples(&s->sample_index, stride, prv_id("sampleIndex"), readings, index, count,
                                 kqx_js_typed_uint32);
-    Qx_JsAPI_Sensor_CopySamples(&s->leads_off, stride, prv_id("leadsOff"), readings, index, count,
-                                kqx_js_typed_uint8);
+    Qx_JsAPI_Sensor_CopySamples(&s->leads_off, stride, prv_id("leadsOff"), readings, index, count, kqx_js_typed_uint8);
     Qx_JsAPI_Sensor_CopySamples(&s->timestamp, stride, prv_id("timestamp"), readings, index, count,
                                 kqx_js_typed_uint32);
 }

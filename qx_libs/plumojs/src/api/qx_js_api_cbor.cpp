@@ -121,9 +121,7 @@ static tQxJsValue prv_float(tQxJsValue, tQxJsValue this_value, const tQxJsValue*
     return Qx_JsEngine_Undefined();
 }
 
-static tQxJsValue prv_nothing(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) {
-    return Qx_JsEngine_Undefined();
-}
+static tQxJsValue prv_nothing(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) { return Qx_JsEngine_Undefined(); }
 
 void Qx_JsAPI_Cbor_Init() {
     tCborState* state = static_cast<tCborState*>(Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_cbor, sizeof(tCborState)));

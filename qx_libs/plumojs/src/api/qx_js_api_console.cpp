@@ -41,8 +41,8 @@ void Qx_JsAPI_Console_Init() {
     static const struct {
         const char* name;
         plumo_native_t handler;
-    } kFunctions[] = {{"log", prv_log}, {"info", prv_info}, {"warn", prv_warn}, {"error", prv_error},
-                      {"trace", prv_trace}};
+    } kFunctions[] = {
+        {"log", prv_log}, {"info", prv_info}, {"warn", prv_warn}, {"error", prv_error}, {"trace", prv_trace}};
     for (const auto& f : kFunctions) {
         plumo_add_function_if_absent(console, plumo_magic_id_of(f.name), f.handler);
     }

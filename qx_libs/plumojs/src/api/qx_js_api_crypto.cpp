@@ -12,7 +12,7 @@
 static constexpr char kQxSource[] = "qx_libs/plumojs/src/api/qx_js_api_crypto.cpp";
 static const tQxJsApiVersion kV5 = {5, 0, 0, ""};
 
-static const char* const kUsageNames[8] = {"encrypt",    "decrypt", "sign",    "verify",
+static const char* const kUsageNames[8] = {"encrypt",   "decrypt",    "sign",    "verify",
                                            "deriveKey", "deriveBits", "wrapKey", "unwrapKey"};
 static const char* const kImportNames[] = {"HMAC", "AES-GCM"};
 static const char* const kHashNames[] = {"SHA-1", "SHA-256"};
@@ -39,8 +39,7 @@ const tQxJsNativeInfo Qx_JsAPI_CryptoKey_NativeInfo = {prv_key_free};
 
 static tQxCryptoKey* prv_key_of(tQxJsValue value) {
     void* native = nullptr;
-    if (!Qx_JsEngine_IsObject(value) ||
-        !plumo_object_has_native_type(value, &native, &Qx_JsAPI_CryptoKey_NativeInfo)) {
+    if (!Qx_JsEngine_IsObject(value) || !plumo_object_has_native_type(value, &native, &Qx_JsAPI_CryptoKey_NativeInfo)) {
         return nullptr;
     }
     return static_cast<tQxCryptoKey*>(native);
@@ -259,8 +258,8 @@ static tQxJsValue prv_import_key(tQxJsValue, tQxJsValue, const tQxJsValue* args,
     Qx_JsEngine_Release(error);
     int32_t hash = kqx_crypto_hash_none;
     if (algorithm == kqx_crypto_alg_hmac) {
-        tQxJsValue hash_value = Qx_JsEngine_IsObject(args[2]) ? plumo_get_property(args[2], prv_id("hash"))
-                                                              : Qx_JsEngine_Undefined();
+        tQxJsValue hash_value =
+            Qx_JsEngine_IsObject(args[2]) ? plumo_get_property(args[2], prv_id("hash")) : Qx_JsEngine_Undefined();
         if (Qx_JsEngine_IsUndefined(hash_value)) {
             Qx_JsEngine_Release(hash_value);
             return prv_reject(plumo_error_create(kqx_js_error_common, "Invalid HMAC algorithm object"));
@@ -289,7 +288,8 @@ static tQxJsValue prv_import_key(tQxJsValue, tQxJsValue, const tQxJsValue* args,
         }
         Qx_JsEngine_Release(entry);
         if (bit < 0) {
-            return prv_reject(plumo_error_create(kqx_js_error_common, "usage entry %d is invalid", static_cast<int>(i)));
+            return prv_reject(
+                plumo_error_create(kqx_js_error_common, "usage entry %d is invalid", static_cast<int>(i)));
         }
         usages |= 1u << bit;
     }
@@ -360,8 +360,8 @@ static tQxJsValue prv_export_key(tQxJsValue, tQxJsValue, const tQxJsValue* args,
 static tQxJsValue prv_buffer_property(tQxJsValue object, const char* name, bool required, uint8_t** data,
                                       uint32_t* length, bool* present) {
     *present = false;
-    tQxJsValue value = Qx_JsEngine_IsObject(object) ? plumo_get_property(object, prv_id(name))
-                                                    : Qx_JsEngine_Undefined();
+    tQxJsValue value =
+        Qx_JsEngine_IsObject(object) ? plumo_get_property(object, prv_id(name)) : Qx_JsEngine_Undefined();
     tQxJsValue result = Qx_JsEngine_Undefined();
     if (!Qx_JsEngine_IsUndefined(value) || required) {
         tQxJsValue error = kQxJsNoValue;
@@ -407,8 +407,8 @@ static tQxJsValue prv_aes_gcm(const tQxJsValue* args, uint32_t argc, bool encryp
         aad = nullptr;  // empty additional data is none: the device refuses a pointer without bytes
     }
     uint32_t tag_length = 16;
-    tQxJsValue tag_value = Qx_JsEngine_IsObject(args[0]) ? plumo_get_property(args[0], prv_id("tagLength"))
-                                                         : Qx_JsEngine_Undefined();
+    tQxJsValue tag_value =
+        Qx_JsEngine_IsObject(args[0]) ? plumo_get_property(args[0], prv_id("tagLength")) : Qx_JsEngine_Undefined();
     if (!Qx_JsEngine_IsUndefined(tag_value)) {
         if (!Qx_JsEngine_IsNumber(tag_value)) {
             Qx_JsEngine_Release(tag_value);
@@ -437,13 +437,13 @@ static tQxJsValue prv_aes_gcm(const tQxJsValue* args, uint32_t argc, bool encryp
         Qx_JsEngine_Release(error);
         return prv_reject(plumo_throw_invalid_argument_at(3, "BufferSource"));
     }
-    tQxJsValue name = Qx_JsEngine_IsObject(args[0]) ? plumo_get_property(args[0], prv_id("name"))
-                                                    : Qx_JsEngine_Undefined();
+    tQxJsValue name =
+        Qx_JsEngine_IsObject(args[0]) ? plumo_get_property(args[0], prv_id("name")) : Qx_JsEngine_Undefined();
     bool chosen = Qx_JsEngine_IsString(name) && plumo_string_equals(name, "AES-GCM");
     Qx_JsEngine_Release(name);
     if (!chosen) {
-        return prv_reject(plumo_error_create(kqx_js_error_common, encrypt ? "Invalid encryption function"
-                                                                          : "Invalid decryption function"));
+        return prv_reject(plumo_error_create(kqx_js_error_common,
+                                             encrypt ? "Invalid encryption function" : "Invalid decryption function"));
     }
     if (!encrypt && length < tag_length) {
         return prv_reject(plumo_error_create(kqx_js_error_common, "Failed to decrypt and authenticate buffer"));
@@ -461,13 +461,14 @@ static tQxJsValue prv_aes_gcm(const tQxJsValue* args, uint32_t argc, bool encryp
         ok = Qx_Plumoport_Crypto_EncryptAesGcm(data, bytes, length, key->key, static_cast<size_t>(key->length), iv,
                                                iv_length, aad, aad_length, bytes + length, tag_length);
     } else {
-        ok = Qx_Plumoport_Crypto_DecryptAesGcm(data, bytes, out_length, key->key, static_cast<size_t>(key->length),
-                                               iv, iv_length, aad, aad_length, data + out_length, tag_length);
+        ok = Qx_Plumoport_Crypto_DecryptAesGcm(data, bytes, out_length, key->key, static_cast<size_t>(key->length), iv,
+                                               iv_length, aad, aad_length, data + out_length, tag_length);
     }
     if (!ok) {
         Qx_JsEngine_Release(out);
-        return prv_reject(plumo_error_create(kqx_js_error_common, encrypt ? "Failed to encrypt and authenticate buffer"
-                                                                          : "Failed to decrypt and authenticate buffer"));
+        return prv_reject(plumo_error_create(kqx_js_error_common, encrypt
+                                                                      ? "Failed to encrypt and authenticate buffer"
+                                                                      : "Failed to decrypt and authenticate buffer"));
     }
     return prv_resolve(out);
 }

@@ -15,8 +15,8 @@ bool Qx_Plumoport_Device_GetLastSyncTime(struct tm* local_time);
 bool Qx_Plumoport_Device_GetFirmwareVersion(char* buffer, uint32_t size);  // at most 23 characters
 bool Qx_Plumoport_Device_GetModelId(char* buffer, uint32_t size);          // at most 2 characters
 bool Qx_Plumoport_Device_GetType(char* buffer, uint32_t size);
-bool Qx_Plumoport_Device_GetModelName(char* buffer, uint32_t size);        // at most 11 characters
-bool Qx_Plumoport_Device_GetBodyColor(char* buffer, uint32_t size);        // at most 16 characters
+bool Qx_Plumoport_Device_GetModelName(char* buffer, uint32_t size);  // at most 11 characters
+bool Qx_Plumoport_Device_GetBodyColor(char* buffer, uint32_t size);  // at most 16 characters
 uint16_t Qx_Plumoport_Device_GetDisplayWidth();
 uint16_t Qx_Plumoport_Device_GetDisplayHeight();
 // Dictation results have no reader here.

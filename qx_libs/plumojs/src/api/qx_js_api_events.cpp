@@ -21,9 +21,7 @@ static const tQxJsNativeInfo kEventInfo = {prv_free_flag};
 
 static uint32_t prv_id(const char* text) { return plumo_magic_id_of(text); }
 
-static tEventsState* prv_state() {
-    return static_cast<tEventsState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_events));
-}
+static tEventsState* prv_state() { return static_cast<tEventsState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_events)); }
 
 // The target's array for a type string (a new reference); created when asked.
 static tQxJsValue prv_listener_array(tQxJsValue target, tQxJsValue type, bool create) {
@@ -109,7 +107,8 @@ static tQxJsValue prv_event_ctor(tQxJsValue, tQxJsValue this_value, const tQxJsV
 static uint8_t* prv_flag_of(tQxJsValue value, const char* member) {
     void* native = nullptr;
     if (!Qx_JsEngine_IsObject(value) || !Qx_JsEngine_GetNative(value, &kEventInfo, &native)) {
-        plumo_tracef(0, "TypeError: Illegal invocation. '%s' called on an object that does not implement interface Event",
+        plumo_tracef(0,
+                     "TypeError: Illegal invocation. '%s' called on an object that does not implement interface Event",
                      member);
         return nullptr;
     }
@@ -169,15 +168,16 @@ void Qx_JsAPI_Events_InheritEventTarget(tQxJsValue prototype) {
 }
 
 tQxJsValue Qx_JsAPI_Events_Dispatch(tQxJsValue target, tQxJsValue event, uint32_t type_id, tQxJsValue listeners) {
-    tQxJsValue type = type_id == kQxJsNameNone
-                          ? (Qx_JsEngine_IsObject(event) ? plumo_get_property(event, prv_id("type"))
-                                                         : Qx_JsEngine_Undefined())
-                          : plumo_magic_id_to_string(type_id);
+    tQxJsValue type =
+        type_id == kQxJsNameNone
+            ? (Qx_JsEngine_IsObject(event) ? plumo_get_property(event, prv_id("type")) : Qx_JsEngine_Undefined())
+            : plumo_magic_id_to_string(type_id);
     if (!Qx_JsEngine_IsString(type)) {
         Qx_JsEngine_Release(type);
         return plumo_throw_invalid_argument("Event does not have a string type field");
     }
-    tQxJsValue array = listeners != kQxJsNoValue ? Qx_JsEngine_Copy(listeners) : prv_listener_array(target, type, false);
+    tQxJsValue array =
+        listeners != kQxJsNoValue ? Qx_JsEngine_Copy(listeners) : prv_listener_array(target, type, false);
     Qx_JsEngine_Release(type);
     uint32_t length = Qx_JsEngine_IsArray(array) ? Qx_JsEngine_ArrayLength(array) : 0;
     for (uint32_t i = 0; i < length; ++i) {

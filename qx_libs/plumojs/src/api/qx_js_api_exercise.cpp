@@ -60,11 +60,10 @@ struct tQxJsExerciseState {
 // The type table in the order of eQxPlumoportExerciseType; any other text is a
 // custom exercise.
 static const tPlumoEnumRow kTypes[] = {
-    {"run", 0},         {"treadmill", 1},  {"hiking", 2},        {"weight", 3},
-    {"cycling", 4},     {"elliptical", 5}, {"spinning", 6},      {"yoga", 7},
-    {"stair-climber", 8}, {"circuit-training", 9}, {"bootcamp", 10}, {"pilates", 11},
-    {"kickboxing", 12}, {"tennis", 13},    {"martial-arts", 14}, {"golf", 15},
-    {"walk", 16},       {"workout", 17},   {"swim", 18},         {nullptr, kqx_exercise_custom},
+    {"run", 0},        {"treadmill", 1}, {"hiking", 2},      {"weight", 3},        {"cycling", 4},
+    {"elliptical", 5}, {"spinning", 6},  {"yoga", 7},        {"stair-climber", 8}, {"circuit-training", 9},
+    {"bootcamp", 10},  {"pilates", 11},  {"kickboxing", 12}, {"tennis", 13},       {"martial-arts", 14},
+    {"golf", 15},      {"walk", 16},     {"workout", 17},    {"swim", 18},         {nullptr, kqx_exercise_custom},
 };
 
 static uint32_t prv_id(const char* name) { return plumo_magic_id_of(name); }
@@ -78,16 +77,16 @@ static tQxJsExerciseState* prv_state() {
 
 // ---- statistics getters: every read asks the port ----
 
-#define QX_NUMBER_GETTER(name, op)                          \
-    QX_HANDLER(name) {                                      \
-        (void)this_value, (void)args, (void)argc;           \
+#define QX_NUMBER_GETTER(name, op)                            \
+    QX_HANDLER(name) {                                        \
+        (void)this_value, (void)args, (void)argc;             \
         return Qx_JsEngine_Number(static_cast<double>(op())); \
     }
-#define QX_HEART_RATE_GETTER(name, op)                                               \
-    QX_HANDLER(name) {                                                               \
-        (void)this_value, (void)args, (void)argc;                                    \
-        uint8_t bpm = 0;                                                             \
-        return op(&bpm) ? Qx_JsEngine_Number(bpm) : Qx_JsEngine_Undefined();         \
+#define QX_HEART_RATE_GETTER(name, op)                                       \
+    QX_HANDLER(name) {                                                       \
+        (void)this_value, (void)args, (void)argc;                            \
+        uint8_t bpm = 0;                                                     \
+        return op(&bpm) ? Qx_JsEngine_Number(bpm) : Qx_JsEngine_Undefined(); \
     }
 
 QX_NUMBER_GETTER(prv_active_time, Qx_Plumoport_Exercise_GetActiveTime)
@@ -125,15 +124,14 @@ struct tStatsGetters {
     tQxJsNativeHandler hr_current, hr_max, hr_average;
 };
 
-static const tStatsGetters kWhole = {prv_active_time,   prv_calories,      prv_steps,         prv_distance,
-                                     prv_elevation,     prv_speed_current, prv_speed_max,     prv_speed_average,
-                                     prv_pace_current,  prv_pace_average,  prv_hr_current,    prv_hr_max,
+static const tStatsGetters kWhole = {prv_active_time,  prv_calories,      prv_steps,      prv_distance,
+                                     prv_elevation,    prv_speed_current, prv_speed_max,  prv_speed_average,
+                                     prv_pace_current, prv_pace_average,  prv_hr_current, prv_hr_max,
                                      prv_hr_average};
-static const tStatsGetters kLap = {prv_lap_active_time,  prv_lap_calories,      prv_lap_steps,
-                                   prv_lap_distance,     prv_lap_elevation,     prv_lap_speed_current,
-                                   prv_lap_speed_max,    prv_lap_speed_average, prv_lap_pace_current,
-                                   prv_lap_pace_average, prv_lap_hr_current,    prv_lap_hr_max,
-                                   prv_lap_hr_average};
+static const tStatsGetters kLap = {
+    prv_lap_active_time,   prv_lap_calories,  prv_lap_steps,         prv_lap_distance,     prv_lap_elevation,
+    prv_lap_speed_current, prv_lap_speed_max, prv_lap_speed_average, prv_lap_pace_current, prv_lap_pace_average,
+    prv_lap_hr_current,    prv_lap_hr_max,    prv_lap_hr_average};
 
 static void prv_getter(tQxJsValue object, const char* name, tQxJsNativeHandler getter) {
     plumo_define_accessor(object, prv_id(name), getter, nullptr);
@@ -443,8 +441,7 @@ QX_HANDLER(prv_split_lap) {
                   prv_number_if(elevation, elevation ? Qx_Plumoport_Exercise_GetLapElevationGain() : 0));
     tQxJsValue speed = Qx_JsEngine_Object();
     prv_set_value(speed, "max", prv_number_if(activity, activity ? Qx_Plumoport_Exercise_GetLapMaxSpeed() : 0));
-    prv_set_value(speed, "average",
-                  prv_number_if(activity, activity ? Qx_Plumoport_Exercise_GetLapAverageSpeed() : 0));
+    prv_set_value(speed, "average", prv_number_if(activity, activity ? Qx_Plumoport_Exercise_GetLapAverageSpeed() : 0));
     prv_set_value(lap, "speed", speed);
     tQxJsValue pace = Qx_JsEngine_Object();
     prv_set_value(pace, "average", prv_number_if(activity, activity ? Qx_Plumoport_Exercise_GetLapAveragePace() : 0));

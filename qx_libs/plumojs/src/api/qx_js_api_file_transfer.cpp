@@ -38,9 +38,7 @@ struct tFtState {
 
 static uint32_t prv_id(const char* text) { return plumo_magic_id_of(text); }
 
-static tFtState* prv_state() {
-    return static_cast<tFtState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_file_transfer));
-}
+static tFtState* prv_state() { return static_cast<tFtState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_file_transfer)); }
 
 static void prv_record_free(void* native) {
     tFtRecord* record = static_cast<tFtRecord*>(native);
@@ -191,8 +189,7 @@ void plumo_filetransfer_state_changed(uint16_t file_id, uint32_t state) {
         return;
     }
     tFtRecord* found = nullptr;
-    for (tFtRecord* r = reinterpret_cast<tFtRecord*>(s->records.first); r != nullptr && found == nullptr;
-         r = r->next) {
+    for (tFtRecord* r = reinterpret_cast<tFtRecord*>(s->records.first); r != nullptr && found == nullptr; r = r->next) {
         if (r->file_id == file_id) {
             found = r;
         }
@@ -289,8 +286,8 @@ static tQxJsValue prv_enqueue(tQxJsValue, tQxJsValue, const tQxJsValue* args, ui
     } else {
         char path[kQxPlumoportPathMax];
         int n = snprintf(path, sizeof(path), "%s%s", Qx_Plumoport_FileTransfer_GetStagingFolder(), name);
-        tQxJsValue written = n < static_cast<int>(sizeof(path)) ? plumo_file_write_value(path, data, encoding)
-                                                                : kQxJsNoValue;
+        tQxJsValue written =
+            n < static_cast<int>(sizeof(path)) ? plumo_file_write_value(path, data, encoding) : kQxJsNoValue;
         if (written == kQxJsNoValue || Qx_JsEngine_IsError(written)) {
             if (written != kQxJsNoValue) {
                 plumo_print_unhandled(written);
@@ -452,8 +449,7 @@ static tQxJsValue prv_module_ctor(tQxJsValue, tQxJsValue this_value, const tQxJs
 }
 
 void Qx_JsAPI_FileTransfer_Init() {
-    tFtState* s = static_cast<tFtState*>(
-        Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_file_transfer, sizeof(tFtState)));
+    tFtState* s = static_cast<tFtState*>(Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_file_transfer, sizeof(tFtState)));
     Qx_Plumoport_Assert(s != nullptr, "state", kQxSource, __LINE__);
     s->records.first = nullptr;
     s->module = kQxJsNoValue;

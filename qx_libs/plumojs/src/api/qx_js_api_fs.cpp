@@ -288,8 +288,7 @@ static tQxJsValue prv_decode_text(const char* path, const char* encoding, uint8_
     if (kind == kqx_plumo_encoding_cbor) {
         // The decoder's frames and keys come from the CBOR library's own heap.
         tQxJsValue value = kQxJsNoValue;
-        if (Qx_JsCbor_Decode(nullptr, bytes, static_cast<uint32_t>(size), &value) != kqx_ok ||
-            value == kQxJsNoValue) {
+        if (Qx_JsCbor_Decode(nullptr, bytes, static_cast<uint32_t>(size), &value) != kqx_ok || value == kQxJsNoValue) {
             return prv_path_error(kqx_js_error_common, "Failed to deserialize CBOR file: %s", path);
         }
         return value;
@@ -439,11 +438,16 @@ void Qx_JsAPI_Fs_Init() {
         tQxJsNativeHandler handler;
         const tQxJsApiVersion* since;
     } const methods[] = {
-        {"openSync", prv_open, nullptr},         {"closeSync", prv_close, nullptr},
-        {"readSync", prv_read, nullptr},         {"writeSync", prv_write, nullptr},
-        {"statSync", prv_stat, nullptr},         {"unlinkSync", prv_unlink, nullptr},
-        {"renameSync", prv_rename, nullptr},     {"readFileSync", prv_read_file, nullptr},
-        {"writeFileSync", prv_write_file, nullptr}, {"listDirSync", prv_list_dir, &kV2},
+        {"openSync", prv_open, nullptr},
+        {"closeSync", prv_close, nullptr},
+        {"readSync", prv_read, nullptr},
+        {"writeSync", prv_write, nullptr},
+        {"statSync", prv_stat, nullptr},
+        {"unlinkSync", prv_unlink, nullptr},
+        {"renameSync", prv_rename, nullptr},
+        {"readFileSync", prv_read_file, nullptr},
+        {"writeFileSync", prv_write_file, nullptr},
+        {"listDirSync", prv_list_dir, &kV2},
         {"existsSync", prv_exists, &kV5},
     };
     tQxJsValue proto = plumo_create_global_class(plumo_magic_id_of("FileSystemModule"), prv_module_ctor);

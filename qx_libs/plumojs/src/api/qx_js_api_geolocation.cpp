@@ -194,9 +194,8 @@ static tQxJsValue prv_request(tQxJsValue this_value, const tQxJsValue* args, uin
     tQxJsValue success = Qx_JsEngine_Undefined();
     tQxJsValue error = Qx_JsEngine_Undefined();
     tQxJsValue options = Qx_JsEngine_Undefined();
-    tPlumoArgDesc d[3] = {{&success, kqx_plumo_arg_any, 0, 0},
-                          {&error, kqx_plumo_arg_any, 1, 0},
-                          {&options, kqx_plumo_arg_any, 1, 0}};
+    tPlumoArgDesc d[3] = {
+        {&success, kqx_plumo_arg_any, 0, 0}, {&error, kqx_plumo_arg_any, 1, 0}, {&options, kqx_plumo_arg_any, 1, 0}};
     tQxJsValue parsed = plumo_args_parse(argc, args, d, 3, false);
     if (!Qx_JsEngine_IsUndefined(parsed)) {
         return parsed;
@@ -356,8 +355,8 @@ static tQxJsValue prv_module_ctor(tQxJsValue, tQxJsValue, const tQxJsValue*, uin
 }
 
 void Qx_JsAPI_Geolocation_Init() {
-    auto* s = static_cast<tQxJsGeoState*>(
-        Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_geolocation, sizeof(tQxJsGeoState)));
+    auto* s =
+        static_cast<tQxJsGeoState*>(Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_geolocation, sizeof(tQxJsGeoState)));
     Qx_Plumoport_Assert(s != nullptr, "state", kQxSource, __LINE__);
     tQxJsValue proto = plumo_create_global_class(prv_id("GeolocationModule"), prv_module_ctor);
     tQxJsValue geolocation = Qx_JsEngine_Object();

@@ -13,8 +13,8 @@ static constexpr uint32_t kPatternNameSize = 32;
 
 // In the vibration port's order: the index is what the port plays.
 static const char* const kPatternNames[10] = {
-    "celebration-short", "celebration-long", "ring",         "alert",            "nudge",
-    "nudge-max",         "ping",             "confirmation", "confirmation-max", "bump",
+    "celebration-short", "celebration-long", "ring", "alert", "nudge", "nudge-max", "ping",
+    "confirmation",      "confirmation-max", "bump",
 };
 
 static tQxJsValue prv_start(tQxJsValue, tQxJsValue, const tQxJsValue* args, uint32_t argc) {

@@ -52,9 +52,7 @@ struct tMsgState {
 
 static uint32_t prv_id(const char* text) { return plumo_magic_id_of(text); }
 
-static tMsgState* prv_state() {
-    return static_cast<tMsgState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_messaging));
-}
+static tMsgState* prv_state() { return static_cast<tMsgState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_messaging)); }
 
 const char* Qx_JsAPI_Messaging_ReasonText(uint32_t reason) {
     return reason < 7 ? kReasons[reason] : "Unknown session error";
@@ -243,8 +241,7 @@ void Qx_JsAPI_Messaging_OnSessionState(uint32_t state, uint32_t reason) {
         } else if (reason == 6) {
             prv_deliver_close(s, kCloseCodeLost, text, false);
             prv_deliver_error(s, 1, "Cannot establish icomm session for this app.  Try restarting.");
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Interactive Comm session no longer available for this app: %s",
-                        text);
+            Qx_DebugLog(kQxDebugLogLevel_Error, "Interactive Comm session no longer available for this app: %s", text);
         } else {
             prv_deliver_close(s, kCloseCodePeer, "Session Closed", true);
         }

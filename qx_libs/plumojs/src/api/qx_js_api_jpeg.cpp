@@ -145,8 +145,8 @@ static tQxJsValue prv_decode_sync(tQxJsValue, tQxJsValue, const tQxJsValue* args
 bool Qx_Plumoport_RegisterJpegDecodeCallback(const tQxJpegDecode* decode) {
     tJpegChunkMsg msg = {};
     msg.id = decode->id;
-    eQxStatus rc = Qx_Vos_MsgQueueSend(Qx_Plumoport_GetAppQueue(), kqx_msg_js_port, kQxJsPortJpegChunk, 0, &msg,
-                                       sizeof(msg));
+    eQxStatus rc =
+        Qx_Vos_MsgQueueSend(Qx_Plumoport_GetAppQueue(), kqx_msg_js_port, kQxJsPortJpegChunk, 0, &msg, sizeof(msg));
     if (rc != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error,
                     "Qx_Plumoport_RegisterJpegDecodeCallback failed to register chunked decode: status=%d",
@@ -252,11 +252,11 @@ static tQxJsValue prv_decode(tQxJsValue, tQxJsValue, const tQxJsValue* args, uin
     if (Qx_JsEngine_IsError(error)) {
         prv_finish(decode, error);
     } else {
-        decode->work = static_cast<PELUjpegDecoder*>(
-            Qx_Plumoport_Alloc(static_cast<uint32_t>(convert_jpeg_to_txi_work_size())));
+        decode->work =
+            static_cast<PELUjpegDecoder*>(Qx_Plumoport_Alloc(static_cast<uint32_t>(convert_jpeg_to_txi_work_size())));
         if (decode->work == nullptr) {
-            prv_finish(decode, plumo_error_create(kqx_js_error_common,
-                                                  "Internal Error: Could not allocate JPEG context."));
+            prv_finish(decode,
+                       plumo_error_create(kqx_js_error_common, "Internal Error: Could not allocate JPEG context."));
         } else {
             memset(decode->work, 0, convert_jpeg_to_txi_work_size());
             prv_after_step(decode, convert_jpeg_to_txi_begin(decode->work, prv_glue(), source, destination));
@@ -293,9 +293,7 @@ uint32_t Qx_JsAPI_Jpeg_RunningCount() {
 
 // ---- the module ----
 
-static tQxJsValue prv_nothing(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) {
-    return Qx_JsEngine_Undefined();
-}
+static tQxJsValue prv_nothing(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) { return Qx_JsEngine_Undefined(); }
 
 void Qx_JsAPI_Jpeg_Init() {
     tJpegState* state = static_cast<tJpegState*>(Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_jpeg, sizeof(tJpegState)));

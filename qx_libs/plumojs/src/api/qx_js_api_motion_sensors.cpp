@@ -33,8 +33,7 @@ struct tMotionKind {
 static const tMotionKind kKinds[kFamily] = {
     {"AccelerometerModule", "Accelerometer", kqx_js_sensor_accelerometer, 0, "Couldn't create AccelerationSensor"},
     {"GyroscopeModule", "Gyroscope", kqx_js_sensor_gyroscope, 3, "Couldn't create GyroscopeSensor"},
-    {"OrientationSensorModule", "OrientationSensor", kqx_js_sensor_orientation, 4,
-     "Couldn't create OrientationSensor"},
+    {"OrientationSensorModule", "OrientationSensor", kqx_js_sensor_orientation, 4, "Couldn't create OrientationSensor"},
 };
 
 static uint32_t prv_id(const char* name) { return plumo_magic_id_of(name); }
@@ -159,8 +158,14 @@ static const tQxJsSensorOps kOps[kFamily] = {
 // ---- classes ----
 
 static tQxJsValue prv_construct(uint32_t which, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc) {
-    const tQxJsSensorClass cls = {sizeof(tMotionRecord), &kOps[which], 10, 0, true, nullptr,
-                                  kKinds[which].out_of_memory, which == kOrient ? prv_make_quaternion : prv_make_xyz};
+    const tQxJsSensorClass cls = {sizeof(tMotionRecord),
+                                  &kOps[which],
+                                  10,
+                                  0,
+                                  true,
+                                  nullptr,
+                                  kKinds[which].out_of_memory,
+                                  which == kOrient ? prv_make_quaternion : prv_make_xyz};
     tQxJsSensor* record = nullptr;
     return Qx_JsAPI_Sensor_Construct(this_value, argc, args, &cls, &kOps[which], &record);
 }
@@ -186,15 +191,15 @@ static tQxJsValue prv_timestamp(tQxJsValue this_value, uint32_t which) {
     return r == nullptr ? Qx_JsEngine_Undefined() : Qx_JsAPI_Sensor_Number(r->has_reading, r->timestamp);
 }
 
-#define QX_MOTION_HANDLERS(prefix, which)                                                                      \
-    static tQxJsValue prefix##_ctor(tQxJsValue, tQxJsValue t, const tQxJsValue* a, uint32_t n) {             \
-        return prv_construct(which, t, a, n);                                                                  \
-    }                                                                                                          \
-    static tQxJsValue prefix##_module_ctor(tQxJsValue, tQxJsValue t, const tQxJsValue*, uint32_t) {          \
-        return prv_module_ctor(which, t);                                                                      \
-    }                                                                                                          \
-    static tQxJsValue prefix##_timestamp(tQxJsValue, tQxJsValue t, const tQxJsValue*, uint32_t) {            \
-        return prv_timestamp(t, which);                                                                        \
+#define QX_MOTION_HANDLERS(prefix, which)                                                           \
+    static tQxJsValue prefix##_ctor(tQxJsValue, tQxJsValue t, const tQxJsValue* a, uint32_t n) {    \
+        return prv_construct(which, t, a, n);                                                       \
+    }                                                                                               \
+    static tQxJsValue prefix##_module_ctor(tQxJsValue, tQxJsValue t, const tQxJsValue*, uint32_t) { \
+        return prv_module_ctor(which, t);                                                           \
+    }                                                                                               \
+    static tQxJsValue prefix##_timestamp(tQxJsValue, tQxJsValue t, const tQxJsValue*, uint32_t) {   \
+        return prv_timestamp(t, which);                                                             \
     }
 
 QX_MOTION_HANDLERS(prv_accel, kAccel)

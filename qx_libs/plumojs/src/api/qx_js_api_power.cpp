@@ -15,9 +15,7 @@ struct tPowerState {
 // The module object's native pointer: releasing the object unregisters.
 static const tQxJsNativeInfo kPowerNative = {Qx_Plumoport_Power_Unregister};
 
-static tPowerState* prv_state() {
-    return static_cast<tPowerState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_power));
-}
+static tPowerState* prv_state() { return static_cast<tPowerState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_power)); }
 
 static tQxJsValue prv_get_connected(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) {
     return Qx_JsEngine_Boolean(Qxpub_Charger_IsConnected());
@@ -64,8 +62,8 @@ void Qx_JsAPI_Power_Init() {
 
 tQxJsValue Qx_JsAPI_Power_Get() {
     tPowerState* s = prv_state();
-    Qx_Plumoport_Assert(s != nullptr && s->module == kQxJsNoValue, "jerry_value_is_undefined(state->module)",
-                        kQxSource, __LINE__);
+    Qx_Plumoport_Assert(s != nullptr && s->module == kQxJsNoValue, "jerry_value_is_undefined(state->module)", kQxSource,
+                        __LINE__);
     s->module = plumo_construct(plumo_magic_id_of("PowerModule"), nullptr, 0);
     return Qx_JsEngine_Copy(s->module);
 }

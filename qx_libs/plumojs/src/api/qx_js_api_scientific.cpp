@@ -398,9 +398,7 @@ static tQxJsValue prv_clip_fn(tQxJsValue, tQxJsValue, const tQxJsValue* args, ui
 
 // ---- the module ----
 
-static tQxJsValue prv_nothing(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) {
-    return Qx_JsEngine_Undefined();
-}
+static tQxJsValue prv_nothing(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) { return Qx_JsEngine_Undefined(); }
 
 void Qx_JsAPI_Scientific_Init() {
     tQxJsValue proto = plumo_create_global_class(plumo_magic_id_of("Scientific"), prv_nothing);

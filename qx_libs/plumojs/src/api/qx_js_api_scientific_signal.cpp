@@ -183,9 +183,7 @@ static tQxJsValue prv_update(tQxJsValue, tQxJsValue this_value, const tQxJsValue
     return result;
 }
 
-static tQxJsValue prv_nothing(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) {
-    return Qx_JsEngine_Undefined();
-}
+static tQxJsValue prv_nothing(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) { return Qx_JsEngine_Undefined(); }
 
 void Qx_JsAPI_ScientificSignal_Init() {
     tQxJsValue module_proto = plumo_create_global_class(prv_module_id(), prv_nothing);

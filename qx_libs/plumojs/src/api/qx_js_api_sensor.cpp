@@ -40,8 +40,8 @@ static tQxJsSensorState* prv_state() {
 
 static tQxJsSensor* prv_record(tQxJsValue this_value) {
     void* native = nullptr;
-    if (!Qx_JsEngine_IsObject(this_value) || !plumo_object_has_native_type(this_value, &native,
-                                                                          &plumo_sensor_native_info)) {
+    if (!Qx_JsEngine_IsObject(this_value) ||
+        !plumo_object_has_native_type(this_value, &native, &plumo_sensor_native_info)) {
         return nullptr;
     }
     return static_cast<tQxJsSensor*>(native);
@@ -158,8 +158,8 @@ static tQxJsValue prv_get_readings(tQxJsValue, tQxJsValue this_value, const tQxJ
 }
 
 tQxJsValue Qx_JsAPI_Sensor_Init() {
-    tQxJsSensorState* state =
-        static_cast<tQxJsSensorState*>(Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_sensor_base, sizeof(tQxJsSensorState)));
+    tQxJsSensorState* state = static_cast<tQxJsSensorState*>(
+        Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_sensor_base, sizeof(tQxJsSensorState)));
     state->head = nullptr;
     const tSensorNames& n = prv_names();
     tQxJsValue proto = plumo_create_global_class(n.sensor, prv_ctor);

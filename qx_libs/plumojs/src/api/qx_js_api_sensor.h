@@ -37,7 +37,7 @@ struct tQxJsSensorOps {
 // The common part of a sensor object's native record; the subclass's latest
 // reading and its has_reading flag follow it.
 struct tQxJsSensor {
-    tQxJsSensor* next;   // registry link
+    tQxJsSensor* next;    // registry link
     tQxJsWeak js_object;  // the sensor's own object (not kept alive by this)
     uint8_t active;
     int32_t frequency;  // at least 1

@@ -17,9 +17,7 @@ struct tSleepState {
 
 static const char* const kStateNames[3] = {"unknown", "awake", "asleep"};
 
-static tSleepState* prv_state() {
-    return static_cast<tSleepState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_sleep));
-}
+static tSleepState* prv_state() { return static_cast<tSleepState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_sleep)); }
 
 static tQxJsValue prv_get_state(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) {
     uint32_t state = Qx_Plumoport_Sleep_GetState();
@@ -59,8 +57,8 @@ void Qx_JsAPI_Sleep_Init() {
 
 tQxJsValue Qx_JsAPI_Sleep_Get() {
     tSleepState* s = prv_state();
-    Qx_Plumoport_Assert(s != nullptr && s->module == kQxJsNoValue, "jerry_value_is_undefined(state->module)",
-                        kQxSource, __LINE__);
+    Qx_Plumoport_Assert(s != nullptr && s->module == kQxJsNoValue, "jerry_value_is_undefined(state->module)", kQxSource,
+                        __LINE__);
     s->module = plumo_construct(plumo_magic_id_of("SleepModule"), nullptr, 0);
     return Qx_JsEngine_Copy(s->module);
 }

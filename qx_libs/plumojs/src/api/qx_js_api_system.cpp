@@ -32,9 +32,7 @@ static std::atomic<void (*)(tQxJsHeapStats*)> s_heap_source{nullptr};
 
 void Qx_JsAPI_System_SetHeapStatsSource(void (*source)(tQxJsHeapStats* stats)) { s_heap_source = source; }
 
-static tSystemState* prv_state() {
-    return static_cast<tSystemState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_system));
-}
+static tSystemState* prv_state() { return static_cast<tSystemState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_system)); }
 
 static void prv_heap_stats(tQxJsHeapStats* stats) {
     *stats = {};
@@ -189,8 +187,7 @@ static tQxJsValue prv_pressure(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32
 
 // ---- launches ----
 
-static tQxJsValue prv_parse_uuid(uint32_t argc, const tQxJsValue* args, char* uuid, tQxJsValue* rest,
-                                 bool with_rest) {
+static tQxJsValue prv_parse_uuid(uint32_t argc, const tQxJsValue* args, char* uuid, tQxJsValue* rest, bool with_rest) {
     const tPlumoArgDesc descs[2] = {
         {uuid, kqx_plumo_arg_string_buffer, 0, kUuidTextSize - 1},
         {rest, kqx_plumo_arg_any, 1, 0},
@@ -313,8 +310,8 @@ void Qx_JsAPI_System_Init() {
 
 tQxJsValue Qx_JsAPI_System_Get() {
     tSystemState* s = prv_state();
-    Qx_Plumoport_Assert(s != nullptr && s->module == kQxJsNoValue, "jerry_value_is_undefined(state->module)",
-                        kQxSource, __LINE__);
+    Qx_Plumoport_Assert(s != nullptr && s->module == kQxJsNoValue, "jerry_value_is_undefined(state->module)", kQxSource,
+                        __LINE__);
     s->module = plumo_construct(plumo_magic_id_of("System"), nullptr, 0);
     return Qx_JsEngine_Copy(s->module);
 }
@@ -324,12 +321,11 @@ void Qx_JsAPI_System_Deinit() {
     if (s == nullptr) {
         return;
     }
-    Qx_Plumoport_Assert(
-        prv_free_unused_memory_callback ==
-            Qx_JsEngine_RegisterFreeUnusedMemoryCallback(s->prior_free_unused_memory_callback),
-        "prv_free_unused_memory_callback == "
-        "jmem_register_free_unused_memory_callback(state->prior_free_unused_memory_callback)",
-        kQxSource, __LINE__);
+    Qx_Plumoport_Assert(prv_free_unused_memory_callback ==
+                            Qx_JsEngine_RegisterFreeUnusedMemoryCallback(s->prior_free_unused_memory_callback),
+                        "prv_free_unused_memory_callback == "
+                        "jmem_register_free_unused_memory_callback(state->prior_free_unused_memory_callback)",
+                        kQxSource, __LINE__);
     Qx_Plumoport_System_StopMemoryPoll();
     if (s->module != kQxJsNoValue) {
         Qx_JsEngine_Release(s->module);

@@ -27,9 +27,7 @@ struct tTimersState {
     uint32_t next_id;
 };
 
-static tTimersState* prv_state() {
-    return static_cast<tTimersState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_timers));
-}
+static tTimersState* prv_state() { return static_cast<tTimersState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_timers)); }
 
 // Behind every timer due at the same time or earlier.
 static void prv_insert(tTimersState* s, tTimer* t) {

@@ -24,10 +24,18 @@ struct tPermissionName {
 };
 
 static const tPermissionName kPermissions[13] = {
-    {"access_activity", 0},      {"access_user_profile", 1}, {"access_heart_rate", 2},
-    {"access_location", 3},      {"access_internet", 4},     {"run_background", 5},
-    {"access_exercise", 6},      {"access_raw_ppg", 7},      {"access_aod", 9},
-    {"access_sleep", 11},        {"access_app_cluster_storage", 12}, {"access_ecg", 13},
+    {"access_activity", 0},
+    {"access_user_profile", 1},
+    {"access_heart_rate", 2},
+    {"access_location", 3},
+    {"access_internet", 4},
+    {"run_background", 5},
+    {"access_exercise", 6},
+    {"access_raw_ppg", 7},
+    {"access_aod", 9},
+    {"access_sleep", 11},
+    {"access_app_cluster_storage", 12},
+    {"access_ecg", 13},
     {"diagnostic_info", 14},
 };
 
@@ -35,9 +43,7 @@ static const tQxJsApiVersion kV1 = {1, 0, 0, ""};
 static const tQxJsApiVersion kV2 = {2, 0, 0, ""};
 static const tQxJsApiVersion kV4 = {4, 0, 0, ""};
 
-static tTovaneState* prv_state() {
-    return static_cast<tTovaneState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_tovane));
-}
+static tTovaneState* prv_state() { return static_cast<tTovaneState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_tovane)); }
 
 static tQxJsValue prv_nothing(tQxJsValue, tQxJsValue, const tQxJsValue*, uint32_t) { return Qx_JsEngine_Undefined(); }
 
@@ -117,7 +123,8 @@ static tQxJsValue prv_module_ctor(tQxJsValue, tQxJsValue this_value, const tQxJs
 }
 
 void Qx_JsAPI_Tovane_Init() {
-    tTovaneState* s = static_cast<tTovaneState*>(Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_tovane, sizeof(tTovaneState)));
+    tTovaneState* s =
+        static_cast<tTovaneState*>(Qx_JsAPI_ModuleState_Alloc(kqx_jsapi_slot_tovane, sizeof(tTovaneState)));
     Qx_Plumoport_Assert(s != nullptr, "tovane state", kQxSource, __LINE__);
     s->module = kQxJsNoValue;
     Qx_JsEngine_Release(plumo_create_class_on_global(plumo_magic_id_of("TovaneModule"), prv_module_ctor));

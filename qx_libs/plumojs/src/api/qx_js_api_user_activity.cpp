@@ -36,7 +36,8 @@ static tUserActivityState* prv_state() {
     return static_cast<tUserActivityState*>(Qx_JsAPI_ModuleState_Get(kqx_jsapi_slot_user_activity));
 }
 
-#define QX_HANDLER(name) static tQxJsValue name(tQxJsValue, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc)
+#define QX_HANDLER(name) \
+    static tQxJsValue name(tQxJsValue, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc)
 
 static tQxJsValue prv_value(bool ok, uint32_t v) { return ok ? Qx_JsEngine_Number(v) : Qx_JsEngine_Undefined(); }
 
@@ -59,27 +60,28 @@ static void prv_data(tQxJsValue object, const char* name, tQxJsValue value) {
 }
 
 static void prv_instance(tQxJsValue object, const char* name, const char* cls, tQxJsValue arg = kQxJsNoValue) {
-    tQxJsValue v = arg != kQxJsNoValue ? plumo_construct(prv_id(cls), &arg, 1) : plumo_construct(prv_id(cls), nullptr, 0);
+    tQxJsValue v =
+        arg != kQxJsNoValue ? plumo_construct(prv_id(cls), &arg, 1) : plumo_construct(prv_id(cls), nullptr, 0);
     prv_data(object, name, v);
     Qx_JsEngine_Release(v);
 }
 
 // ---- getters ----
 
-#define QX_ADJUSTED_GETTER(name, op)                 \
-    QX_HANDLER(name) {                               \
-        (void)args, (void)argc;                      \
-        bool adjusted = prv_adjusted(this_value);    \
-        uint32_t v = 0;                              \
-        bool ok = op(&v, adjusted);                  \
-        return prv_value(ok, v);                     \
+#define QX_ADJUSTED_GETTER(name, op)              \
+    QX_HANDLER(name) {                            \
+        (void)args, (void)argc;                   \
+        bool adjusted = prv_adjusted(this_value); \
+        uint32_t v = 0;                           \
+        bool ok = op(&v, adjusted);               \
+        return prv_value(ok, v);                  \
     }
-#define QX_PLAIN_GETTER(name, op)                    \
-    QX_HANDLER(name) {                               \
-        (void)this_value, (void)args, (void)argc;    \
-        uint32_t v = 0;                              \
-        bool ok = op(&v);                            \
-        return prv_value(ok, v);                     \
+#define QX_PLAIN_GETTER(name, op)                 \
+    QX_HANDLER(name) {                            \
+        (void)this_value, (void)args, (void)argc; \
+        uint32_t v = 0;                           \
+        bool ok = op(&v);                         \
+        return prv_value(ok, v);                  \
     }
 
 QX_ADJUSTED_GETTER(prv_steps, Qx_Plumoport_Activity_GetSteps)
@@ -169,7 +171,10 @@ static tQxJsValue prv_field(tQxJsValue this_value, int32_t tQxActivityHistoryRec
     return Qx_JsEngine_Number(r->*field);
 }
 
-QX_HANDLER(prv_rec_steps) { (void)args, (void)argc; return prv_field(this_value, &tQxActivityHistoryRecord::steps); }
+QX_HANDLER(prv_rec_steps) {
+    (void)args, (void)argc;
+    return prv_field(this_value, &tQxActivityHistoryRecord::steps);
+}
 QX_HANDLER(prv_rec_distance) {
     (void)args, (void)argc;
     return prv_field(this_value, &tQxActivityHistoryRecord::distance);
@@ -228,7 +233,8 @@ static tQxJsValue prv_query(uint32_t argc, const tQxJsValue* args, uint32_t max,
     if (count == 0) {
         return Qx_JsEngine_Array(0);
     }
-    auto* records = static_cast<tQxActivityHistoryRecord*>(Qx_Plumoport_Alloc(count * sizeof(tQxActivityHistoryRecord)));
+    auto* records =
+        static_cast<tQxActivityHistoryRecord*>(Qx_Plumoport_Alloc(count * sizeof(tQxActivityHistoryRecord)));
     if (records == nullptr) {
         return plumo_error_out_of_memory("Couldn't create ActivityHistoryRecord");
     }

@@ -17,7 +17,8 @@ static constexpr int32_t kPermUserProfile = 1;
 
 static uint32_t prv_id(const char* name) { return plumo_magic_id_of(name); }
 
-#define QX_HANDLER(name) static tQxJsValue name(tQxJsValue, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc)
+#define QX_HANDLER(name) \
+    static tQxJsValue name(tQxJsValue, tQxJsValue this_value, const tQxJsValue* args, uint32_t argc)
 
 static tQxJsValue prv_u32(bool ok, uint32_t v) { return ok ? Qx_JsEngine_Number(v) : Qx_JsEngine_Undefined(); }
 static tQxJsValue prv_f64(bool ok, double v) { return ok ? Qx_JsEngine_Number(v) : Qx_JsEngine_Undefined(); }
@@ -38,19 +39,19 @@ static void prv_accessor(tQxJsValue proto, const char* name, tQxJsNativeHandler 
 
 // ==== user profile ====
 
-#define QX_PROFILE_U32(name, op)                        \
-    QX_HANDLER(name) {                                  \
-        (void)this_value, (void)args, (void)argc;       \
-        uint32_t v = 0;                                 \
-        bool ok = op(&v);                               \
-        return prv_u32(ok, v);                          \
+#define QX_PROFILE_U32(name, op)                  \
+    QX_HANDLER(name) {                            \
+        (void)this_value, (void)args, (void)argc; \
+        uint32_t v = 0;                           \
+        bool ok = op(&v);                         \
+        return prv_u32(ok, v);                    \
     }
-#define QX_PROFILE_F64(name, op)                        \
-    QX_HANDLER(name) {                                  \
-        (void)this_value, (void)args, (void)argc;       \
-        double v = 0;                                   \
-        bool ok = op(&v);                               \
-        return prv_f64(ok, v);                          \
+#define QX_PROFILE_F64(name, op)                  \
+    QX_HANDLER(name) {                            \
+        (void)this_value, (void)args, (void)argc; \
+        double v = 0;                             \
+        bool ok = op(&v);                         \
+        return prv_f64(ok, v);                    \
     }
 
 QX_PROFILE_U32(prv_age, Qx_Plumoport_UserProfile_GetAge)

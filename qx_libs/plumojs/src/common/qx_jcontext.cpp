@@ -50,9 +50,7 @@ uint32_t Qx_JContext_HeapSizeKb(uint32_t process_type, const tQxJsApiVersion* ve
     return kb;
 }
 
-static void prv_fail(const char* text) {
-    plumo_log(4, text);
-}
+static void prv_fail(const char* text) { plumo_log(4, text); }
 
 // Undoes a partly built context: frees what exists and closes the port.
 static void prv_undo() {
@@ -370,9 +368,8 @@ void* Qx_JContext_GetGlueContext() {
 }
 
 tQxCborAllocator* Qx_JContext_GetSmoAllocator() {
-    return Qx_Plumoport_GetContext() != nullptr
-               ? static_cast<tQxCborAllocator*>(Qx_Plumoport_GetExtraField(kExtraCbor))
-               : nullptr;
+    return Qx_Plumoport_GetContext() != nullptr ? static_cast<tQxCborAllocator*>(Qx_Plumoport_GetExtraField(kExtraCbor))
+                                                : nullptr;
 }
 
 void Qx_JContext_EvalToString(const char* expression, uint64_t request) {
@@ -446,9 +443,7 @@ void Qx_Js_LogMessage(uint32_t level, const char* format, ...) {
 // watch's time.
 double Qx_JContext_GetCurrentTime() { return static_cast<double>(Qx_Plumoport_System_GetTimeMs()); }
 
-double Qx_JContext_GetLocalTimeZoneAdjustment() {
-    return static_cast<double>(Qx_Plumoport_System_GetUtcOffsetMs());
-}
+double Qx_JContext_GetLocalTimeZoneAdjustment() { return static_cast<double>(Qx_Plumoport_System_GetUtcOffsetMs()); }
 
 void Qx_JContext_OnJobEnqueued() { Qx_JsAPI_Promises_OnEnqueued(); }
 

@@ -10,9 +10,9 @@
 static constexpr char kQxSource[] = "qx_libs/plumojs/src/common/qx_js_debugger";
 
 const char* const kQxJsSnapshotTypeNames[kQxJsSnapshotTypeCount] = {
-    "Hidden",   "Array",        "String",       "Object",        "Code",          "Sourcemap",
-    "Closure",  "Native",       "hidden",       "lexenv",        "prototype",     "bind",
-    "this",     "bindargs",     "element",      "property",      "propertyname",  "propertyget",
+    "Hidden",      "Array",         "String",         "Object",        "Code",         "Sourcemap",
+    "Closure",     "Native",        "hidden",         "lexenv",        "prototype",    "bind",
+    "this",        "bindargs",      "element",        "property",      "propertyname", "propertyget",
     "propertyset", "promiseresult", "promisefulfill", "promisereject", "scope"};
 
 namespace {

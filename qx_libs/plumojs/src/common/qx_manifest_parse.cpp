@@ -197,14 +197,17 @@ static bool prv_read_key(const char* path, const char* json, tQxManifestKeyVal* 
                 return false;
             }
             uint32_t* out = static_cast<uint32_t*>(kv->value);
-            if (strcmp(type, "app") == 0) *out = kqx_plumoport_process_app;
-            else if (strcmp(type, "clockface") == 0) *out = kqx_plumoport_process_clockface;
-            else if (strcmp(type, "service") == 0) *out = kqx_plumoport_process_service;
-            else return false;
+            if (strcmp(type, "app") == 0)
+                *out = kqx_plumoport_process_app;
+            else if (strcmp(type, "clockface") == 0)
+                *out = kqx_plumoport_process_clockface;
+            else if (strcmp(type, "service") == 0)
+                *out = kqx_plumoport_process_service;
+            else
+                return false;
             return true;
         }
-        case kqx_manifest_i18n:
-            return prv_read_locales(path, json, static_cast<tQxManifestLocaleTable*>(kv->value));
+        case kqx_manifest_i18n: return prv_read_locales(path, json, static_cast<tQxManifestLocaleTable*>(kv->value));
         case kqx_manifest_api_version: {
             char version[32] = {};
             tQxJsApiVersion* out = static_cast<tQxJsApiVersion*>(kv->value);
@@ -234,8 +237,7 @@ static bool prv_read_key(const char* path, const char* json, tQxManifestKeyVal* 
             memcpy(out, clusters, sizeof(clusters));
             return true;
         }
-        default:
-            return true;  // accepted and ignored
+        default: return true;  // accepted and ignored
     }
 }
 

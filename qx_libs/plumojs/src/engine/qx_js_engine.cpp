@@ -97,7 +97,7 @@ struct tEngine {
     std::unordered_map<JSString*, uint32_t> name_ids;
     std::unordered_map<std::string, uint32_t> name_text_ids;
     uint64_t budget = 0;
-    uint64_t baseline = 0;  // the collected heap's size once the context was made
+    uint64_t baseline = 0;       // the collected heap's size once the context was made
     bool base_due = true;        // the engine's own part is not measured yet (prv_take_base)
     uint64_t held = 0;           // what the scripts could hold, at the last measurement (prv_held_bytes)
     uint64_t held_base = 0;      // the engine's own part of it: realm, built-ins, the API and its modules
@@ -108,12 +108,12 @@ struct tEngine {
     bool measure_due = false;
     uint64_t peak = 0;
     bool limit_gc = false;
-    bool budget_paused = false;  // the engine's own work for a heap snapshot runs in the context
-    bool ran_script = false;     // the outermost call ran script code
-    bool budget_armed = false;  // the C heap trigger follows the scripts (see prv_arm_budget)
-    uint64_t load_room = 0;     // held by the global until the scripts run (see Qx_JsEngine_SettleBudget)
+    bool budget_paused = false;    // the engine's own work for a heap snapshot runs in the context
+    bool ran_script = false;       // the outermost call ran script code
+    bool budget_armed = false;     // the C heap trigger follows the scripts (see prv_arm_budget)
+    uint64_t load_room = 0;        // held by the global until the scripts run (see Qx_JsEngine_SettleBudget)
     uint64_t natives_pending = 0;  // objects whose native pointer waits for its free function
-    uint64_t gc_trigger = 0;  // scripts' bytes that start a limit-triggered collection
+    uint64_t gc_trigger = 0;       // scripts' bytes that start a limit-triggered collection
     bool out_of_memory = false;
     tQxJsFreeUnusedMemoryCallback free_unused = nullptr;
     std::atomic<bool> stop_requested{false};
@@ -356,7 +356,9 @@ tQxJsValue prv_take_exception() {
     return prv_new(msg ? JS::StringValue(msg) : JS::UndefinedValue(), true);
 }
 
-size_t prv_malloc_size_of(const void* block) { return block != nullptr ? malloc_usable_size(const_cast<void*>(block)) : 0; }
+size_t prv_malloc_size_of(const void* block) {
+    return block != nullptr ? malloc_usable_size(const_cast<void*>(block)) : 0;
+}
 
 // A typed array made without a buffer of its own keeps its elements beside
 // the object (inline in it up to this size, else in the C heap), where the
@@ -373,13 +375,13 @@ thread_local uint64_t t_buffer_bytes = 0;
 // elements are reported as the object's private storage, and array buffers'
 // contents are added up.
 class tTypedArrayVisitor : public JS::ObjectPrivateVisitor {
- public:
+public:
     tTypedArrayVisitor() : JS::ObjectPrivateVisitor(prv_own_storage) {}
     size_t sizeOfIncludingThis(nsISupports* object) override {
         return JS_GetArrayBufferViewByteLength(reinterpret_cast<JSObject*>(object));
     }
 
- private:
+private:
     static bool prv_own_storage(JSObject* obj, nsISupports** object) {
         if (!js::IsProxy(obj) && JS::IsArrayBufferObject(obj)) {
             t_buffer_bytes += JS::GetArrayBufferByteLength(obj);
@@ -396,7 +398,7 @@ class tTypedArrayVisitor : public JS::ObjectPrivateVisitor {
 };
 
 class tHeapStats : public JS::RuntimeStats {
- public:
+public:
     tHeapStats() : JS::RuntimeStats(prv_malloc_size_of) {}
     void initExtraRealmStats(JS::Realm*, JS::RealmStats*, const JS::AutoRequireNoGC&) override {}
     void initExtraZoneStats(JS::Zone*, JS::ZoneStats*, const JS::AutoRequireNoGC&) override {}
@@ -674,7 +676,7 @@ void prv_on_oom(JSContext*, void* data) {
 }
 
 class tJobQueue : public JS::JobQueue {
- public:
+public:
     explicit tJobQueue(JSContext* cx) : cx_(cx) {}
     JSObject* getIncumbentGlobal(JSContext* cx) override { return JS::CurrentGlobalOrNull(cx); }
     bool enqueuePromiseJob(JSContext* cx, JS::HandleObject, JS::HandleObject job, JS::HandleObject,
@@ -709,7 +711,7 @@ class tJobQueue : public JS::JobQueue {
     }
     void clear() { jobs_.clear(); }
 
- private:
+private:
     class tSaved : public SavedJobQueue {};
     js::UniquePtr<SavedJobQueue> saveJobQueue(JSContext*) override { return js::MakeUnique<tSaved>(); }
     JSContext* cx_;
@@ -733,9 +735,9 @@ void prv_native_finalize(JS::GCContext*, JSObject* obj) {
 
 const JSClassOps kNativeOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, prv_native_finalize,
                                nullptr, nullptr, nullptr};
-const JSClass kNativeClass = {"Object",
-                              JSCLASS_HAS_RESERVED_SLOTS(kNativeSlotCount) | JSCLASS_FOREGROUND_FINALIZE,
-                              &kNativeOps, nullptr, nullptr, nullptr};
+const JSClass kNativeClass = {"Object",    JSCLASS_HAS_RESERVED_SLOTS(kNativeSlotCount) | JSCLASS_FOREGROUND_FINALIZE,
+                              &kNativeOps, nullptr,
+                              nullptr,     nullptr};
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
 
 // Calls a native handler with handles for this and the arguments; an error
@@ -1076,8 +1078,8 @@ void Qx_JsEngine_Destroy() {
     JS_ClearPendingException(cx);
     // A runtime that ran out of memory or was stopped for good is not trusted
     // with another context; nor is one when the thread already keeps one.
-    const bool keep = !e->out_of_memory && !e->fatal_reported && !e->stopped.load() && e->depth == 0 &&
-                      t_kept.cx == nullptr;
+    const bool keep =
+        !e->out_of_memory && !e->fatal_reported && !e->stopped.load() && e->depth == 0 && t_kept.cx == nullptr;
     if (keep) {
         // With no root left, a full collection finalises every object of the
         // context (the native finalisers may still release handles) and
@@ -1261,10 +1263,8 @@ bool Qx_JsEngine_IsIntegerTypedArray(tQxJsValue value) {
         case js::Scalar::Int16:
         case js::Scalar::Uint16:
         case js::Scalar::Int32:
-        case js::Scalar::Uint32:
-            return true;
-        default:
-            return false;
+        case js::Scalar::Uint32: return true;
+        default: return false;
     }
 }
 
@@ -1359,7 +1359,7 @@ tQxJsValue Qx_JsEngine_Error(eQxJsErrorKind kind, const char* message) {
         default: break;
     }
     JS::RootedString msg(cx, JS_NewStringCopyUTF8Z(cx, JS::ConstUTF8CharsZ(message != nullptr ? message : "",
-                                                                             strlen(message != nullptr ? message : ""))));
+                                                                           strlen(message != nullptr ? message : ""))));
     JS::RootedObject stack(cx);
     JS::CaptureCurrentStack(cx, &stack, JS::StackCapture(JS::AllFrames()));
     JS::RootedString file(cx, JS_GetEmptyString(cx));
@@ -2288,8 +2288,8 @@ struct tWalkHandler {
 };
 }  // namespace
 
-eQxStatus Qx_JsEngine_WalkHeap(void (*visit)(void* data, uint64_t id, const char16_t* type, uint32_t edges),
-                               void* data, uint32_t* node_count) {
+eQxStatus Qx_JsEngine_WalkHeap(void (*visit)(void* data, uint64_t id, const char16_t* type, uint32_t edges), void* data,
+                               uint32_t* node_count) {
     if (t_engine == nullptr) {
         return kqx_invalid_param;
     }
@@ -2313,8 +2313,12 @@ eQxStatus Qx_JsEngine_WalkHeap(void (*visit)(void* data, uint64_t id, const char
 
 namespace {
 
-bool prv_is(const char16_t* a, const char16_t* b) { return a != nullptr && std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(b) + 1) == 0; }
-bool prv_starts(const char* text, const char* prefix) { return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0; }
+bool prv_is(const char16_t* a, const char16_t* b) {
+    return a != nullptr && std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(b) + 1) == 0;
+}
+bool prv_starts(const char* text, const char* prefix) {
+    return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
+}
 
 // Appends one UTF-16 unit sequence as UTF-8 while whole characters fit.
 struct tUtf8Cut {
@@ -2394,10 +2398,18 @@ void prv_string_text(JSContext* cx, const JS::AutoRequireNoGC& nogc, JSString* s
 }
 
 bool prv_environment_class(const char* c) {
-    static const char* const kNames[] = {"Call", "Var", "LexicalEnvironment", "BlockLexicalEnvironment",
-                                         "NonSyntacticLexicalEnvironment", "NonSyntacticVariablesObject",
-                                         "WithEnvironmentObject", "With", "ModuleEnvironmentObject",
-                                         "RuntimeLexicalErrorObject", "WasmInstance", "WasmFunctionCall"};
+    static const char* const kNames[] = {"Call",
+                                         "Var",
+                                         "LexicalEnvironment",
+                                         "BlockLexicalEnvironment",
+                                         "NonSyntacticLexicalEnvironment",
+                                         "NonSyntacticVariablesObject",
+                                         "WithEnvironmentObject",
+                                         "With",
+                                         "ModuleEnvironmentObject",
+                                         "RuntimeLexicalErrorObject",
+                                         "WasmInstance",
+                                         "WasmFunctionCall"};
     for (const char* n : kNames) {
         if (c != nullptr && strcmp(c, n) == 0) return true;
     }
@@ -2419,8 +2431,8 @@ struct tGraphWalk {
     const tQxJsHeapSink* sink;
     JS::ubi::Node root;
     const std::unordered_map<JSObject*, uint32_t>* columns;  // script functions' first columns, 1-based
-    std::unordered_map<uint64_t, uint32_t> ids;       // items written, with their ids
-    std::unordered_map<std::string, uint32_t> texts;  // names and resource names written as strings
+    std::unordered_map<uint64_t, uint32_t> ids;              // items written, with their ids
+    std::unordered_map<std::string, uint32_t> texts;         // names and resource names written as strings
     uint32_t next_id = 1;
     uint32_t nodes = 0;
     uint32_t edges = 0;
@@ -2525,7 +2537,8 @@ struct tGraphWalk {
                         n.type = kqx_js_heap_node_closure;
                         const char* file = code.scriptFilename();
                         if (file != nullptr) {
-                            n.line = JS_GetScriptBaseLineNumber(cx, reinterpret_cast<JSScript*>(code.as<js::BaseScript>()));
+                            n.line =
+                                JS_GetScriptBaseLineNumber(cx, reinterpret_cast<JSScript*>(code.as<js::BaseScript>()));
                             auto column = columns->find(object);
                             n.column = column != columns->end() ? column->second : 0;
                             n.source_id = TextId(file);
@@ -2656,7 +2669,8 @@ struct tGraphWalk {
                     return kqx_js_heap_edge_promiseresult;
                 }
                 if (prv_environment_class(to_cls) || (to_cls != nullptr && strcmp(to_cls, "global") == 0)) {
-                    return JS_ObjectIsFunction(origin.as<JSObject>()) ? kqx_js_heap_edge_scope : kqx_js_heap_edge_lexenv;
+                    return JS_ObjectIsFunction(origin.as<JSObject>()) ? kqx_js_heap_edge_scope
+                                                                      : kqx_js_heap_edge_lexenv;
                 }
                 return kqx_js_heap_edge_hidden;
             }
@@ -2832,7 +2846,8 @@ eQxStatus Qx_JsEngine_WalkHeapGraph(const tQxJsHeapSink* sink, uint32_t* node_co
 }
 
 bool Qx_JsEngine_IsNameId(uint32_t id) {
-    return id < kPlumoMagicStringCount || (id > kPlumoMagicStringCount && id <= kPlumoMagicStringCount + kPlumoEngineNameCount);
+    return id < kPlumoMagicStringCount ||
+           (id > kPlumoMagicStringCount && id <= kPlumoMagicStringCount + kPlumoEngineNameCount);
 }
 
 const char* Qx_JsEngine_NameText(uint32_t id) {

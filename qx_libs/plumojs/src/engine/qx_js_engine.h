@@ -290,8 +290,8 @@ eQxStatus Qx_JsEngine_SettleBudget();
 void Qx_JsEngine_EnableLimitGc();
 bool Qx_JsEngine_LimitGcEnabled();
 // Walks the heap graph: one call per node with its outgoing edge count.
-eQxStatus Qx_JsEngine_WalkHeap(void (*visit)(void* data, uint64_t id, const char16_t* type, uint32_t edges),
-                               void* data, uint32_t* node_count);
+eQxStatus Qx_JsEngine_WalkHeap(void (*visit)(void* data, uint64_t id, const char16_t* type, uint32_t edges), void* data,
+                               uint32_t* node_count);
 
 // The heap as a graph of typed nodes and edges, for heap snapshots. Every live
 // item is reported once as a node, before any edge that leads to it; then each
@@ -329,13 +329,13 @@ enum eQxJsHeapEdgeType : uint32_t {
 };
 struct tQxJsHeapNode {
     uint32_t id;
-    uint32_t type;        // eQxJsHeapNodeType
-    uint32_t size;        // bytes the item occupies, 0 outside the heap
-    const char* repr;     // UTF-8, not terminated; null when none
-    uint32_t repr_size;   // at most kQxJsHeapReprMax, cut on a character boundary
-    uint32_t source_id;   // a function's resource name (a String node), 0 when none
-    uint32_t line;        // of the function's code, 1-based (0 unknown)
-    uint32_t column;      // 0: the engine does not record it
+    uint32_t type;       // eQxJsHeapNodeType
+    uint32_t size;       // bytes the item occupies, 0 outside the heap
+    const char* repr;    // UTF-8, not terminated; null when none
+    uint32_t repr_size;  // at most kQxJsHeapReprMax, cut on a character boundary
+    uint32_t source_id;  // a function's resource name (a String node), 0 when none
+    uint32_t line;       // of the function's code, 1-based (0 unknown)
+    uint32_t column;     // 0: the engine does not record it
 };
 struct tQxJsHeapEdge {
     uint32_t from;

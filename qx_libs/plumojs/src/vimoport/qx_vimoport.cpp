@@ -85,9 +85,7 @@ bool Qx_Vimoport_GetAttribute(PELUview* view, PELUelementHandle handle, uint32_t
         return false;
     }
     switch (type) {
-        case 1:
-            *value = prv_load<int8_t>(p);
-            return true;
+        case 1: *value = prv_load<int8_t>(p); return true;
         case 2: {
             uint16_t raw = prv_load<uint16_t>(p);
             if (raw == 0x8000 || raw == 0xC000) return false;
@@ -109,9 +107,7 @@ bool Qx_Vimoport_GetAttribute(PELUview* view, PELUelementHandle handle, uint32_t
             return true;
         }
         case 8:
-        case 20:
-            *value = prv_load<uint16_t>(p);
-            return true;
+        case 20: *value = prv_load<uint16_t>(p); return true;
         case 10: {
             uint32_t raw = prv_load<uint32_t>(p);
             if (raw == 0x80000000u) return false;
@@ -124,14 +120,11 @@ bool Qx_Vimoport_GetAttribute(PELUview* view, PELUelementHandle handle, uint32_t
             *value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(raw))) << 8);
             return true;
         }
-        default:
-            plumo_logf(4, "Attribute type not handled: 0x%x\n", type);
-            return false;
+        default: plumo_logf(4, "Attribute type not handled: 0x%x\n", type); return false;
     }
 }
 
-int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint32_t code, int32_t value,
-                                 bool defined) {
+int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint32_t code, int32_t value, bool defined) {
     uint32_t type = 0;
     uint32_t kind_word = 0;
     uint8_t* p = prv_field(view, handle, code, &type, &kind_word);
@@ -141,28 +134,18 @@ int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint3
     }
     auto u = static_cast<uint32_t>(value);
     switch (type) {
-        case 1:
-            prv_store<uint8_t>(p, defined ? static_cast<uint8_t>(u) : 0xC0);
-            return 0;
-        case 2:
-            prv_store<uint16_t>(p, defined ? static_cast<uint16_t>(u) : 0xC000);
-            return 0;
+        case 1: prv_store<uint8_t>(p, defined ? static_cast<uint8_t>(u) : 0xC0); return 0;
+        case 2: prv_store<uint16_t>(p, defined ? static_cast<uint16_t>(u) : 0xC000); return 0;
         case 3:
-        case 6:
-            prv_store<uint32_t>(p, defined ? u : 0xC0000000u);
-            return 0;
+        case 6: prv_store<uint32_t>(p, defined ? u : 0xC0000000u); return 0;
         case 5:
             if (defined && (u == 0x80000000u || u == 0xC0000000u)) {
                 u -= 1;
             }
             prv_store<uint32_t>(p, defined ? u : 0xC0000000u);
             return 0;
-        case 7:
-            prv_store<uint32_t>(p, defined ? (u & 0xFFFF) : 0x80000000u);
-            return 0;
-        case 10:
-            prv_store<uint32_t>(p, defined ? u : 0x80000000u);
-            return 0;
+        case 7: prv_store<uint32_t>(p, defined ? (u & 0xFFFF) : 0x80000000u); return 0;
+        case 10: prv_store<uint32_t>(p, defined ? u : 0x80000000u); return 0;
         case 18: {
             uint16_t raw = 0xC000;
             if (defined) {
@@ -171,9 +154,7 @@ int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint3
             prv_store<uint16_t>(p, raw);
             return 0;
         }
-        default:
-            plumo_logf(4, "Attribute type not handled: 0x%x", type);
-            return 22;
+        default: plumo_logf(4, "Attribute type not handled: 0x%x", type); return 22;
     }
 }
 

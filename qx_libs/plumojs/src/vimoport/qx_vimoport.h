@@ -21,8 +21,7 @@ uint8_t* Qx_Vimoport_GetAttributeField(PELUview* view, PELUelementHandle handle,
 // The attribute code (position and value type) of a markup attribute name; 0 for none.
 uint32_t Qx_Vimoport_AttributeCode(const char* name);
 // Writes an attribute field (defined false: the inherit marker); 0 or 22.
-int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint32_t code, int32_t value,
-                                 bool defined);
+int32_t Qx_Vimoport_SetAttribute(PELUview* view, PELUelementHandle handle, uint32_t code, int32_t value, bool defined);
 const char* Qx_Vimoport_GetViewHref(PELUview* view);
 // Loads a document above the view: synchronously (read and its load event sent
 // before the call returns) or later (the result arrives as a load-result event).

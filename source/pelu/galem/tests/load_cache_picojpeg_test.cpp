@@ -186,7 +186,8 @@ TEST_F(Jpeg, ProgressiveFileIsRefusedWithBothMessagesAndNoTxi) {
     int32_t rc = 0;
     std::string out;
     std::string log = prv_library_log([&] {
-        out = CapturedStdout([&] { rc = convert_jpeg_to_txi(ctx_, "/private/data/jpg/prog.jpg", "/private/data/jpg/prog.txi"); });
+        out = CapturedStdout(
+            [&] { rc = convert_jpeg_to_txi(ctx_, "/private/data/jpg/prog.jpg", "/private/data/jpg/prog.txi"); });
     });
     EXPECT_EQ(rc, 22);
     EXPECT_NE(log.find("pjpeg_decode_init() failed with status 37"), std::string::npos) << log;
@@ -196,7 +197,9 @@ TEST_F(Jpeg, ProgressiveFileIsRefusedWithBothMessagesAndNoTxi) {
     EXPECT_FALSE(Exists("/private/data/jpg/prog.txi"));
 
     // The cache refuses it the same way.
-    CapturedStdout([&] { prv_library_log([&] { EXPECT_EQ(open_cache_file(cache_, "/private/data/jpg/prog.jpg", 2), nullptr); }); });
+    CapturedStdout([&] {
+        prv_library_log([&] { EXPECT_EQ(open_cache_file(cache_, "/private/data/jpg/prog.jpg", 2), nullptr); });
+    });
 }
 
 TEST_F(Jpeg, BrokenInputFailsAndLeavesNoTxi) {
@@ -221,9 +224,8 @@ TEST_F(Jpeg, BrokenInputFailsAndLeavesNoTxi) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.jpeg);
         int32_t rc = 0;
-        std::string log = prv_library_log([&] {
-            CapturedStdout([&] { rc = convert_jpeg_to_txi(ctx_, c.jpeg, "/private/data/jpg/broken.txi"); });
-        });
+        std::string log = prv_library_log(
+            [&] { CapturedStdout([&] { rc = convert_jpeg_to_txi(ctx_, c.jpeg, "/private/data/jpg/broken.txi"); }); });
         EXPECT_EQ(rc, 22);
         EXPECT_NE(log.find(c.log), std::string::npos) << log;
         EXPECT_FALSE(Exists("/private/data/jpg/broken.txi"));

@@ -31,13 +31,9 @@ void prv_wait() {
 }
 
 // The state word is read without the lock by every loader.
-uint32_t prv_state(const PELUcache* cache) {
-    return __atomic_load_n(&cache->state, __ATOMIC_ACQUIRE);
-}
+uint32_t prv_state(const PELUcache* cache) { return __atomic_load_n(&cache->state, __ATOMIC_ACQUIRE); }
 
-void prv_set_state(PELUcache* cache, uint32_t state) {
-    __atomic_store_n(&cache->state, state, __ATOMIC_RELEASE);
-}
+void prv_set_state(PELUcache* cache, uint32_t state) { __atomic_store_n(&cache->state, state, __ATOMIC_RELEASE); }
 
 size_t prv_record_bytes(int32_t slot_count) {
     return sizeof(PELUcache) + sizeof(PELUcacheSlot) * static_cast<size_t>(slot_count);
@@ -113,9 +109,7 @@ PELUcacheLock::~PELUcacheLock() {
     }
 }
 
-void set_cache_wait_hook(PELUcacheWaitFn hook) {
-    s_wait_hook = hook;
-}
+void set_cache_wait_hook(PELUcacheWaitFn hook) { s_wait_hook = hook; }
 
 PELUcache* create_cache(PELUglueContext* ctx) {
     auto* mutex = static_cast<PELUthreadMutex*>(glueAllocMemory(ctx, kPoolMutex, sizeof(PELUthreadMutex)));

@@ -39,9 +39,9 @@ struct PELUcache {
     PELUglueContext* ctx;
     PELUthreadMutex* mutex;  // allocated on its own
     uint32_t state;
-    int32_t held_bytes;             // sum of the slots' buffer capacities
-    PELUcacheSlot* rom_files[2];    // ROM file tables, NULL when not installed
-    int32_t slot_count;             // including slot 0, which is never handed out
+    int32_t held_bytes;           // sum of the slots' buffer capacities
+    PELUcacheSlot* rom_files[2];  // ROM file tables, NULL when not installed
+    int32_t slot_count;           // including slot 0, which is never handed out
     int32_t reserved;
     char (*paths)[PELU_CACHE_PATH_MAX];  // each slot's path, so equal hashes of different paths stay apart
 };
@@ -62,9 +62,7 @@ constexpr uint32_t PELU_CACHE_FORMAT_TEXT = 1;
 constexpr uint32_t PELU_CACHE_FORMAT_BINARY = 2;
 
 // The slots follow the header.
-inline PELUcacheSlot* cache_slots(PELUcache* cache) {
-    return reinterpret_cast<PELUcacheSlot*>(cache + 1);
-}
+inline PELUcacheSlot* cache_slots(PELUcache* cache) { return reinterpret_cast<PELUcacheSlot*>(cache + 1); }
 
 PELUcache* create_cache(PELUglueContext* ctx);
 int32_t delete_cache(PELUcache* cache);
@@ -89,13 +87,13 @@ int32_t is_cache_busy(const PELUcache* cache);
 // Holds a cache's mutex for a scope. It keeps the mutex, not the record: a
 // resize may move the record but never its mutex.
 class PELUcacheLock {
-  public:
+public:
     explicit PELUcacheLock(PELUcache* cache);
     ~PELUcacheLock();
     PELUcacheLock(const PELUcacheLock&) = delete;
     PELUcacheLock& operator=(const PELUcacheLock&) = delete;
 
-  private:
+private:
     PELUthreadMutex* mutex_;
     bool locked_;
 };

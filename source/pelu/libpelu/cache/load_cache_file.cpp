@@ -67,22 +67,14 @@ bool prv_ends_with(const char* text, size_t length, const char* tail) {
 int32_t prv_marker_bytes(uint32_t format, uint8_t marker[4]) {
     memset(marker, 0, 4);
     switch (format) {
-        case 0x00080008u:
-            return 1;
+        case 0x00080008u: return 1;
         case 0x00208888u:
         case 0x01208888u:
-        case 0x02208888u:
-            marker[3] = 0xFF;
-            return 4;
-        case 0x01100565u:
-            return 2;
-        case 0x01104444u:
-            marker[1] = 0xF0;
-            return 2;
-        case 0x01180888u:
-            return 3;
-        default:
-            return 0;
+        case 0x02208888u: marker[3] = 0xFF; return 4;
+        case 0x01100565u: return 2;
+        case 0x01104444u: marker[1] = 0xF0; return 2;
+        case 0x01180888u: return 3;
+        default: return 0;
     }
 }
 
@@ -147,9 +139,7 @@ void prv_png_free(png_structp png, png_voidp block) {
     }
 }
 
-[[noreturn]] void prv_png_error(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
+[[noreturn]] void prv_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void prv_png_warning(png_structp, png_const_charp) {}
 
@@ -195,7 +185,8 @@ void prv_png_info(png_structp png, png_infop info) {
     }
     st->stride = stride;
     const int64_t bytes = static_cast<int64_t>(stride) * st->height;
-    if (bytes > INT32_MAX || !prv_reserve(st->ctx, kPoolImages, static_cast<int32_t>(bytes), &st->capacity, &st->buffer)) {
+    if (bytes > INT32_MAX ||
+        !prv_reserve(st->ctx, kPoolImages, static_cast<int32_t>(bytes), &st->capacity, &st->buffer)) {
         png_error(png, "out of memory");
     }
     st->bytes = static_cast<int32_t>(bytes);
@@ -210,9 +201,7 @@ void prv_png_row(png_structp png, png_bytep row, png_uint_32 number, int) {
     png_progressive_combine_row(png, st->buffer + static_cast<ptrdiff_t>(number) * st->stride, row);
 }
 
-void prv_png_end(png_structp png, png_infop) {
-    static_cast<PngState*>(png_get_progressive_ptr(png))->running = 0;
-}
+void prv_png_end(png_structp png, png_infop) { static_cast<PngState*>(png_get_progressive_ptr(png))->running = 0; }
 
 // Runs the progressive reader over the input; 0 when the image ended.
 int32_t prv_png_decode(PngState* st, void* source, int32_t kind, int32_t length) {
@@ -275,8 +264,7 @@ bool prv_txi_fits(const PELUtxiHeader& h) {
 // ---- full path and extension ----
 
 bool prv_is_relative(const char* path) {
-    return strncmp(path, "http://", 7) != 0 && path[0] != '\0' && path[1] != ':' && path[0] != '/' &&
-           path[0] != '\\';
+    return strncmp(path, "http://", 7) != 0 && path[0] != '\0' && path[1] != ':' && path[0] != '/' && path[0] != '\\';
 }
 
 enum eLoader : int32_t { kLoaderText, kLoaderBinary, kLoaderPng, kLoaderJpeg, kLoaderTxi, kLoaderNone };
@@ -288,8 +276,8 @@ struct ExtensionRow {
 };
 
 constexpr ExtensionRow kExtensions[] = {
-    {".png", kLoaderPng, true},   {".jpg", kLoaderJpeg, false}, {".jpeg", kLoaderJpeg, false},
-    {".bmp", kLoaderNone, true},  {".txi", kLoaderTxi, false},  {".ttf", kLoaderBinary, false},
+    {".png", kLoaderPng, true},  {".jpg", kLoaderJpeg, false}, {".jpeg", kLoaderJpeg, false},
+    {".bmp", kLoaderNone, true}, {".txi", kLoaderTxi, false},  {".ttf", kLoaderBinary, false},
 };
 
 ExtensionRow prv_choose_loader(const char* full) {
@@ -320,8 +308,8 @@ int32_t prv_run_loader(PELUcache* cache, eLoader loader, FILE* file, LoadResult*
             return load_cache_text(cache, file, PELU_SOURCE_FILE, &r->format, &r->width, &r->height, &r->data_size,
                                    &r->capacity, &r->buffer);
         case kLoaderBinary:
-            return load_cache_binary(cache, file, PELU_SOURCE_FILE, &r->format, &r->width, &r->height,
-                                     &r->data_size, &r->capacity, &r->buffer);
+            return load_cache_binary(cache, file, PELU_SOURCE_FILE, &r->format, &r->width, &r->height, &r->data_size,
+                                     &r->capacity, &r->buffer);
         case kLoaderPng:
             return load_cache_png(cache, file, PELU_SOURCE_FILE, &r->format, &r->width, &r->height, &r->data_size,
                                   &r->capacity, &r->buffer);
@@ -331,8 +319,7 @@ int32_t prv_run_loader(PELUcache* cache, eLoader loader, FILE* file, LoadResult*
         case kLoaderTxi:
             return load_cache_txi(cache, file, PELU_SOURCE_FILE, &r->format, &r->width, &r->height, &r->data_size,
                                   &r->capacity, &r->pad, &r->buffer);
-        case kLoaderNone:
-            break;
+        case kLoaderNone: break;
     }
     glueReportDocumentError(kSource, __LINE__, PELU_ERR_INVALID, "Invalid file type", full, nullptr);
     return PELU_ERR_INVALID;
@@ -351,8 +338,8 @@ bool prv_load_companion(PELUcache* cache, char* full, LoadResult* r) {
     if (file == nullptr) {
         return false;
     }
-    const int32_t rc = load_cache_txi(cache, file, PELU_SOURCE_FILE, &r->format, &r->width, &r->height,
-                                      &r->data_size, &r->capacity, &r->pad, &r->buffer);
+    const int32_t rc = load_cache_txi(cache, file, PELU_SOURCE_FILE, &r->format, &r->width, &r->height, &r->data_size,
+                                      &r->capacity, &r->pad, &r->buffer);
     glueFileClose(ctx, file);
     if (rc != 0) {
         r->format = 0;
@@ -419,8 +406,8 @@ int32_t load_cache_file(PELUcacheSlot* slot, const char* path) {
     }
     uint8_t insets[4] = {};
     const size_t length = strlen(full);
-    if ((prv_ends_with(full, length, ".9.png") || prv_ends_with(full, length, ".9.png.txi")) &&
-        r.buffer != nullptr && r.width > 0 && r.height > 0) {
+    if ((prv_ends_with(full, length, ".9.png") || prv_ends_with(full, length, ".9.png.txi")) && r.buffer != nullptr &&
+        r.width > 0 && r.height > 0) {
         int32_t stride = 0;
         pelu_row_layout(r.format, r.width, static_cast<int32_t>(r.pad), static_cast<int32_t>(r.pad), nullptr, nullptr,
                         &stride);
@@ -442,8 +429,8 @@ int32_t load_cache_file(PELUcacheSlot* slot, const char* path) {
     return 0;
 }
 
-int32_t load_cache_text(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
-                        int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer) {
+int32_t load_cache_text(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width, int16_t* height,
+                        int32_t* data_size, int32_t* capacity, uint8_t** buffer) {
     if (prv_bad_source(cache, source, kind)) {
         return prv_fail(PELU_ERR_INVALID, "load_cache_text", __LINE__);
     }
@@ -459,7 +446,8 @@ int32_t load_cache_text(PELUcache* cache, void* source, int32_t kind, uint32_t* 
         }
     }
     if (kind == PELU_SOURCE_FILE) {
-        if (glueFileRead(ctx, *buffer, 1, static_cast<size_t>(n), static_cast<FILE*>(source)) != static_cast<size_t>(n)) {
+        if (glueFileRead(ctx, *buffer, 1, static_cast<size_t>(n), static_cast<FILE*>(source)) !=
+            static_cast<size_t>(n)) {
             return prv_fail(PELU_ERR_INVALID, "load_cache_text", __LINE__);
         }
     } else {
@@ -512,8 +500,8 @@ int32_t load_cache_binary(PELUcache* cache, void* source, int32_t kind, uint32_t
     return 0;
 }
 
-int32_t load_cache_png(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
-                       int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer) {
+int32_t load_cache_png(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width, int16_t* height,
+                       int32_t* data_size, int32_t* capacity, uint8_t** buffer) {
     if (prv_bad_source(cache, source, kind)) {
         return prv_fail(PELU_ERR_INVALID, "load_cache_png", __LINE__);
     }
@@ -535,8 +523,8 @@ int32_t load_cache_png(PELUcache* cache, void* source, int32_t kind, uint32_t* f
     return 0;
 }
 
-int32_t load_cache_txi(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
-                       int16_t* height, int32_t* data_size, int32_t* capacity, uint32_t* pad, uint8_t** buffer) {
+int32_t load_cache_txi(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width, int16_t* height,
+                       int32_t* data_size, int32_t* capacity, uint32_t* pad, uint8_t** buffer) {
     if (prv_bad_source(cache, source, kind)) {
         return prv_fail(PELU_ERR_INVALID, "load_cache_txi", __LINE__);
     }
@@ -588,8 +576,8 @@ int32_t load_cache_txi(PELUcache* cache, void* source, int32_t kind, uint32_t* f
     return 0;
 }
 
-int32_t make_compiled_xml_path(PELUglueContext* ctx, const char* path, char* out, size_t size,
-                               int32_t in_cache_folder, int32_t by_hash) {
+int32_t make_compiled_xml_path(PELUglueContext* ctx, const char* path, char* out, size_t size, int32_t in_cache_folder,
+                               int32_t by_hash) {
     if (path == nullptr || out == nullptr || size == 0) {
         return prv_fail(PELU_ERR_INVALID, "make_compiled_xml_path", __LINE__);
     }
@@ -610,7 +598,8 @@ int32_t make_compiled_xml_path(PELUglueContext* ctx, const char* path, char* out
         if (size - at < 9) {
             return prv_fail(PELU_ERR_INVALID, "make_compiled_xml_path", __LINE__);
         }
-        snprintf(out + at, size - at, "%08X", static_cast<uint32_t>(pelu_hash(path, static_cast<int64_t>(strlen(path)))));
+        snprintf(out + at, size - at, "%08X",
+                 static_cast<uint32_t>(pelu_hash(path, static_cast<int64_t>(strlen(path)))));
         return 0;
     }
     static constexpr char kSuffix[] = ".cache";

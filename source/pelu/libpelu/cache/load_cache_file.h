@@ -26,16 +26,16 @@ int32_t load_cache_file(PELUcacheSlot* slot, const char* path);
 
 // The loaders. buffer and capacity come in from the slot and go out possibly
 // reallocated: on failure too, so the caller frees whatever is there.
-int32_t load_cache_text(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
-                        int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer);
+int32_t load_cache_text(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width, int16_t* height,
+                        int32_t* data_size, int32_t* capacity, uint8_t** buffer);
 int32_t load_cache_binary(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
                           int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer);
-int32_t load_cache_png(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
-                       int16_t* height, int32_t* data_size, int32_t* capacity, uint8_t** buffer);
-int32_t load_cache_txi(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width,
-                       int16_t* height, int32_t* data_size, int32_t* capacity, uint32_t* pad, uint8_t** buffer);
+int32_t load_cache_png(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width, int16_t* height,
+                       int32_t* data_size, int32_t* capacity, uint8_t** buffer);
+int32_t load_cache_txi(PELUcache* cache, void* source, int32_t kind, uint32_t* format, int16_t* width, int16_t* height,
+                       int32_t* data_size, int32_t* capacity, uint32_t* pad, uint8_t** buffer);
 
 // The compiled form of a markup file: under "/mnt/cache/" when in_cache_folder,
 // named after the path, or after its hash when by_hash. 7 when out is too small.
-int32_t make_compiled_xml_path(PELUglueContext* ctx, const char* path, char* out, size_t size,
-                               int32_t in_cache_folder, int32_t by_hash);
+int32_t make_compiled_xml_path(PELUglueContext* ctx, const char* path, char* out, size_t size, int32_t in_cache_folder,
+                               int32_t by_hash);

@@ -66,9 +66,12 @@ int32_t align_content(PELUview* view, int32_t widget) {
     }
     auto offset = [](int digit, int32_t size, int32_t at, int32_t extent) -> int32_t {
         double d = 0;
-        if (digit == 1) d = (size - extent) / 2.0 - at;
-        else if (digit == 2) d = -at;
-        else if (digit == 3) d = size - (at + extent);
+        if (digit == 1)
+            d = (size - extent) / 2.0 - at;
+        else if (digit == 2)
+            d = -at;
+        else if (digit == 3)
+            d = size - (at + extent);
         return std::fabs(d) <= 0.5 ? 0 : static_cast<int32_t>(std::lround(d));
     };
     int32_t dx = offset(static_cast<int>(value % 10), W, x, w);
@@ -111,7 +114,8 @@ int32_t align_content(PELUview* view, int32_t widget) {
                     if (d == 0) continue;
                     if (v == 0x80000000u) v = 0;
                     if ((v >> 28) == 2 && !first_moved) continue;
-                    pelu_wr32(t + 4 * axis, (v & 0xFFFF0000u) | static_cast<uint16_t>(static_cast<int16_t>(v & 0xFFFFu) + d));
+                    pelu_wr32(t + 4 * axis,
+                              (v & 0xFFFF0000u) | static_cast<uint16_t>(static_cast<int16_t>(v & 0xFFFFu) + d));
                 }
             }
         } else {

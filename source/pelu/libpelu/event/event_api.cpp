@@ -75,7 +75,10 @@ uint32_t pelu_command_code(const char* name) {
         int32_t mid = (lo + hi) / 2;
         int c = std::strcmp(k_commands[mid].name, name);
         if (c == 0) return k_commands[mid].code;
-        if (c < 0) lo = mid + 1; else hi = mid - 1;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
     }
     return 0;
 }
@@ -168,8 +171,8 @@ const char* get_widget_type(PELUview* view, int32_t element) {
 int32_t get_widget_image(PELUview* view, int32_t element, int32_t length, char* buffer) {
     if (view == nullptr) return prv_bad("get_widget_image", __LINE__);
     int32_t answer = 0;
-    int32_t status = prv_send(view, element, kpelu_ev_getimage, length, prv_pointer_word(&answer),
-                              prv_pointer_word(buffer));
+    int32_t status =
+        prv_send(view, element, kpelu_ev_getimage, length, prv_pointer_word(&answer), prv_pointer_word(buffer));
     if (status != 0) return status;
     return answer >= length ? PELU_ERR_TOO_LONG_NAME : 0;
 }
@@ -193,8 +196,7 @@ int32_t get_widget_value(PELUview* view, int32_t element, int32_t* value) {
     return prv_send(view, element, kpelu_ev_getvalue, k_undef, k_undef, prv_pointer_word(value));
 }
 
-int32_t load_view(PELUview* view, void* application, PELUappViewCallback callback, const char* path,
-                  uint32_t flags) {
+int32_t load_view(PELUview* view, void* application, PELUappViewCallback callback, const char* path, uint32_t flags) {
     check_pelu_api_entry(view, "load_view");
     if (view == nullptr) return prv_bad("load_view", __LINE__);
     int32_t status = load_svgml_view(view, application, callback, pelu_view_script(view), path, flags);
@@ -202,8 +204,7 @@ int32_t load_view(PELUview* view, void* application, PELUappViewCallback callbac
     return status;
 }
 
-int32_t load_view_2(PELUview* view, void* application, PELUappViewCallback callback, const char* path,
-                    uint32_t flags) {
+int32_t load_view_2(PELUview* view, void* application, PELUappViewCallback callback, const char* path, uint32_t flags) {
     check_pelu_api_entry(view, "load_view_2");
     if (view == nullptr) return prv_bad("load_view_2", __LINE__);
     int32_t status = load_svgml_view(view, application, callback, pelu_view_script(view), path, flags);
@@ -229,8 +230,7 @@ int32_t move_view_top(PELUview* view) {
     return 0;
 }
 
-PELUview* open_view(PELUview* view, void* application, PELUappViewCallback callback, const char* path,
-                    uint32_t flags) {
+PELUview* open_view(PELUview* view, void* application, PELUappViewCallback callback, const char* path, uint32_t flags) {
     if (view == nullptr) return prv_bad("open_view", __LINE__), nullptr;
     PELUview* v = open_svgml_view(view, application, callback, path, flags);
     if (v == nullptr) glueReportError(PELU_ERR_INVALID, "open_view", __LINE__);
@@ -254,8 +254,8 @@ int32_t release_resource(PELUview* view, uint32_t resource) {
 
 int32_t reload_view(PELUview* view) {
     if (view == nullptr) return prv_bad("reload_view", __LINE__);
-    return send_system_event(view, static_cast<int32_t>(view->start), PELU_TIME_NOW, kpelu_ev_reload, k_undef,
-                             k_undef, k_undef, 0);
+    return send_system_event(view, static_cast<int32_t>(view->start), PELU_TIME_NOW, kpelu_ev_reload, k_undef, k_undef,
+                             k_undef, 0);
 }
 
 int32_t reset_pointer(PELUview* view) {
@@ -284,8 +284,8 @@ int32_t send_event(PELUview* view, int32_t element, uint32_t code, int64_t x, in
 int32_t set_image_element_href(PELUview* view, int32_t element, int64_t length, const char* text) {
     if (view == nullptr || text == nullptr) return prv_bad("set_image_element_href", __LINE__);
     if (length == k_undef) length = static_cast<int64_t>(std::strlen(text));
-    return default_widget_event(view, PELU_REF_APPLICATION, element, glueGetTicks(), kpelu_ev_setimage, length,
-                                k_undef, prv_pointer_word(text));
+    return default_widget_event(view, PELU_REF_APPLICATION, element, glueGetTicks(), kpelu_ev_setimage, length, k_undef,
+                                prv_pointer_word(text));
 }
 
 int32_t set_text_element_text(PELUview* view, int32_t element, int64_t length, const char* text) {
@@ -295,8 +295,8 @@ int32_t set_text_element_text(PELUview* view, int32_t element, int64_t length, c
     if (length == k_undef) length = static_cast<int64_t>(std::strlen(text));
     if (length < 0) return prv_bad("set_text_element_text", __LINE__);
     process_event_queue(pelu_view_event_context(view));
-    return default_widget_event(view, PELU_REF_APPLICATION, element, glueGetTicks(), kpelu_ev_settext, length,
-                                k_undef, prv_pointer_word(text));
+    return default_widget_event(view, PELU_REF_APPLICATION, element, glueGetTicks(), kpelu_ev_settext, length, k_undef,
+                                prv_pointer_word(text));
 }
 
 int32_t set_timer(PELUview* view, int64_t delay, uint64_t value) {

@@ -30,13 +30,10 @@ int32_t get_widget_image(PELUview* view, int32_t element, int32_t length, char* 
 int32_t get_widget_mode(PELUview* view, int32_t element, int32_t* mode);
 int32_t get_widget_text(PELUview* view, int32_t element, int32_t length, int32_t* answer, char* buffer);
 int32_t get_widget_value(PELUview* view, int32_t element, int32_t* value);
-int32_t load_view(PELUview* view, void* application, PELUappViewCallback callback, const char* path,
-                  uint32_t flags);
-int32_t load_view_2(PELUview* view, void* application, PELUappViewCallback callback, const char* path,
-                    uint32_t flags);
+int32_t load_view(PELUview* view, void* application, PELUappViewCallback callback, const char* path, uint32_t flags);
+int32_t load_view_2(PELUview* view, void* application, PELUappViewCallback callback, const char* path, uint32_t flags);
 int32_t move_view_top(PELUview* view);
-PELUview* open_view(PELUview* view, void* application, PELUappViewCallback callback, const char* path,
-                    uint32_t flags);
+PELUview* open_view(PELUview* view, void* application, PELUappViewCallback callback, const char* path, uint32_t flags);
 int32_t post_redisplay(PELUview* view);
 int32_t release_pointer(PELUview* view, int32_t element);
 int32_t release_resource(PELUview* view, uint32_t resource);

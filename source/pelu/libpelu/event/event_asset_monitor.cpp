@@ -237,7 +237,8 @@ void prv_drain(tWatches* watches, std::vector<std::string>* changed) {
             if (it == watches->folders.end()) continue;
             const std::string folder = it->second;
             if (ev->mask & IN_ISDIR) {
-                if (ev->len > 0 && (ev->mask & (IN_CREATE | IN_MOVED_TO))) prv_watch_tree(watches, folder + "/" + ev->name);
+                if (ev->len > 0 && (ev->mask & (IN_CREATE | IN_MOVED_TO)))
+                    prv_watch_tree(watches, folder + "/" + ev->name);
                 continue;
             }
             if (!(ev->mask & (IN_CLOSE_WRITE | IN_MOVED_TO))) continue;
@@ -310,7 +311,8 @@ int32_t update_resource_directory(PELUglueContext* ctx, const char* list, PELUas
 }
 
 int32_t start_asset_monitor(PELUglueContext* ctx) {
-    if (!glueIsValidContext(ctx)) return glueReportError(PELU_ERR_INVALID, "monitor_assets", __LINE__), PELU_ERR_INVALID;
+    if (!glueIsValidContext(ctx))
+        return glueReportError(PELU_ERR_INVALID, "monitor_assets", __LINE__), PELU_ERR_INVALID;
     stop_asset_monitor(ctx);
     auto* monitor = static_cast<PELUassetMonitor*>(glueCallocMemory(ctx, 0, 1, sizeof(PELUassetMonitor)));
     if (monitor == nullptr) return glueReportError(PELU_ERR_NO_MEMORY, "monitor_assets", __LINE__), PELU_ERR_NO_MEMORY;

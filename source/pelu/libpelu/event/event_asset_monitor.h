@@ -25,7 +25,7 @@ struct PELUassetMonitor {
     int32_t wake[2];  // pipe: a byte on it ends the thread
     void* watches;    // the folders' watches, the thread's once it runs
     int32_t done;
-    int32_t busy;     // 1 (release) while the thread handles a batch of changes
+    int32_t busy;  // 1 (release) while the thread handles a batch of changes
 };
 
 // Parses a ":"-separated list of up to five paths into entries: absolute ones

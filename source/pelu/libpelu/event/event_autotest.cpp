@@ -39,15 +39,13 @@ constexpr uint64_t k_signal_reread = 3;
 int32_t prv_load_state(const PELUautotest* context) { return __atomic_load_n(&context->state, __ATOMIC_ACQUIRE); }
 bool prv_cancelled(const PELUautotest* context) { return __atomic_load_n(&context->cancel, __ATOMIC_ACQUIRE) != 0; }
 constexpr int32_t k_end_wait_ms = 30000;
-void prv_store_state(PELUautotest* context, int32_t state) { __atomic_store_n(&context->state, state, __ATOMIC_RELEASE); }
-
-bool prv_absolute(const char* path) {
-    return path[0] == '/' || path[0] == '\\' || (path[0] != '\0' && path[1] == ':');
+void prv_store_state(PELUautotest* context, int32_t state) {
+    __atomic_store_n(&context->state, state, __ATOMIC_RELEASE);
 }
 
-void prv_copy(char* out, const char* text) {
-    std::snprintf(out, PELU_AUTOTEST_PATH_BYTES, "%s", text);
-}
+bool prv_absolute(const char* path) { return path[0] == '/' || path[0] == '\\' || (path[0] != '\0' && path[1] == ':'); }
+
+void prv_copy(char* out, const char* text) { std::snprintf(out, PELU_AUTOTEST_PATH_BYTES, "%s", text); }
 
 bool prv_public(PELUglueContext* ctx) { return glueGetFlag(ctx, PELU_OPT_PUBLIC_EVENTS) != 0; }
 
@@ -142,9 +140,8 @@ void prv_save_view(PELUview* view, PELUautotest* context) {
     char path[PELU_AUTOTEST_PATH_BYTES + 8];
     std::snprintf(path, sizeof(path), "%s.png", context->output);
     PELUgraphics* graphics = glueGetGraphicsContext(view->glue);
-    prv_write(path, "write_png_file", [&](FILE* file) {
-        return graphics != nullptr ? save_graphics_image(graphics, file) : PELU_ERR_INVALID;
-    });
+    prv_write(path, "write_png_file",
+              [&](FILE* file) { return graphics != nullptr ? save_graphics_image(graphics, file) : PELU_ERR_INVALID; });
     std::snprintf(path, sizeof(path), "%s.xml", context->output);
     prv_write(path, "write_xml_file", [&](FILE* file) {
         print_svgml(file, view, 0, 0, 0);
@@ -181,13 +178,19 @@ bool prv_ends_with(const std::string& text, const char* tail) {
 int32_t prv_find(PELUautotest* context) {
     std::vector<std::string> files;
     std::vector<std::string> folders;
-    int32_t status = prv_entries(context->input, [](const std::string& name, const struct stat& st) {
-        return S_ISREG(st.st_mode) && prv_ends_with(name, ".view");
-    }, &files);
+    int32_t status = prv_entries(
+        context->input,
+        [](const std::string& name, const struct stat& st) {
+            return S_ISREG(st.st_mode) && prv_ends_with(name, ".view");
+        },
+        &files);
     if (status != 0) return status;
-    status = prv_entries(context->input, [](const std::string& name, const struct stat& st) {
-        return S_ISDIR(st.st_mode) && !prv_ends_with(name, ".app");
-    }, &folders);
+    status = prv_entries(
+        context->input,
+        [](const std::string& name, const struct stat& st) {
+            return S_ISDIR(st.st_mode) && !prv_ends_with(name, ".app");
+        },
+        &folders);
     if (status != 0) return status;
     char input[PELU_AUTOTEST_PATH_BYTES];
     char output[PELU_AUTOTEST_PATH_BYTES];
@@ -248,8 +251,10 @@ void autotest_normalise_path(char* path) {
         part.clear();
     };
     for (; *p != '\0'; ++p) {
-        if (*p == '/' || *p == '\\') flush();
-        else part += *p;
+        if (*p == '/' || *p == '\\')
+            flush();
+        else
+            part += *p;
     }
     flush();
     std::string out = drive + (absolute ? "/" : "");
@@ -367,8 +372,8 @@ int32_t find_views(PELUautotest* context) {
     return prv_find(context);
 }
 
-int32_t autotest_callback(PELUview* view, uint32_t, void* application, int64_t, uint32_t code, int64_t value,
-                          int64_t, int64_t) {
+int32_t autotest_callback(PELUview* view, uint32_t, void* application, int64_t, uint32_t code, int64_t value, int64_t,
+                          int64_t) {
     if (code != kpelu_ev_signal || static_cast<uint64_t>(value) != PELU_AUTOTEST_SIGNAL) return 0;
     PELUautotest* context = prv_run(view, application);
     if (context == nullptr) return 0;
@@ -392,25 +397,24 @@ int32_t autotest_callback(PELUview* view, uint32_t, void* application, int64_t, 
     return 0;
 }
 
-int32_t autotest_view_callback(PELUview* view, uint32_t, void* application, int64_t, uint32_t code, int64_t,
-                               int64_t, int64_t) {
+int32_t autotest_view_callback(PELUview* view, uint32_t, void* application, int64_t, uint32_t code, int64_t, int64_t,
+                               int64_t) {
     PELUautotest* context = prv_run(view, application);
     if (context == nullptr || prv_load_state(context) != kpelu_autotest_view_wanted) return 0;
     switch (code) {
-    case kpelu_ev_preload:
-        // the view renders and settles for a second before it is saved
-        set_event_timer(view, PELU_REF_APPLICATION, k_settle_ms, 0);
-        break;
-    case kpelu_ev_timer:
-        prv_save_view(view, context);
-        prv_view_done(view, context);
-        break;
-    case kpelu_ev_error:
-        // a view that does not read is skipped, so the walk goes on
-        prv_view_done(view, context);
-        break;
-    default:
-        break;
+        case kpelu_ev_preload:
+            // the view renders and settles for a second before it is saved
+            set_event_timer(view, PELU_REF_APPLICATION, k_settle_ms, 0);
+            break;
+        case kpelu_ev_timer:
+            prv_save_view(view, context);
+            prv_view_done(view, context);
+            break;
+        case kpelu_ev_error:
+            // a view that does not read is skipped, so the walk goes on
+            prv_view_done(view, context);
+            break;
+        default: break;
     }
     return 0;
 }

@@ -149,7 +149,8 @@ int32_t prv_live_at(tBaseview* bv, int32_t index) {
 }
 
 bool prv_hidden(tBaseview* bv, int32_t item) {
-    for (auto e = static_cast<int32_t>(bv->st.first_hidden); e != U; e = static_cast<int32_t>(prv_next_of(bv->view, e))) {
+    for (auto e = static_cast<int32_t>(bv->st.first_hidden); e != U;
+         e = static_cast<int32_t>(prv_next_of(bv->view, e))) {
         if (e == item) return true;
     }
     return false;
@@ -549,7 +550,8 @@ int32_t get_next_baseview_element(tBaseview* bv, int32_t* cursor, int32_t* type,
         *cursor = U;
         return U;
     }
-    int32_t e = *cursor == U ? static_cast<int32_t>(bv->st.first_item) : static_cast<int32_t>(prv_next_of(view, *cursor));
+    int32_t e =
+        *cursor == U ? static_cast<int32_t>(bv->st.first_item) : static_cast<int32_t>(prv_next_of(view, *cursor));
     bool wrapped = false;
     for (int32_t guard = 0; guard <= 2 * bv->st.item_count + 2; ++guard) {
         if (e == U) {
@@ -608,7 +610,8 @@ void baseview_park_item(tBaseview* bv, int32_t item) {
 
 void baseview_unpark_item(tBaseview* bv, int32_t item) {
     uint32_t previous = PELU_BV_UNDEF_U;
-    for (auto e = static_cast<int32_t>(bv->st.first_hidden); e != U; e = static_cast<int32_t>(prv_next_of(bv->view, e))) {
+    for (auto e = static_cast<int32_t>(bv->st.first_hidden); e != U;
+         e = static_cast<int32_t>(prv_next_of(bv->view, e))) {
         if (e == item) {
             uint32_t next = prv_next_of(bv->view, e);
             if (previous == PELU_BV_UNDEF_U) {
@@ -747,8 +750,8 @@ void baseview_set_row_count(tBaseview* bv, int64_t time, int32_t rows) {
 // so they are left alone when an item reports its highlight.
 static void prv_start_own_highlight(PELUview* view, int32_t list, int64_t time, uint32_t mode) {
     const int32_t end = list + static_cast<int32_t>(pelu_elem_subtree(view, list));
-    for (int32_t child = list + static_cast<int32_t>(pelu_elem_own(view, list)); child < end && child != PELU_REF_UNDEFINED;
-         child = pelu_elem_skip(view, child)) {
+    for (int32_t child = list + static_cast<int32_t>(pelu_elem_own(view, list));
+         child < end && child != PELU_REF_UNDEFINED; child = pelu_elem_skip(view, child)) {
         if ((pelu_elem_kind_word(view, child) & PELU_KIND_ANIMATION) != 0) {
             start_event_animation(view, child, time, k_ev_highlight, mode);
         }
@@ -775,85 +778,84 @@ int32_t baseview_event(PELUview* view, int32_t source, int32_t target, int64_t t
         return post_event_handler(view, source, prv_parent(view, target), time, code, w1, w2, w3);
     }
     switch (code) {
-    case kpelu_ev_unload:
-        bv.st.focus_item = bv.st.selected_item = bv.st.highlighted_item = bv.st.active_command = PELU_BV_UNDEF_U;
-        if (bv.st.window != nullptr) {
-            glueFreeMemory(view->glue, bv.st.window);
-            bv.st.window = nullptr;
-        }
-        baseview_store(&bv);
-        break;
-    case kpelu_ev_load:
-        if (w3 == 1) {
-            int32_t status = prv_load_phase_1(&bv, view, target);
-            baseview_store(&bv);
-            if (status != 0) return status;
-        } else if (w3 == 2) {
-            prv_load_phase_2(&bv, view, target, time);
-            baseview_store(&bv);
-        }
-        break;
-    case kpelu_ev_mousemove:
-    case kpelu_ev_mousedown:
-    case kpelu_ev_mouseup:
-    case kpelu_ev_mouseover:
-    case kpelu_ev_mouseout:
-    case kpelu_ev_click:
-    case kpelu_ev_longtap:
-    case kpelu_ev_wheelbegin:
-    case kpelu_ev_wheelend:
-    case kpelu_ev_wheel:
-    case kpelu_ev_contextmenu: {
-        int32_t status = baseview_pointer_event(&bv, time, code, w1, w2, w3);
-        baseview_store(&bv);
-        if (status != 0) return status;
-        code = kpelu_ev_null;
-        break;
-    }
-    case k_ev_enable:
-        if (bv.st.flags & PELU_BV_FROZEN) {
-            bv.st.animation_start = time - bv.st.animation_start;
-            bv.st.flags &= ~PELU_BV_FROZEN;
-            if (bv.st.flags & (PELU_BV_POINTER_DOWN | PELU_BV_PAGING)) {
-                baseview_release(&bv, time, bv.st.pointer_current[0], bv.st.pointer_current[1]);
+        case kpelu_ev_unload:
+            bv.st.focus_item = bv.st.selected_item = bv.st.highlighted_item = bv.st.active_command = PELU_BV_UNDEF_U;
+            if (bv.st.window != nullptr) {
+                glueFreeMemory(view->glue, bv.st.window);
+                bv.st.window = nullptr;
             }
             baseview_store(&bv);
-        }
-        break;
-    case k_ev_disable:
-        if (!(bv.st.flags & PELU_BV_FROZEN)) {
-            bv.st.animation_start = time - bv.st.animation_start;
-            bv.st.flags |= PELU_BV_FROZEN;
+            break;
+        case kpelu_ev_load:
+            if (w3 == 1) {
+                int32_t status = prv_load_phase_1(&bv, view, target);
+                baseview_store(&bv);
+                if (status != 0) return status;
+            } else if (w3 == 2) {
+                prv_load_phase_2(&bv, view, target, time);
+                baseview_store(&bv);
+            }
+            break;
+        case kpelu_ev_mousemove:
+        case kpelu_ev_mousedown:
+        case kpelu_ev_mouseup:
+        case kpelu_ev_mouseover:
+        case kpelu_ev_mouseout:
+        case kpelu_ev_click:
+        case kpelu_ev_longtap:
+        case kpelu_ev_wheelbegin:
+        case kpelu_ev_wheelend:
+        case kpelu_ev_wheel:
+        case kpelu_ev_contextmenu: {
+            int32_t status = baseview_pointer_event(&bv, time, code, w1, w2, w3);
             baseview_store(&bv);
+            if (status != 0) return status;
+            code = kpelu_ev_null;
+            break;
         }
-        break;
-    case kpelu_ev_timer:
-        if (w3 != 0 && w3 != k_undef) {
-            baseview_finish_removal(&bv, time, static_cast<int32_t>(w3));
-        } else {
-            baseview_animation_tick(&bv, time);
-        }
-        baseview_store(&bv);
-        code = kpelu_ev_null;
-        break;
-    case kpelu_ev_setvalue:
-        baseview_scroll_to_index(&bv, time, w3 == k_undef ? U : static_cast<int32_t>(w3),
-                                 w2 == k_undef ? 0u : static_cast<uint32_t>(w2));
-        baseview_store(&bv);
-        code = kpelu_ev_null;
-        break;
-    case kpelu_ev_getvalue:
-        if (prv_writes_value(w3)) *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) = bv.st.current_index;
-        code = kpelu_ev_null;
-        break;
-    case kpelu_ev_setdata:
-        if (w1 == 10) {
-            baseview_set_row_count(&bv, time, w3 == k_undef ? 0 : static_cast<int32_t>(w3));
+        case k_ev_enable:
+            if (bv.st.flags & PELU_BV_FROZEN) {
+                bv.st.animation_start = time - bv.st.animation_start;
+                bv.st.flags &= ~PELU_BV_FROZEN;
+                if (bv.st.flags & (PELU_BV_POINTER_DOWN | PELU_BV_PAGING)) {
+                    baseview_release(&bv, time, bv.st.pointer_current[0], bv.st.pointer_current[1]);
+                }
+                baseview_store(&bv);
+            }
+            break;
+        case k_ev_disable:
+            if (!(bv.st.flags & PELU_BV_FROZEN)) {
+                bv.st.animation_start = time - bv.st.animation_start;
+                bv.st.flags |= PELU_BV_FROZEN;
+                baseview_store(&bv);
+            }
+            break;
+        case kpelu_ev_timer:
+            if (w3 != 0 && w3 != k_undef) {
+                baseview_finish_removal(&bv, time, static_cast<int32_t>(w3));
+            } else {
+                baseview_animation_tick(&bv, time);
+            }
             baseview_store(&bv);
-        }
-        break;
-    default:
-        break;
+            code = kpelu_ev_null;
+            break;
+        case kpelu_ev_setvalue:
+            baseview_scroll_to_index(&bv, time, w3 == k_undef ? U : static_cast<int32_t>(w3),
+                                     w2 == k_undef ? 0u : static_cast<uint32_t>(w2));
+            baseview_store(&bv);
+            code = kpelu_ev_null;
+            break;
+        case kpelu_ev_getvalue:
+            if (prv_writes_value(w3)) *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) = bv.st.current_index;
+            code = kpelu_ev_null;
+            break;
+        case kpelu_ev_setdata:
+            if (w1 == 10) {
+                baseview_set_row_count(&bv, time, w3 == k_undef ? 0 : static_cast<int32_t>(w3));
+                baseview_store(&bv);
+            }
+            break;
+        default: break;
     }
     return default_widget_event(view, source, target, time, code, w1, w2, w3);
 }
@@ -879,22 +881,20 @@ int32_t baseview_item_event(PELUview* view, int32_t source, int32_t target, int6
         return post_event_handler(view, source, prv_parent(view, target), time, code, w1, w2, w3);
     }
     switch (code) {
-    case kpelu_ev_setstate:
-        default_widget_event(view, source, target, time, code, w1, w2, w3);
-        post_event_handler(view, target, prv_parent(view, target), time, kpelu_ev_setsize, k_undef, k_undef, k_undef);
-        code = kpelu_ev_null;
-        break;
-    case kpelu_ev_getvalue:
-        if (prv_writes_value(w3)) {
-            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) =
-                static_cast<int32_t>(pelu_widget_int(view, target, kpelu_attr_value));
-        }
-        break;
-    case kpelu_ev_setvalue:
-        pelu_set_widget_int(view, target, kpelu_attr_value, static_cast<int32_t>(w3));
-        break;
-    default:
-        break;
+        case kpelu_ev_setstate:
+            default_widget_event(view, source, target, time, code, w1, w2, w3);
+            post_event_handler(view, target, prv_parent(view, target), time, kpelu_ev_setsize, k_undef, k_undef,
+                               k_undef);
+            code = kpelu_ev_null;
+            break;
+        case kpelu_ev_getvalue:
+            if (prv_writes_value(w3)) {
+                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) =
+                    static_cast<int32_t>(pelu_widget_int(view, target, kpelu_attr_value));
+            }
+            break;
+        case kpelu_ev_setvalue: pelu_set_widget_int(view, target, kpelu_attr_value, static_cast<int32_t>(w3)); break;
+        default: break;
     }
     return default_widget_event(view, source, target, time, code, w1, w2, w3);
 }
@@ -903,7 +903,8 @@ int32_t baseview_animated_header_event(PELUview* view, int32_t source, int32_t t
                                        int64_t w1, int64_t w2, int64_t w3) {
     if (code == kpelu_ev_load && w3 == 1) {
         int32_t have = prv_data_size(view, target);
-        if (have != static_cast<int32_t>(PELU_BV_ITEM_DATA_SIZE) || prv_data(view, target, PELU_BV_ITEM_DATA_SIZE) == nullptr) {
+        if (have != static_cast<int32_t>(PELU_BV_ITEM_DATA_SIZE) ||
+            prv_data(view, target, PELU_BV_ITEM_DATA_SIZE) == nullptr) {
             prv_report_size(view, "baseview-animated-header: expected data size %d, have %d", PELU_BV_ITEM_DATA_SIZE,
                             have);
             return prv_bad("baseview_animated_header_event", __LINE__);
@@ -956,7 +957,8 @@ int32_t baseview_get_next_item(PELUview* view, int32_t list, int32_t item) {
     tBaseview bv{};
     if (baseview_open(view, list, &bv, true) != 0) return PELU_ERR_INVALID;
     if (!baseview_is_listed(&bv, item)) return U;
-    for (auto e = static_cast<int32_t>(prv_next_of(view, item)); e != U; e = static_cast<int32_t>(prv_next_of(view, e))) {
+    for (auto e = static_cast<int32_t>(prv_next_of(view, item)); e != U;
+         e = static_cast<int32_t>(prv_next_of(view, e))) {
         if (!prv_removing(view, e)) return e;
     }
     return U;
@@ -1028,8 +1030,7 @@ int32_t baseview_insert_item(PELUview* view, int32_t list, int32_t index, int32_
             baseview_store(&bv);
             return 0;
         }
-        if (index >= w->start + elements &&
-            !(index == w->start + elements && w->last_position + w->last_length < V)) {
+        if (index >= w->start + elements && !(index == w->start + elements && w->last_position + w->last_length < V)) {
             baseview_store(&bv);
             return 0;
         }
@@ -1093,7 +1094,8 @@ int32_t baseview_remove_widget_item(PELUview* view, int32_t element, int32_t ind
             item = prv_live_at(&bv, index);
             if (item == U) return 0;
         }
-    } else if (type != nullptr && (std::strcmp(type, "baseview-item") == 0 || std::strcmp(type, "baseview-header") == 0)) {
+    } else if (type != nullptr &&
+               (std::strcmp(type, "baseview-item") == 0 || std::strcmp(type, "baseview-header") == 0)) {
         int32_t parent = pelu_elem_parent(view, element);
         if (baseview_open(view, parent, &bv, true) != 0) return prv_bad("baseview_remove_widget_item", __LINE__);
         if (!baseview_is_listed(&bv, element)) return 0;

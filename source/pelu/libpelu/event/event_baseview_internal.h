@@ -23,8 +23,7 @@ constexpr uint32_t PELU_BV_NEXT_HIDDEN = 1u << 2;
 // Layout bits.
 constexpr uint32_t PELU_BV_L_SELECT = 0x001, PELU_BV_L_HIGHLIGHT = 0x002, PELU_BV_L_ENABLE = 0x004,
                    PELU_BV_L_DISABLE = 0x008, PELU_BV_L_ACTIVATE = 0x010, PELU_BV_L_FEED = 0x020,
-                   PELU_BV_L_SHOW = 0x040, PELU_BV_L_HIDE = 0x080, PELU_BV_L_COMMIT = 0x200,
-                   PELU_BV_L_HOLD = 0x400;
+                   PELU_BV_L_SHOW = 0x040, PELU_BV_L_HIDE = 0x080, PELU_BV_L_COMMIT = 0x200, PELU_BV_L_HOLD = 0x400;
 
 struct tBaseview {
     PELUview* view;

@@ -23,8 +23,7 @@ namespace {
 
 constexpr int64_t k_undef = PELU_WORD_UNDEFINED;
 constexpr int32_t U = PELU_BV_UNDEF;
-constexpr uint32_t k_ev_highlight = 22, k_ev_unhighlight = 23, k_ev_enable = 26, k_ev_disable = 27,
-                   k_ev_forward = 28;
+constexpr uint32_t k_ev_highlight = 22, k_ev_unhighlight = 23, k_ev_enable = 26, k_ev_disable = 27, k_ev_forward = 28;
 constexpr int16_t k_paging_curve[4] = {192, 0, 64, 256};
 
 int32_t prv_sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -78,8 +77,8 @@ int32_t prv_advance(const tBaseview& bv, int32_t e, int32_t part, int32_t length
     return lm == 2 || lm == 3 ? 0 : length;
 }
 
-int32_t prv_capture_callback(PELUview* view, int32_t element, void*, int64_t time, uint32_t code, int64_t x,
-                             int64_t y, int64_t value) {
+int32_t prv_capture_callback(PELUview* view, int32_t element, void*, int64_t time, uint32_t code, int64_t x, int64_t y,
+                             int64_t value) {
     tBaseview bv{};
     if (baseview_open(view, element, &bv, false) != 0) return PELU_ERR_INVALID;
     int32_t status = baseview_pointer_event(&bv, time, code, x, y, value);
@@ -214,8 +213,9 @@ int32_t find_section(tBaseview* bv, int32_t unit, int32_t view_length, int32_t i
     int32_t page_start = 0, page_header = 0, page_element = U;
     bool any = false;
     auto emit = [&](int32_t end) -> bool {
-        tBaseviewSection s{i, page_start, end - page_start, 0, page_element,
-                           page_element == U ? k_undef : pelu_widget_int(view, page_element, kpelu_attr_mode)};
+        tBaseviewSection s{
+            i, page_start,   end - page_start,
+            0, page_element, page_element == U ? k_undef : pelu_widget_int(view, page_element, kpelu_attr_mode)};
         last = s;
         if ((index != U && index == i) || (index == U && position != U && position < s.start + s.length)) {
             *out = s;
@@ -680,8 +680,9 @@ int32_t baseview_layout(tBaseview* bv, int64_t time, uint32_t bits, uint32_t mod
     update_command_item(bv, time, static_cast<int32_t>(st.start_command), drawn, V, bits);
     update_command_item(bv, time, static_cast<int32_t>(st.end_command), drawn, V, bits);
     if (walk.pinned != U) {
-        int32_t p = baseview_sticky_header_position(walk.pinned_position, walk.pinned_length, 0,
-                                                    walk.next_header == U ? PELU_BASEVIEW_NO_HEADER : walk.next_position);
+        int32_t p =
+            baseview_sticky_header_position(walk.pinned_position, walk.pinned_length, 0,
+                                            walk.next_header == U ? PELU_BASEVIEW_NO_HEADER : walk.next_position);
         baseview_write_position(*bv, walk.pinned, p);
     }
     int32_t target = 0, index = U, element = U;
@@ -960,7 +961,8 @@ int32_t baseview_pointer_event(tBaseview* bv, int64_t time, uint32_t code, int64
     if ((code == kpelu_ev_mousemove || up) && (st.flags & down_undecided) == down_undecided) {
         baseview_detect_drag(bv, mx, my);
     }
-    if (wheel && code == kpelu_ev_wheel && (st.flags & (PELU_BV_PAGING | PELU_BV_UNDECIDED)) == (PELU_BV_PAGING | PELU_BV_UNDECIDED)) {
+    if (wheel && code == kpelu_ev_wheel &&
+        (st.flags & (PELU_BV_PAGING | PELU_BV_UNDECIDED)) == (PELU_BV_PAGING | PELU_BV_UNDECIDED)) {
         baseview_detect_drag(bv, st.wheel_position[0], st.wheel_position[1]);
     }
     bool moving = (code == kpelu_ev_mousemove && (st.flags & PELU_BV_POINTER_DOWN)) ||
@@ -987,8 +989,8 @@ int32_t baseview_pointer_event(tBaseview* bv, int64_t time, uint32_t code, int64
             st.flags |= PELU_BV_POINTER_DOWN;
             prv_begin_press(bv, time, x, y);
         }
-    } else if (((code == kpelu_ev_contextmenu && !press) || code == kpelu_ev_wheelend) &&
-               (st.flags & PELU_BV_PAGING) && !(st.flags & PELU_BV_POINTER_DOWN)) {
+    } else if (((code == kpelu_ev_contextmenu && !press) || code == kpelu_ev_wheelend) && (st.flags & PELU_BV_PAGING) &&
+               !(st.flags & PELU_BV_POINTER_DOWN)) {
         if (code == kpelu_ev_wheelend) {
             st.velocity_override[0] = w1 == k_undef ? U : static_cast<int32_t>(w1);
             st.velocity_override[1] = w2 == k_undef ? U : static_cast<int32_t>(w2);
@@ -1020,7 +1022,8 @@ int32_t baseview_release(tBaseview* bv, int64_t time, int32_t x, int32_t y) {
             v = vertical ? vy : vx;
         }
         delta = prv_along(*bv, x, y) - prv_along(*bv, st.pointer_start[0], st.pointer_start[1]);
-        if ((st.flags & PELU_BV_PAGING) && st.modes[kpelu_bv_snap] == 2) delta = prv_paging_distance(bv, delta, V, false);
+        if ((st.flags & PELU_BV_PAGING) && st.modes[kpelu_bv_snap] == 2)
+            delta = prv_paging_distance(bv, delta, V, false);
     }
     st.flags &= ~(PELU_BV_POINTER_DOWN | PELU_BV_PAGING);
     int32_t u = st.spring_displacement, w = st.spring_velocity;

@@ -74,7 +74,8 @@ void prv_set_up_turn(PELUview* view, int32_t e) {
     if (word == nullptr) return;
     uint32_t old = pelu_rd32(word);
     uint32_t a = angle != nullptr ? pelu_rd32(angle) : k_flags_undefined;
-    int32_t degrees = a == k_flags_undefined || a == 0 ? 360 : static_cast<int32_t>(a) / static_cast<int32_t>(k_fixed_one);
+    int32_t degrees =
+        a == k_flags_undefined || a == 0 ? 360 : static_cast<int32_t>(a) / static_cast<int32_t>(k_fixed_one);
     pelu_wr32(word, ((old & 0xFFFFu) << 16) | (static_cast<uint32_t>(degrees) & 0xFFFFu));
 }
 
@@ -105,7 +106,9 @@ double prv_angle(PELUview* view, int32_t e) {
 // The radius of the ellipse with half-axes a and b at theta degrees.
 int32_t prv_oval_radius(double a, double b, double theta) {
     double m = std::fmod(theta, 360.0);
-    auto near = [&](double v) { return std::fabs(m - v) < 0.0001 || std::fabs(m + 360.0 - v) < 0.0001 || std::fabs(m - 360.0 - v) < 0.0001; };
+    auto near = [&](double v) {
+        return std::fabs(m - v) < 0.0001 || std::fabs(m + 360.0 - v) < 0.0001 || std::fabs(m - 360.0 - v) < 0.0001;
+    };
     if (near(90.0) || near(-90.0) || near(270.0)) return static_cast<int32_t>(b);
     if (near(0.0) || near(180.0) || near(-180.0)) return static_cast<int32_t>(a);
     double t = std::tan(theta * M_PI / 180.0);
@@ -187,8 +190,10 @@ void prv_update(PELUview* view, int32_t source, int32_t widget, int64_t time, co
             double angle = 0;
             if (std::strcmp(id, "hour-hand") == 0) {
                 int32_t h = tm.tm_hour + shift;
-                if (h > 23) h -= 24;
-                else if (h > 11) h -= 12;
+                if (h > 23)
+                    h -= 24;
+                else if (h > 11)
+                    h -= 12;
                 angle = turn * (h * 60.0 + tm.tm_min) / 720.0;
             } else if (std::strcmp(id, "minute-hand") == 0) {
                 angle = m * turn / 60.0;
@@ -247,10 +252,14 @@ void prv_update(PELUview* view, int32_t source, int32_t widget, int64_t time, co
             std::snprintf(text, sizeof text, "%d", tm.tm_min % 10);
         } else if (std::strncmp(id, "second-text", 11) == 0) {
             if (interval > 1000) interval = 1000;
-            if (std::strcmp(id, "second-text") == 0) std::snprintf(text, sizeof text, "%02d", tm.tm_sec);
-            else if (std::strcmp(id, "second-text-tens") == 0) std::snprintf(text, sizeof text, "%d", tm.tm_sec / 10);
-            else if (std::strcmp(id, "second-text-ones") == 0) std::snprintf(text, sizeof text, "%d", tm.tm_sec % 10);
-            else send = false;
+            if (std::strcmp(id, "second-text") == 0)
+                std::snprintf(text, sizeof text, "%02d", tm.tm_sec);
+            else if (std::strcmp(id, "second-text-tens") == 0)
+                std::snprintf(text, sizeof text, "%d", tm.tm_sec / 10);
+            else if (std::strcmp(id, "second-text-ones") == 0)
+                std::snprintf(text, sizeof text, "%d", tm.tm_sec % 10);
+            else
+                send = false;
         } else if (std::strcmp(id, "date-text") == 0) {
             if (pelu_elem_type(view, e) != 0) continue;
             std::snprintf(text, sizeof text, "%d.%d.%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
@@ -294,50 +303,50 @@ int32_t clock_widget_widget_event(PELUview* view, int32_t source, int32_t target
             const char* id = pelu_elem_id_text(view, e);
             uint32_t bit = id[0] != '\0' ? prv_part_bit(id) : 0;
             bool hand = bit >= (1u << 11) && bit <= (1u << 16);
-            bool fits = hand ? std::strcmp(get_svgml_kind_name(pelu_elem_kind_word(view, e)) ? get_svgml_kind_name(pelu_elem_kind_word(view, e)) : "", "g") == 0 : pelu_is_widget_element(view, e);
+            bool fits = hand ? std::strcmp(get_svgml_kind_name(pelu_elem_kind_word(view, e))
+                                               ? get_svgml_kind_name(pelu_elem_kind_word(view, e))
+                                               : "",
+                                           "g") == 0
+                             : pelu_is_widget_element(view, e);
             if (bit != 0 && fits) d.parts |= bit;
             if (bit >= k_first_hand && bit <= k_last_hand && fits) prv_set_up_turn(view, e);
         }
         if (has_data) std::memcpy(r + 112, &d, sizeof d);
     }
-    const bool first_pass =
-        (code == kpelu_ev_load || code == kpelu_ev_unload || code == kpelu_ev_reload) && w3 == 1;
+    const bool first_pass = (code == kpelu_ev_load || code == kpelu_ev_unload || code == kpelu_ev_reload) && w3 == 1;
     if (!first_pass) {
         switch (code) {
-        case kpelu_ev_load:
-        case kpelu_ev_reload:
-        case kpelu_ev_timer:
-            prv_update(view, source, target, time, d, pelu_widget_int(view, target, kpelu_attr_value), 0);
-            break;
-        case kpelu_ev_setvalue:
-            prv_update(view, source, target, time, d, w3, w2);
-            break;
-        case kpelu_ev_setmode:
-            if (w3 == k_undef) {
-                pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(k_undef));
-            } else {
-                int64_t mode = pelu_widget_int(view, target, kpelu_attr_mode);
-                if (mode == k_undef) mode = 12;
-                int64_t scale = 1;
-                for (int i = 0; i < 3; ++i, scale *= 10) {
-                    int64_t digit = (w3 / scale) % 10;
-                    if (digit != 0) mode = mode - ((mode / scale) % 10) * scale + digit * scale;
+            case kpelu_ev_load:
+            case kpelu_ev_reload:
+            case kpelu_ev_timer:
+                prv_update(view, source, target, time, d, pelu_widget_int(view, target, kpelu_attr_value), 0);
+                break;
+            case kpelu_ev_setvalue: prv_update(view, source, target, time, d, w3, w2); break;
+            case kpelu_ev_setmode:
+                if (w3 == k_undef) {
+                    pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(k_undef));
+                } else {
+                    int64_t mode = pelu_widget_int(view, target, kpelu_attr_mode);
+                    if (mode == k_undef) mode = 12;
+                    int64_t scale = 1;
+                    for (int i = 0; i < 3; ++i, scale *= 10) {
+                        int64_t digit = (w3 / scale) % 10;
+                        if (digit != 0) mode = mode - ((mode / scale) % 10) * scale + digit * scale;
+                    }
+                    pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
+                    prv_update(view, source, target, time, d, pelu_widget_int(view, target, kpelu_attr_value), 3);
                 }
-                pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
-                prv_update(view, source, target, time, d, pelu_widget_int(view, target, kpelu_attr_value), 3);
-            }
-            break;
-        case kpelu_ev_paint:
-            if (prv_spin(view, target)) glueSignalMainThread(view->glue, 4);
-            break;
-        case kpelu_ev_getmode:
-            if (w3 != 0 && w3 != k_undef) {
-                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) =
-                    static_cast<int32_t>(pelu_widget_int(view, target, kpelu_attr_mode));
-            }
-            break;
-        default:
-            break;
+                break;
+            case kpelu_ev_paint:
+                if (prv_spin(view, target)) glueSignalMainThread(view->glue, 4);
+                break;
+            case kpelu_ev_getmode:
+                if (w3 != 0 && w3 != k_undef) {
+                    *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) =
+                        static_cast<int32_t>(pelu_widget_int(view, target, kpelu_attr_mode));
+                }
+                break;
+            default: break;
         }
     }
     return default_widget_event(view, source, target, time, code, w1, w2, w3);

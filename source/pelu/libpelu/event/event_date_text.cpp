@@ -97,8 +97,8 @@ int64_t time_widget_delay(int64_t interval, int64_t now_ms) {
     return 10;
 }
 
-int32_t date_text_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                               int64_t w1, int64_t w2, int64_t w3) {
+int32_t date_text_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
+                               int64_t w2, int64_t w3) {
     if (code == kpelu_ev_mousemove) return 0;
     const bool lifecycle = code == kpelu_ev_load || code == kpelu_ev_unload || code == kpelu_ev_reload;
     if (lifecycle && w3 == 1) return default_widget_event(view, source, target, time, code, w1, w2, w3);
@@ -124,8 +124,8 @@ int32_t date_text_widget_event(PELUview* view, int32_t source, int32_t target, i
         broken_down_time(now / 1000, pelu_widget_int(view, target, kpelu_attr_value), &broken);
         char text[64];
         bool seconds = format_time_text(view, target, &broken, text, sizeof text);
-        default_widget_event(view, target, target, time, kpelu_ev_settext, static_cast<int64_t>(std::strlen(text)),
-                             0, static_cast<int64_t>(reinterpret_cast<intptr_t>(text)));
+        default_widget_event(view, target, target, time, kpelu_ev_settext, static_cast<int64_t>(std::strlen(text)), 0,
+                             static_cast<int64_t>(reinterpret_cast<intptr_t>(text)));
         auto* ec = static_cast<PELUeventContext*>(glueGetEventContext(view->glue));
         if (ec != nullptr && ec->topmost == view) {
             set_event_timer(view, target, time_widget_delay(seconds ? 1000 : 60000, now), 0);

@@ -82,8 +82,7 @@ int32_t prv_link_step(PELUview* view, int32_t target, uint32_t code, int64_t w1,
         uint32_t actuate = pelu_elem_attr(view, e, kpelu_attr_actuate, kpelu_ev_click);
         if (actuate == 0x80000000u || actuate == 0xFF || actuate == 0xFFFF) actuate = kpelu_ev_click;
         if (actuate == code) {
-            return follow_svgml_links(view, e, code, w1, w2, pelu_view_application(view), pelu_view_callback(view),
-                                      0);
+            return follow_svgml_links(view, e, code, w1, w2, pelu_view_application(view), pelu_view_callback(view), 0);
         }
         if (overlay == PELU_REF_UNDEFINED && code <= PELU_EVENT_OPPOSITE_LAST && get_event_opposite(actuate) == code) {
             overlay = e;
@@ -106,8 +105,8 @@ int32_t prv_change_step(PELUview* view, int32_t target, int64_t time, uint32_t c
     if (code == kpelu_ev_setvalue || code == kpelu_ev_settext || code == kpelu_ev_setmode) {
         prv_stale(view, target);
         if (prv_has_id(view, target)) {
-            post_event_handler(view, target, prv_parent_or_view(view, target), time, kpelu_ev_change, k_undef,
-                               k_undef, k_undef);
+            post_event_handler(view, target, prv_parent_or_view(view, target), time, kpelu_ev_change, k_undef, k_undef,
+                               k_undef);
         }
     }
     return prv_link_step(view, target, code, w1, w2);
@@ -204,8 +203,8 @@ int32_t start_event_animation(PELUview* view, int32_t element, int64_t time, uin
     return status;
 }
 
-int32_t default_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                             int64_t w1, int64_t w2, int64_t w3) {
+int32_t default_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
+                             int64_t w2, int64_t w3) {
     if (code == kpelu_ev_null || code == kpelu_ev_mousemove) return 0;
     if (view == nullptr || !pelu_elem_valid(view, target)) {
         return glueReportError(PELU_ERR_INVALID, "default_widget_event", __LINE__), PELU_ERR_INVALID;
@@ -217,40 +216,35 @@ int32_t default_widget_event(PELUview* view, int32_t source, int32_t target, int
         return 0;
     }
     switch (code) {
-    case kpelu_ev_setstate: {
-        int64_t state = w3;
-        uint32_t event = 0;
-        if ((state >= 20 && state <= 27) || state == 30) event = static_cast<uint32_t>(state);
-        prv_animate(view, target, time, event, prv_mode(w2));
-        return prv_common_step(view, target, time, code, w1, w2, w3);
-    }
-    case kpelu_ev_select:
-    case kpelu_ev_unselect:
-        apply_event_style(view, target, code);
-        [[fallthrough]];
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-        prv_animate(view, target, time, code, prv_mode(w2));
-        return prv_common_step(view, target, time, code, w1, w2, w3);
-    case kpelu_ev_activate:
-        prv_animate(view, target, time, code, 0);
-        return prv_common_step(view, target, time, code, w1, w2, w3);
-    case kpelu_ev_focusin:
-    case kpelu_ev_focusout:
-        apply_event_style(view, target, code);
-        return prv_common_step(view, target, time, code, w1, w2, w3);
-    case kpelu_ev_settext:
-    case kpelu_ev_gettext:
-        return prv_text(view, target, time, code, w1, w2, w3);
-    case kpelu_ev_setimage:
-    case kpelu_ev_getimage:
-        return prv_image(view, target, time, code, w1, w2, w3);
-    default:
-        break;
+        case kpelu_ev_setstate: {
+            int64_t state = w3;
+            uint32_t event = 0;
+            if ((state >= 20 && state <= 27) || state == 30) event = static_cast<uint32_t>(state);
+            prv_animate(view, target, time, event, prv_mode(w2));
+            return prv_common_step(view, target, time, code, w1, w2, w3);
+        }
+        case kpelu_ev_select:
+        case kpelu_ev_unselect: apply_event_style(view, target, code); [[fallthrough]];
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+            prv_animate(view, target, time, code, prv_mode(w2));
+            return prv_common_step(view, target, time, code, w1, w2, w3);
+        case kpelu_ev_activate:
+            prv_animate(view, target, time, code, 0);
+            return prv_common_step(view, target, time, code, w1, w2, w3);
+        case kpelu_ev_focusin:
+        case kpelu_ev_focusout:
+            apply_event_style(view, target, code);
+            return prv_common_step(view, target, time, code, w1, w2, w3);
+        case kpelu_ev_settext:
+        case kpelu_ev_gettext: return prv_text(view, target, time, code, w1, w2, w3);
+        case kpelu_ev_setimage:
+        case kpelu_ev_getimage: return prv_image(view, target, time, code, w1, w2, w3);
+        default: break;
     }
     if (code >= kpelu_ev_activate && code <= kpelu_ev_resume) {
         if ((code == kpelu_ev_load || code == kpelu_ev_unload || code == kpelu_ev_reload) && w3 == 1) {
@@ -422,15 +416,15 @@ int32_t static_text_event(PELUview* view, int32_t source, int32_t target, int64_
     return default_widget_event(view, source, target, time, code, w1, w2, w3);
 }
 
-int32_t static_textarea_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                              int64_t w1, int64_t w2, int64_t w3) {
+int32_t static_textarea_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
+                              int64_t w2, int64_t w3) {
     return default_widget_event(view, source, target, time, code, w1, w2, w3);
 }
 
 int32_t null_type_event(PELUview*, int32_t, int32_t, int64_t, uint32_t, int64_t, int64_t, int64_t) { return 0; }
 
-int32_t widget_container_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                               int64_t w1, int64_t w2, int64_t w3) {
+int32_t widget_container_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
+                               int64_t w2, int64_t w3) {
     if (!pelu_is_widget_element(view, target)) {
         return glueReportError(PELU_ERR_INVALID, "widget_container_event", __LINE__), PELU_ERR_INVALID;
     }

@@ -7,26 +7,26 @@
 
 #include "source/pelu/libpelu/event/pelu_event.h"
 
-int32_t default_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                             int64_t value, int64_t first, int64_t second);
-int32_t check_button_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                           int64_t value, int64_t first, int64_t second);
-int32_t push_button_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
-int32_t toggle_button_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                            int64_t value, int64_t first, int64_t second);
-int32_t radio_button_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                           int64_t value, int64_t first, int64_t second);
+int32_t default_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                             int64_t first, int64_t second);
+int32_t check_button_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                           int64_t first, int64_t second);
+int32_t push_button_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
+int32_t toggle_button_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                            int64_t first, int64_t second);
+int32_t radio_button_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                           int64_t first, int64_t second);
 int32_t panoramaview_button_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
                                   int64_t value, int64_t first, int64_t second);
-int32_t static_image_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                           int64_t value, int64_t first, int64_t second);
-int32_t static_text_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
+int32_t static_image_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                           int64_t first, int64_t second);
+int32_t static_text_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
 int32_t static_textarea_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
                               int64_t value, int64_t first, int64_t second);
-int32_t null_type_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                        int64_t value, int64_t first, int64_t second);
+int32_t null_type_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                        int64_t first, int64_t second);
 int32_t widget_container_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
                                int64_t value, int64_t first, int64_t second);
 int32_t start_event_animation(PELUview* view, int32_t element, int64_t time, uint32_t code, uint32_t mode);

@@ -121,7 +121,8 @@ int32_t rotate_text_right(uint8_t* buffer, int32_t position) {
 int32_t dynamic_text_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
                            int64_t w2, int64_t w3) {
     if (code == kpelu_ev_mousemove) return 0;
-    int32_t text = pelu_is_widget_element(view, target) ? prv_text_child(view, target, k_kind_text) : PELU_REF_UNDEFINED;
+    int32_t text =
+        pelu_is_widget_element(view, target) ? prv_text_child(view, target, k_kind_text) : PELU_REF_UNDEFINED;
     if (text == PELU_REF_UNDEFINED) {
         glueReportError(PELU_ERR_INVALID, "dynamic_text_event", __LINE__);
         return PELU_ERR_INVALID;
@@ -151,7 +152,8 @@ constexpr int32_t k_no_limit = 0x8000;
 
 int32_t prv_named_below(PELUview* view, int32_t widget, const char* id) {
     uint32_t end = static_cast<uint32_t>(widget) + pelu_elem_subtree(view, widget);
-    PELUelementOffset e = find_relative_svgml_elem(view, static_cast<uint32_t>(widget), end, PELU_FIND_NAMED_CHILDREN, 0, id);
+    PELUelementOffset e =
+        find_relative_svgml_elem(view, static_cast<uint32_t>(widget), end, PELU_FIND_NAMED_CHILDREN, 0, id);
     return e == PELUundefined ? PELU_REF_UNDEFINED : static_cast<int32_t>(e);
 }
 
@@ -181,8 +183,8 @@ int32_t dynamic_textarea_height(PELUview* view, int32_t widget, int32_t lines) {
     return height;
 }
 
-int32_t dynamic_textarea_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                               int64_t w1, int64_t w2, int64_t w3) {
+int32_t dynamic_textarea_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
+                               int64_t w2, int64_t w3) {
     if (code == kpelu_ev_mousemove) return 0;
     int32_t text =
         pelu_is_widget_element(view, target) ? prv_text_child(view, target, k_kind_text_area) : PELU_REF_UNDEFINED;
@@ -202,40 +204,36 @@ int32_t dynamic_textarea_event(PELUview* view, int32_t source, int32_t target, i
     uint32_t change = 0;  // k_ev_expand or k_ev_collapse
     uint32_t mode = w2 == k_undef ? 0u : static_cast<uint32_t>(w2) & 3u;
     switch (code) {
-    case kpelu_ev_load:
-        // The second phase: a defined "value" starts the text collapsed to it.
-        if (value != k_undef) {
-            int32_t h = dynamic_textarea_height(view, target, static_cast<int32_t>(value));
-            if (h < full) {
-                prv_set_length(view, text, "height", static_cast<float>(h));
-                prv_set_length(view, target, "height", static_cast<float>(h));
+        case kpelu_ev_load:
+            // The second phase: a defined "value" starts the text collapsed to it.
+            if (value != k_undef) {
+                int32_t h = dynamic_textarea_height(view, target, static_cast<int32_t>(value));
+                if (h < full) {
+                    prv_set_length(view, text, "height", static_cast<float>(h));
+                    prv_set_length(view, target, "height", static_cast<float>(h));
+                }
             }
-        }
-        return status;
-    case k_ev_animation_iteration:
-        prv_tell_parent(view, target, time, kpelu_ev_setsize);
-        return 0;
-    case k_ev_animation_end:
-        prv_tell_parent(view, target, time, kpelu_ev_setsize);
-        return status;
-    case kpelu_ev_setvalue:
-        if (static_cast<int16_t>(w3) == value || w3 == k_undef) return status;
-        pelu_set_widget_int(view, target, kpelu_attr_value, static_cast<int32_t>(w3));
-        value = w3;
-        change = k_ev_collapse;
-        break;
-    case kpelu_ev_getvalue:
-        if (w3 != k_undef && w3 != 0) *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) = static_cast<int32_t>(value);
-        return status;
-    case kpelu_ev_setstate:
-        if (own_state && value != k_undef) change = static_cast<uint32_t>(w3);
-        break;
-    case kpelu_ev_click:
-        if (value != k_undef) change = collapsed ? k_ev_expand : k_ev_collapse;
-        mode = 0;
-        break;
-    default:
-        break;
+            return status;
+        case k_ev_animation_iteration: prv_tell_parent(view, target, time, kpelu_ev_setsize); return 0;
+        case k_ev_animation_end: prv_tell_parent(view, target, time, kpelu_ev_setsize); return status;
+        case kpelu_ev_setvalue:
+            if (static_cast<int16_t>(w3) == value || w3 == k_undef) return status;
+            pelu_set_widget_int(view, target, kpelu_attr_value, static_cast<int32_t>(w3));
+            value = w3;
+            change = k_ev_collapse;
+            break;
+        case kpelu_ev_getvalue:
+            if (w3 != k_undef && w3 != 0)
+                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) = static_cast<int32_t>(value);
+            return status;
+        case kpelu_ev_setstate:
+            if (own_state && value != k_undef) change = static_cast<uint32_t>(w3);
+            break;
+        case kpelu_ev_click:
+            if (value != k_undef) change = collapsed ? k_ev_expand : k_ev_collapse;
+            mode = 0;
+            break;
+        default: break;
     }
     if (change == 0) {
         // Keep the shown height of an expanded text in step with its text.

@@ -21,8 +21,8 @@ int32_t dynamic_text_event(PELUview* view, int32_t source, int32_t target, int64
 // "dynamic-textarea": a text area (id "text") shown whole or collapsed to
 // "value" lines; a click toggles it, "setstate" 24/25 expands or collapses it,
 // and the parent hears "expand"/"collapse" and "setsize".
-int32_t dynamic_textarea_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                               int64_t w1, int64_t w2, int64_t w3);
+int32_t dynamic_textarea_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
+                               int64_t w2, int64_t w3);
 // The height of the widget's text laid out with at most `lines` lines (0x8000:
 // no limit; 0 at a limit of 0 or below, and when the widget is not shown).
 int32_t dynamic_textarea_height(PELUview* view, int32_t widget, int32_t lines);

@@ -73,12 +73,12 @@ int32_t prv_save_screenshot(PELUglueContext* ctx) {
 
 void prv_help() {
     const char* rows[] = {
-        "a          toggle autotest on/off",      "shift + a  run autotest on the top view",
-        "d          start the draw test",         "f          toggle ROM files",
-        "g          toggle the grid",             "k          print this help",
-        "m          print memory pool usage",     "p          print the top view",
-        "s          save a screenshot",           "t          toggle the event trace",
-        "enter      pause or resume the clock",   "left/right step the paused clock",
+        "a          toggle autotest on/off",    "shift + a  run autotest on the top view",
+        "d          start the draw test",       "f          toggle ROM files",
+        "g          toggle the grid",           "k          print this help",
+        "m          print memory pool usage",   "p          print the top view",
+        "s          save a screenshot",         "t          toggle the event trace",
+        "enter      pause or resume the clock", "left/right step the paused clock",
     };
     pelu_log("Debug keys:");
     for (const char* row : rows) pelu_log("         %s + %s", "cmd", row);
@@ -90,125 +90,110 @@ bool prv_debug_key(PELUglueContext* ctx, int64_t t, uint32_t code) {
     char buffer[300];
     PELUview* top = prv_top(ctx);
     switch (code) {
-    case 0x4061: {
-        bool on = glueGetFlag(ctx, PELU_OPT_AUTOTEST) == 0;
-        glueSetFlag(ctx, PELU_OPT_AUTOTEST, on ? 1 : 0);
-        if (on) {
-            glueSetTestTime(ctx, PELU_AUTOTEST_CLOCK_SECONDS * 1000);
-        } else {
-            glueResetTestTime(ctx);
+        case 0x4061: {
+            bool on = glueGetFlag(ctx, PELU_OPT_AUTOTEST) == 0;
+            glueSetFlag(ctx, PELU_OPT_AUTOTEST, on ? 1 : 0);
+            if (on) {
+                glueSetTestTime(ctx, PELU_AUTOTEST_CLOCK_SECONDS * 1000);
+            } else {
+                glueResetTestTime(ctx);
+            }
+            glueSignalMainThread(ctx, 2);
+            message = on ? "Autotest enabled" : "Autotest disabled";
+            break;
         }
-        glueSignalMainThread(ctx, 2);
-        message = on ? "Autotest enabled" : "Autotest disabled";
-        break;
-    }
-    case 0x5041:
-    case 0x5061:
-        if (top != nullptr) autotest_views(top);
-        break;
-    case 0x4063:
-    case 0x5043:
-    case 0x5063:
-        break;
-    case 0x4064:
-        if (static_cast<int32_t>(ctx->value12) < 1) glueSetValue(ctx, 12, 500);
-        glueSetFlag(ctx, PELU_OPT_DRAW_TEST, 1);
-        message = "Draw test started";
-        break;
-    case 0x4066: {
-        bool rom = glueGetFlag(ctx, PELU_OPT_ROM_FILES) == 0;
-        glueSetFlag(ctx, PELU_OPT_ROM_FILES, rom ? 1 : 0);
-        glueSignalMainThread(ctx, rom ? 5 : 2);
-        message = rom ? "Use ROMFS" : "Use disk files";
-        break;
-    }
-    case 0x4067:
-        glueSetFlag(ctx, PELU_OPT_GRID, glueGetFlag(ctx, PELU_OPT_GRID) == 0 ? 1 : 0);
-        break;
-    case 0x406B:
-        prv_help();
-        break;
-    case 0x406D:
-    case 0x504D:
-    case 0x506D:
-        gluePrintMemoryUsage(ctx);
-        break;
-    case 0x600D:
-        glueResetMemoryPoolUsed(ctx);
-        message = "Memory pool peak usage value cleared";
-        break;
-    case 0x600F:
-        glueSetFlag(ctx, PELU_OPT_ROTATED, glueGetFlag(ctx, PELU_OPT_ROTATED) == 0 ? 1 : 0);
-        break;
-    case 0x4070:
-        if (top != nullptr) pelu_log("PELU: print %s", top->data->name);
-        break;
-    case 0x5050:
-    case 0x5070:
-        break;
-    case 0x6010:
-    case 0x6070:
-        for (PELUview* v = pelu_first_view(ctx); v != nullptr; v = v->next) {
-            pelu_log("PELU: print view: %s", v->data->name);
-            pelu_log("PELU: end of view: %s", v->data->name);
+        case 0x5041:
+        case 0x5061:
+            if (top != nullptr) autotest_views(top);
+            break;
+        case 0x4063:
+        case 0x5043:
+        case 0x5063: break;
+        case 0x4064:
+            if (static_cast<int32_t>(ctx->value12) < 1) glueSetValue(ctx, 12, 500);
+            glueSetFlag(ctx, PELU_OPT_DRAW_TEST, 1);
+            message = "Draw test started";
+            break;
+        case 0x4066: {
+            bool rom = glueGetFlag(ctx, PELU_OPT_ROM_FILES) == 0;
+            glueSetFlag(ctx, PELU_OPT_ROM_FILES, rom ? 1 : 0);
+            glueSignalMainThread(ctx, rom ? 5 : 2);
+            message = rom ? "Use ROMFS" : "Use disk files";
+            break;
         }
-        break;
-    case 0x5052:
-    case 0x5072:
-        prv_send_topmost(ctx, t, kpelu_ev_reload);
-        message = "View reloaded";
-        break;
-    case 0x6012: {
-        int32_t w = 0, h = 0;
-        get_canvas_size(glueGetCanvasContext(ctx), &w, &h);
-        prv_dispatch(ctx, t, kpelu_ev_orientate, 0);
-        message = w > h ? "Changed to portrait orientation" : "Changed to landscape orientation";
-        break;
-    }
-    case 0x4073:
-        prv_save_screenshot(ctx);
-        message = "Screenshot saved to desktop";
-        break;
-    case 0x5053:
-    case 0x5073:
-        prv_send_topmost(ctx, t, kpelu_ev_pause);
-        message = "Pause event sent";
-        break;
-    case 0x6013:
-        prv_send_topmost(ctx, t, kpelu_ev_resume);
-        message = "Resume event sent";
-        break;
-    case 0x4074: {
-        bool on = pelu_get_trace_hook(ctx) != trace_event;
-        pelu_set_trace_hook(ctx, on ? trace_event : nullptr);
-        message = on ? "Event trace enabled" : "Event traces disabled";
-        break;
-    }
-    case 0x5054:
-    case 0x5074: {
-        bool on = pelu_get_trace_hook(ctx) != trace_callback;
-        pelu_set_trace_hook(ctx, on ? trace_callback : nullptr);
-        if (!on) reset_profiler(0);
-        message = on ? "Callback trace enabled" : "Callback traces disabled";
-        break;
-    }
-    case 0x400D:
-        if (glueGetDebugTime(ctx) != 0) {
-            glueSetDebugTime(ctx, 0);
-            message = "Clock resumed";
-        } else {
-            glueSetDebugTime(ctx, 1);
-            message = "Clock paused";
+        case 0x4067: glueSetFlag(ctx, PELU_OPT_GRID, glueGetFlag(ctx, PELU_OPT_GRID) == 0 ? 1 : 0); break;
+        case 0x406B: prv_help(); break;
+        case 0x406D:
+        case 0x504D:
+        case 0x506D: gluePrintMemoryUsage(ctx); break;
+        case 0x600D:
+            glueResetMemoryPoolUsed(ctx);
+            message = "Memory pool peak usage value cleared";
+            break;
+        case 0x600F: glueSetFlag(ctx, PELU_OPT_ROTATED, glueGetFlag(ctx, PELU_OPT_ROTATED) == 0 ? 1 : 0); break;
+        case 0x4070:
+            if (top != nullptr) pelu_log("PELU: print %s", top->data->name);
+            break;
+        case 0x5050:
+        case 0x5070: break;
+        case 0x6010:
+        case 0x6070:
+            for (PELUview* v = pelu_first_view(ctx); v != nullptr; v = v->next) {
+                pelu_log("PELU: print view: %s", v->data->name);
+                pelu_log("PELU: end of view: %s", v->data->name);
+            }
+            break;
+        case 0x5052:
+        case 0x5072:
+            prv_send_topmost(ctx, t, kpelu_ev_reload);
+            message = "View reloaded";
+            break;
+        case 0x6012: {
+            int32_t w = 0, h = 0;
+            get_canvas_size(glueGetCanvasContext(ctx), &w, &h);
+            prv_dispatch(ctx, t, kpelu_ev_orientate, 0);
+            message = w > h ? "Changed to portrait orientation" : "Changed to landscape orientation";
+            break;
         }
-        break;
-    case 0x4F53:
-        glueSetDebugTime(ctx, 1);
-        break;
-    case 0x4F51:
-        glueSetDebugTime(ctx, -1);
-        break;
-    default:
-        return false;
+        case 0x4073:
+            prv_save_screenshot(ctx);
+            message = "Screenshot saved to desktop";
+            break;
+        case 0x5053:
+        case 0x5073:
+            prv_send_topmost(ctx, t, kpelu_ev_pause);
+            message = "Pause event sent";
+            break;
+        case 0x6013:
+            prv_send_topmost(ctx, t, kpelu_ev_resume);
+            message = "Resume event sent";
+            break;
+        case 0x4074: {
+            bool on = pelu_get_trace_hook(ctx) != trace_event;
+            pelu_set_trace_hook(ctx, on ? trace_event : nullptr);
+            message = on ? "Event trace enabled" : "Event traces disabled";
+            break;
+        }
+        case 0x5054:
+        case 0x5074: {
+            bool on = pelu_get_trace_hook(ctx) != trace_callback;
+            pelu_set_trace_hook(ctx, on ? trace_callback : nullptr);
+            if (!on) reset_profiler(0);
+            message = on ? "Callback trace enabled" : "Callback traces disabled";
+            break;
+        }
+        case 0x400D:
+            if (glueGetDebugTime(ctx) != 0) {
+                glueSetDebugTime(ctx, 0);
+                message = "Clock resumed";
+            } else {
+                glueSetDebugTime(ctx, 1);
+                message = "Clock paused";
+            }
+            break;
+        case 0x4F53: glueSetDebugTime(ctx, 1); break;
+        case 0x4F51: glueSetDebugTime(ctx, -1); break;
+        default: return false;
     }
     (void)buffer;
     if (message != nullptr) pelu_log("PELU: %s", message);
@@ -455,14 +440,16 @@ int32_t send_key_event(PELUview* view, int32_t root, int64_t t, uint32_t code, i
             }
         }
     }
-    if (!pelu_elem_valid(view, root)) return glueReportError(PELU_ERR_INVALID, "send_key_event", __LINE__), PELU_ERR_INVALID;
+    if (!pelu_elem_valid(view, root))
+        return glueReportError(PELU_ERR_INVALID, "send_key_event", __LINE__), PELU_ERR_INVALID;
     auto focused = static_cast<int32_t>(pelu_view_tracked(view, kpelu_tracked_focused));
     uint32_t word = prv_remap(view, pelu_elem_valid(view, focused) ? focused : root, static_cast<uint32_t>(key));
     auto word_arg = static_cast<int64_t>(reinterpret_cast<intptr_t>(&word));
     PeluLiveRecordGuard live(&word, sizeof word);
     if (word != 0 && pelu_elem_valid(view, focused) && get_svgml_focusable(view, focused) == PELU_FOCUSABLE_TRUE &&
         prv_displayed(view, focused)) {
-        int32_t status = call_event_handler(view, PELU_REF_SYSTEM, focused, t, code, word, PELU_WORD_UNDEFINED, word_arg);
+        int32_t status =
+            call_event_handler(view, PELU_REF_SYSTEM, focused, t, code, word, PELU_WORD_UNDEFINED, word_arg);
         if (status == 0 && word == 0) {
             if (static_cast<int32_t>(pelu_view_tracked(view, kpelu_tracked_focused)) == focused) {
                 trigger_event_animations(view, static_cast<uint32_t>(focused), t, code, 0);
@@ -479,8 +466,8 @@ int32_t send_key_event(PELUview* view, int32_t root, int64_t t, uint32_t code, i
             }
             uint32_t saved = word;
             word = PELU_KEY_SELECT;
-            int32_t status =
-                call_event_handler(view, PELU_REF_SYSTEM, candidate, t, code, PELU_KEY_SELECT, PELU_WORD_UNDEFINED, word_arg);
+            int32_t status = call_event_handler(view, PELU_REF_SYSTEM, candidate, t, code, PELU_KEY_SELECT,
+                                                PELU_WORD_UNDEFINED, word_arg);
             if (status == 0 && word == 0) {
                 trigger_event_animations(view, static_cast<uint32_t>(candidate), t, code, 0);
                 activated = candidate;
@@ -495,39 +482,36 @@ int32_t send_key_event(PELUview* view, int32_t root, int64_t t, uint32_t code, i
     if (code != kpelu_ev_keypress) return 0;
     focused = static_cast<int32_t>(pelu_view_tracked(view, kpelu_tracked_focused));
     switch (word) {
-    case PELU_KEY_TAB:
-        prv_move_focus(view, root, true);
-        break;
-    case PELU_KEY_BACKTAB:
-        prv_move_focus(view, root, false);
-        break;
-    case PELU_KEY_SELECT:
-        follow_svgml_links(view, activated != k_undef ? activated : focused, kpelu_ev_activate, PELU_WORD_UNDEFINED,
-                           PELU_WORD_UNDEFINED, nullptr, nullptr, 1);
-        break;
-    case PELU_KEY_BACK:
-        if (!(view->flags_b & PELU_VIEW_CLOSING) && !(view->flags_a & PELU_BUILD_INITIAL)) unload_svgml_view(view, 0);
-        break;
-    case PELU_KEY_MENU: {
-        int32_t where = focused;
-        if (!pelu_elem_valid(view, where)) {
-            int32_t end = root + static_cast<int32_t>(pelu_elem_subtree(view, root));
-            for (int32_t c = root + static_cast<int32_t>(pelu_elem_own(view, root)); c < end && pelu_elem_valid(view, c);) {
-                if (pelu_elem_kind_index(view, c) == PELU_KIND_INDEX_A) {
-                    where = c;
-                    break;
+        case PELU_KEY_TAB: prv_move_focus(view, root, true); break;
+        case PELU_KEY_BACKTAB: prv_move_focus(view, root, false); break;
+        case PELU_KEY_SELECT:
+            follow_svgml_links(view, activated != k_undef ? activated : focused, kpelu_ev_activate, PELU_WORD_UNDEFINED,
+                               PELU_WORD_UNDEFINED, nullptr, nullptr, 1);
+            break;
+        case PELU_KEY_BACK:
+            if (!(view->flags_b & PELU_VIEW_CLOSING) && !(view->flags_a & PELU_BUILD_INITIAL))
+                unload_svgml_view(view, 0);
+            break;
+        case PELU_KEY_MENU: {
+            int32_t where = focused;
+            if (!pelu_elem_valid(view, where)) {
+                int32_t end = root + static_cast<int32_t>(pelu_elem_subtree(view, root));
+                for (int32_t c = root + static_cast<int32_t>(pelu_elem_own(view, root));
+                     c < end && pelu_elem_valid(view, c);) {
+                    if (pelu_elem_kind_index(view, c) == PELU_KIND_INDEX_A) {
+                        where = c;
+                        break;
+                    }
+                    int32_t next = pelu_elem_skip(view, c);
+                    if (next == k_undef) break;
+                    c = next;
                 }
-                int32_t next = pelu_elem_skip(view, c);
-                if (next == k_undef) break;
-                c = next;
             }
+            follow_svgml_links(view, where, kpelu_ev_contextmenu, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, nullptr,
+                               nullptr, 1);
+            break;
         }
-        follow_svgml_links(view, where, kpelu_ev_contextmenu, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, nullptr,
-                           nullptr, 1);
-        break;
-    }
-    default:
-        break;
+        default: break;
     }
     return 0;
 }
@@ -556,11 +540,23 @@ int32_t pelu_state_class_text(const char* text, uint32_t code, char* out, uint32
     const char* add = nullptr;
     const char* remove = nullptr;
     switch (code) {
-    case kpelu_ev_focusin: add = "focusin"; remove = "focusout"; break;
-    case kpelu_ev_focusout: add = "focusout"; remove = "focusin"; break;
-    case kpelu_ev_select: add = "selected"; remove = "unselected"; break;
-    case kpelu_ev_unselect: add = "unselected"; remove = "selected"; break;
-    default: return PELU_ERR_INVALID;
+        case kpelu_ev_focusin:
+            add = "focusin";
+            remove = "focusout";
+            break;
+        case kpelu_ev_focusout:
+            add = "focusout";
+            remove = "focusin";
+            break;
+        case kpelu_ev_select:
+            add = "selected";
+            remove = "unselected";
+            break;
+        case kpelu_ev_unselect:
+            add = "unselected";
+            remove = "selected";
+            break;
+        default: return PELU_ERR_INVALID;
     }
     if (size == 0) return PELU_ERR_INVALID;
     std::string result;
@@ -585,8 +581,7 @@ int32_t pelu_state_class_text(const char* text, uint32_t code, char* out, uint32
 }
 
 int32_t apply_event_style(PELUview* view, int32_t element, uint32_t code) {
-    if (code != kpelu_ev_focusin && code != kpelu_ev_focusout && code != kpelu_ev_select &&
-        code != kpelu_ev_unselect) {
+    if (code != kpelu_ev_focusin && code != kpelu_ev_focusout && code != kpelu_ev_select && code != kpelu_ev_unselect) {
         return glueReportError(PELU_ERR_INVALID, "apply_event_style", __LINE__), PELU_ERR_INVALID;
     }
     uint32_t id = pelu_elem_attr(view, element, kpelu_attr_class, 0);

@@ -20,15 +20,16 @@ void* pelu_live_record(int64_t word, size_t size);
 
 // Lists a record for the lifetime of the guard.
 class PeluLiveRecordGuard {
-  public:
-    PeluLiveRecordGuard(const void* record, size_t size) : record_(record), listed_(pelu_live_record_add(record, size)) {}
+public:
+    PeluLiveRecordGuard(const void* record, size_t size)
+        : record_(record), listed_(pelu_live_record_add(record, size)) {}
     ~PeluLiveRecordGuard() {
         if (listed_) pelu_live_record_remove(record_);
     }
     PeluLiveRecordGuard(const PeluLiveRecordGuard&) = delete;
     PeluLiveRecordGuard& operator=(const PeluLiveRecordGuard&) = delete;
 
-  private:
+private:
     const void* record_;
     bool listed_;
 };

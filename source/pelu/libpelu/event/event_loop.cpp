@@ -67,8 +67,8 @@ void prv_reset_view(PELUglueContext* ctx, PELUeventContext* ec, PELUview* v, int
     send_system_event(v, static_cast<int32_t>(v->start), now, kpelu_ev_load, ec->pointer_x, ec->pointer_y,
                       PELU_WORD_UNDEFINED, 0);
     if (v->flags_b & PELU_VIEW_RESET_REQUESTED) {
-        glueReportDocumentError(nullptr, 0, PELU_ERR_INVALID, "PELU: Erroneous request for nested view reset",
-                                nullptr, v->data->name);
+        glueReportDocumentError(nullptr, 0, PELU_ERR_INVALID, "PELU: Erroneous request for nested view reset", nullptr,
+                                v->data->name);
         v->flags_b &= ~PELU_VIEW_RESET_REQUESTED;
     }
     pelu_request_redraw(ctx);
@@ -328,8 +328,8 @@ int32_t check_pelu_api_entry(PELUview* view, const char* name) {
     PELUeventContext* ec = pelu_event_context(view->glue);
     if (ec == nullptr) return PELU_ERR_INVALID;
     if (ec->loop_flags & PELU_LOOP_INSIDE) return 0;
-    glueReportDocumentError(view->data->name, 0, PELU_ERR_OUTSIDE_LOOP, "PELU: Invalid call from outside PELU event loop",
-                            name, nullptr);
+    glueReportDocumentError(view->data->name, 0, PELU_ERR_OUTSIDE_LOOP,
+                            "PELU: Invalid call from outside PELU event loop", name, nullptr);
     return PELU_ERR_OUTSIDE_LOOP;
 }
 
@@ -420,33 +420,23 @@ int32_t glue_signal(PELUglueContext* ctx, uint32_t tick, uint64_t value) {
     PELUeventContext* ec = pelu_event_context(ctx);
     int64_t now = tick;
     switch (value) {
-    case 1:
-        prv_reset_to_views(ctx, ec, now, 5, 0);
-        break;
-    case 2:
-        prv_reset_to_views(ctx, ec, now, 6, 0);
-        break;
-    case 5:
-        prv_reset_to_views(ctx, ec, now, 7, 1);
-        break;
-    case 3:
-        reload_svgml_views(pelu_first_view(ctx), now);
-        break;
-    case 4:
-        pelu_request_redraw(ctx);
-        break;
-    default: {
-        int64_t n = 0;
-        for (PELUview* v = pelu_last_view(ctx); v != nullptr;) {
-            PELUview* below = v->previous;
-            if (!(v->flags_a & PELU_BUILD_NO_CALLBACKS)) {
-                call_event_handler(v, PELU_REF_SYSTEM, PELU_REF_APPLICATION, now, kpelu_ev_signal,
-                                   static_cast<int64_t>(value), PELU_WORD_UNDEFINED, n++);
+        case 1: prv_reset_to_views(ctx, ec, now, 5, 0); break;
+        case 2: prv_reset_to_views(ctx, ec, now, 6, 0); break;
+        case 5: prv_reset_to_views(ctx, ec, now, 7, 1); break;
+        case 3: reload_svgml_views(pelu_first_view(ctx), now); break;
+        case 4: pelu_request_redraw(ctx); break;
+        default: {
+            int64_t n = 0;
+            for (PELUview* v = pelu_last_view(ctx); v != nullptr;) {
+                PELUview* below = v->previous;
+                if (!(v->flags_a & PELU_BUILD_NO_CALLBACKS)) {
+                    call_event_handler(v, PELU_REF_SYSTEM, PELU_REF_APPLICATION, now, kpelu_ev_signal,
+                                       static_cast<int64_t>(value), PELU_WORD_UNDEFINED, n++);
+                }
+                v = below;
             }
-            v = below;
+            break;
         }
-        break;
-    }
     }
     if (entered == 1) pelu_event_leave_actions(ctx, now);
     return 0;
@@ -468,8 +458,8 @@ int32_t glue_display(PELUglueContext* ctx, uint32_t) {
 int32_t glue_reshape(PELUglueContext* ctx, uint32_t tick, int32_t width, int32_t height) {
     int32_t entered = pelu_event_enter_actions(ctx);
     if (entered < 0) return PELU_ERR_INVALID;
-    int32_t status = set_canvas_viewport(glueGetCanvasContext(ctx), width, height, k_undefined, k_undefined,
-                                         k_undefined);
+    int32_t status =
+        set_canvas_viewport(glueGetCanvasContext(ctx), width, height, k_undefined, k_undefined, k_undefined);
     if (entered == 1) pelu_event_leave_actions(ctx, tick);
     return status;
 }
@@ -564,8 +554,7 @@ int32_t load_initial_views(PELUglueContext* ctx, const PELUapplicationDefinition
         return glueReportError(PELU_ERR_INVALID, "load_initial_views", __LINE__), PELU_ERR_INVALID;
     }
     int32_t width = definition->width != k_undefined ? definition->width : glueGetValue(ctx, k_value_window_width);
-    int32_t height =
-        definition->height != k_undefined ? definition->height : glueGetValue(ctx, k_value_window_height);
+    int32_t height = definition->height != k_undefined ? definition->height : glueGetValue(ctx, k_value_window_height);
     const PELUviewDefinition& first = definition->views[0];
     if (!prv_is_definition_path(first.path)) {
         if (pelu_construct_view(nullptr, ctx, "no widget.defs", width, height, PELU_BUILD_PLACEHOLDER, application,

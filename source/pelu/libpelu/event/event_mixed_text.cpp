@@ -54,7 +54,7 @@ void prv_children(PELUview* view, int32_t widget, F f) {
     for (int32_t e = pelu_elem_next(view, widget); pelu_elem_valid(view, e) && e < end;) {
         f(e);
         e = prv_is(prv_kind(view, e), {"g", "svg", "use", "defs", "mask", "symbol"}) ? pelu_elem_skip(view, e)
-                                                                                      : pelu_elem_next(view, e);
+                                                                                     : pelu_elem_next(view, e);
     }
 }
 
@@ -89,7 +89,8 @@ bool prv_font_steps(PELUview* view, int32_t widget, int64_t time, const char* pr
         int64_t v = pelu_widget_int(view, e, kpelu_attr_value);
         if (v == k_undef || v == 0) return;
         int32_t named = prv_below(view, widget, id + n);
-        if (!pelu_elem_valid(view, named) || !pelu_is_widget_element(view, named) || !prv_displayed(view, named)) return;
+        if (!pelu_elem_valid(view, named) || !pelu_is_widget_element(view, named) || !prv_displayed(view, named))
+            return;
         int32_t text = prv_below(view, named, "text");
         if (!pelu_elem_valid(view, text) || !prv_is(prv_kind(view, text), {"text", "textArea"})) return;
         auto size = static_cast<uint16_t>(v & 0xFF);
@@ -156,8 +157,8 @@ int32_t prv_adjust(PELUview* view, int32_t widget, int64_t time) {
 
 }  // namespace
 
-int32_t mixed_text_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                                int64_t w1, int64_t w2, int64_t w3) {
+int32_t mixed_text_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
+                                int64_t w2, int64_t w3) {
     if (code == kpelu_ev_load && w3 == 2 && pelu_is_widget_element(view, target)) {
         prv_font_steps(view, target, time, "ufs_");
     }

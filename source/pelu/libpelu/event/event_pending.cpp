@@ -149,5 +149,3 @@ int32_t get_canvas_pick(PELUcanvas*, int32_t index, int32_t fallback) {
     if (index < 0 || static_cast<uint32_t>(index) >= s_pick.count) return fallback;
     return s_pick.hits[s_pick.count - 1 - static_cast<uint32_t>(index)];
 }
-
-

@@ -23,5 +23,3 @@ int32_t begin_canvas_pick(PELUcanvas* canvas, int32_t x, int32_t y);
 int32_t draw_svgml_pick(PELUview* view);
 int32_t end_canvas_pick(PELUcanvas* canvas);
 int32_t get_canvas_pick(PELUcanvas* canvas, int32_t index, int32_t fallback);
-
-

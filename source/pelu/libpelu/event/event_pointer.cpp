@@ -125,8 +125,8 @@ void prv_turn(PELUglueContext* ctx, int32_t* x, int32_t* y) {
 }
 
 // One delivery from the system; false once the view's stop flag is set.
-bool prv_deliver(PELUview* view, int32_t e, int64_t t, uint32_t code, int64_t x, int64_t y, int64_t value,
-                 bool animate, bool links) {
+bool prv_deliver(PELUview* view, int32_t e, int64_t t, uint32_t code, int64_t x, int64_t y, int64_t value, bool animate,
+                 bool links) {
     if (!pelu_elem_valid(view, e)) return view->data->stop == 0;
     call_event_handler(view, PELU_REF_SYSTEM, e, t, code, x, y, value);
     if (view->data->stop) return false;
@@ -196,8 +196,8 @@ int32_t prv_call_capture(PELUview* view, const PELUcaptureSlot& slot, int32_t el
 // afterwards the depth is that of this capture's slot now, or, when the capture
 // is gone, that of the slot that moved into its place. A plain decrement would
 // take it to -1 after a callback that released its own capture.
-void prv_run_capture(PELUeventContext* ec, uint32_t d, int32_t element, int64_t t, uint32_t code, int64_t x,
-                     int64_t y, int64_t value, bool reset) {
+void prv_run_capture(PELUeventContext* ec, uint32_t d, int32_t element, int64_t t, uint32_t code, int64_t x, int64_t y,
+                     int64_t value, bool reset) {
     const PELUcaptureSlot slot = ec->captures[d];
     ec->capture_depth = static_cast<int32_t>(d) + 1;
     if (reset && slot.public_callback != nullptr) {
@@ -261,27 +261,21 @@ uint32_t get_svgml_fill(PELUview* view, int32_t element) {
 int32_t get_pointer_event_target(PELUview* view, int32_t element) {
     if (!pelu_elem_has_attr(view, element, kpelu_attr_pointer_events)) return k_undef;
     int32_t candidate = k_undef;
-    uint32_t value =
-        prv_inherited(view, element, kpelu_attr_pointer_events, PELU_PE_VISIBLE_PAINTED, true, PELU_PE_VISIBLE_PAINTED,
-                      &candidate);
+    uint32_t value = prv_inherited(view, element, kpelu_attr_pointer_events, PELU_PE_VISIBLE_PAINTED, true,
+                                   PELU_PE_VISIBLE_PAINTED, &candidate);
     if (value == PELU_PROP_NONE || get_svgml_display(view, element) == PELU_PROP_NONE) return k_undef;
     bool visible = get_svgml_visibility(view, element) != 0;
     bool painted = get_svgml_fill(view, element) != PELU_COLOUR_NONE;
     switch (value) {
-    case PELU_PE_FILL:
-    case PELU_PE_ALL:
-    case PELU_PE_INTERIOR:
-    case PELU_PE_MONITOR:
-    case PELU_PE_PASSTHROUGH:
-        return candidate;
-    case PELU_PE_VISIBLE:
-        return visible ? candidate : k_undef;
-    case PELU_PE_PAINTED:
-        return painted ? candidate : k_undef;
-    case PELU_PE_VISIBLE_PAINTED:
-        return visible && painted ? candidate : k_undef;
-    default:
-        return k_undef;
+        case PELU_PE_FILL:
+        case PELU_PE_ALL:
+        case PELU_PE_INTERIOR:
+        case PELU_PE_MONITOR:
+        case PELU_PE_PASSTHROUGH: return candidate;
+        case PELU_PE_VISIBLE: return visible ? candidate : k_undef;
+        case PELU_PE_PAINTED: return painted ? candidate : k_undef;
+        case PELU_PE_VISIBLE_PAINTED: return visible && painted ? candidate : k_undef;
+        default: return k_undef;
     }
 }
 
@@ -340,8 +334,7 @@ void prv_cancel_press(PELUview* view, int32_t list, int64_t t, int64_t x, int64_
 // sees the press, the moves and the lift, and once it takes the pointer (the
 // finger went past the drag slop) the element's press is cancelled, so the
 // drag scrolls and nothing is clicked. True when the list took the pointer.
-bool prv_offer_to_list(PELUview* view, int32_t list, int64_t t, uint32_t code, int64_t x, int64_t y,
-                       int64_t value) {
+bool prv_offer_to_list(PELUview* view, int32_t list, int64_t t, uint32_t code, int64_t x, int64_t y, int64_t value) {
     if (!pelu_elem_valid(view, list)) return false;
     PELUeventContext* ec = pelu_view_event_context(view);
     if (ec == nullptr || prv_active_capture(ec) >= 0) return false;
@@ -388,9 +381,8 @@ int32_t handle_pointer_motion(PELUglueContext* ctx, uint32_t tick, int32_t x, in
     ec->pointer_x = x;
     ec->pointer_y = y;
     ec->pointer_down = pressed;
-    if (ec->longtap_due != 0 &&
-        (x - ec->longtap_x > PELU_LONGTAP_SLOP || ec->longtap_x - x > PELU_LONGTAP_SLOP ||
-         y - ec->longtap_y > PELU_LONGTAP_SLOP || ec->longtap_y - y > PELU_LONGTAP_SLOP)) {
+    if (ec->longtap_due != 0 && (x - ec->longtap_x > PELU_LONGTAP_SLOP || ec->longtap_x - x > PELU_LONGTAP_SLOP ||
+                                 y - ec->longtap_y > PELU_LONGTAP_SLOP || ec->longtap_y - y > PELU_LONGTAP_SLOP)) {
         ec->longtap_due = 0;
     }
     dispatch_system_event(pelu_first_view(ctx), tick, kpelu_ev_mousemove, x, y, pressed);
@@ -561,84 +553,85 @@ int32_t send_mouse_event(PELUview* view, int64_t t, uint32_t code, int64_t x, in
     }
     const int32_t list = code == kpelu_ev_mousedown ? k_undef : prv_list_round(view, static_cast<int32_t>(pressed));
     switch (code) {
-    case kpelu_ev_mouseup: {
-        // The list hears the lift before the element is clicked, which may
-        // take the view away. A finger that went past the drag slop before
-        // it lifted (its moves folded into the lift) dragged the list.
-        if (pelu_elem_valid(view, list)) {
-            (void)prv_offer_to_list(view, list, t, code, x, y, value);
-            if (y != PELU_WORD_UNDEFINED && std::abs(static_cast<int32_t>(y) - d->press_y) > k_drag_slop) {
-                prv_cancel_press(view, list, t, x, y);
+        case kpelu_ev_mouseup: {
+            // The list hears the lift before the element is clicked, which may
+            // take the view away. A finger that went past the drag slop before
+            // it lifted (its moves folded into the lift) dragged the list.
+            if (pelu_elem_valid(view, list)) {
+                (void)prv_offer_to_list(view, list, t, code, x, y, value);
+                if (y != PELU_WORD_UNDEFINED && std::abs(static_cast<int32_t>(y) - d->press_y) > k_drag_slop) {
+                    prv_cancel_press(view, list, t, x, y);
+                }
             }
-        }
-        if (pressed != PELUundefined) {
-            auto p = static_cast<int32_t>(pressed);
+            if (pressed != PELUundefined) {
+                auto p = static_cast<int32_t>(pressed);
+                pressed = PELUundefined;
+                if (!prv_deliver(view, p, t, kpelu_ev_mouseup, x, y, 1, true, true)) return 0;
+            }
+            if (candidate != PELUundefined && static_cast<int32_t>(candidate) == hit && value != PELU_WORD_UNDEFINED &&
+                value != 0) {
+                int32_t focus = hit;
+                while (pelu_elem_valid(view, focus) && get_svgml_focusable(view, focus) != PELU_FOCUSABLE_TRUE) {
+                    focus = pelu_elem_parent(view, focus);
+                }
+                if (pelu_elem_valid(view, focus)) {
+                    set_event_focus(view, focus, 1, 1, x, y, value);
+                } else {
+                    set_event_focus(view, k_undef, 0, 0, x, y, value);
+                }
+                if (!d->stop && t >= d->press_time) {
+                    candidate = PELUundefined;
+                    if (!prv_deliver(view, hit, t, kpelu_ev_click, x, y, PELU_WORD_UNDEFINED, true, true)) return 0;
+                }
+            }
             pressed = PELUundefined;
-            if (!prv_deliver(view, p, t, kpelu_ev_mouseup, x, y, 1, true, true)) return 0;
+            candidate = PELUundefined;
+            break;
         }
-        if (candidate != PELUundefined && static_cast<int32_t>(candidate) == hit && value != PELU_WORD_UNDEFINED &&
-            value != 0) {
-            int32_t focus = hit;
-            while (pelu_elem_valid(view, focus) && get_svgml_focusable(view, focus) != PELU_FOCUSABLE_TRUE) {
-                focus = pelu_elem_parent(view, focus);
+        case kpelu_ev_mousemove:
+            if (prv_offer_to_list(view, list, t, code, x, y, value)) break;
+            prv_deliver(view, hit, t, kpelu_ev_mousemove, x, y, value, false, false);
+            break;
+        case kpelu_ev_mousedown:
+        case kpelu_ev_longtap:
+            if (code == kpelu_ev_mousedown) {
+                pressed = static_cast<PELUelementOffset>(hit);
+                candidate = static_cast<PELUelementOffset>(hit);
             }
-            if (pelu_elem_valid(view, focus)) {
-                set_event_focus(view, focus, 1, 1, x, y, value);
-            } else {
-                set_event_focus(view, k_undef, 0, 0, x, y, value);
+            if (!prv_deliver(view, hit, t, code, x, y, value, true, true)) break;
+            if (code == kpelu_ev_mousedown)
+                (void)prv_offer_to_list(view, prv_list_round(view, hit), t, code, x, y, value);
+            break;
+        case kpelu_ev_wheel:
+            if (wheel != PELUundefined) {
+                prv_deliver(view, static_cast<int32_t>(wheel), t, kpelu_ev_wheel, x == PELU_WORD_UNDEFINED ? 0 : x,
+                            y == PELU_WORD_UNDEFINED ? 0 : y, value, false, false);
             }
-            if (!d->stop && t >= d->press_time) {
-                candidate = PELUundefined;
-                if (!prv_deliver(view, hit, t, kpelu_ev_click, x, y, PELU_WORD_UNDEFINED, true, true)) return 0;
+            break;
+        case kpelu_ev_wheelend:
+            if (value != PELU_WORD_UNDEFINED && value != 0 && wheel != PELUundefined) {
+                call_event_handler(view, PELU_REF_SYSTEM, static_cast<int32_t>(wheel), t, kpelu_ev_wheelend, x, y,
+                                   value);
+                if (pelu_elem_valid(view, hit)) trigger_event_animations(view, static_cast<uint32_t>(hit), t, code, 0);
             }
-        }
-        pressed = PELUundefined;
-        candidate = PELUundefined;
-        break;
-    }
-    case kpelu_ev_mousemove:
-        if (prv_offer_to_list(view, list, t, code, x, y, value)) break;
-        prv_deliver(view, hit, t, kpelu_ev_mousemove, x, y, value, false, false);
-        break;
-    case kpelu_ev_mousedown:
-    case kpelu_ev_longtap:
-        if (code == kpelu_ev_mousedown) {
-            pressed = static_cast<PELUelementOffset>(hit);
-            candidate = static_cast<PELUelementOffset>(hit);
-        }
-        if (!prv_deliver(view, hit, t, code, x, y, value, true, true)) break;
-        if (code == kpelu_ev_mousedown) (void)prv_offer_to_list(view, prv_list_round(view, hit), t, code, x, y, value);
-        break;
-    case kpelu_ev_wheel:
-        if (wheel != PELUundefined) {
-            prv_deliver(view, static_cast<int32_t>(wheel), t, kpelu_ev_wheel, x == PELU_WORD_UNDEFINED ? 0 : x,
-                        y == PELU_WORD_UNDEFINED ? 0 : y, value, false, false);
-        }
-        break;
-    case kpelu_ev_wheelend:
-        if (value != PELU_WORD_UNDEFINED && value != 0 && wheel != PELUundefined) {
-            call_event_handler(view, PELU_REF_SYSTEM, static_cast<int32_t>(wheel), t, kpelu_ev_wheelend, x, y, value);
-            if (pelu_elem_valid(view, hit)) trigger_event_animations(view, static_cast<uint32_t>(hit), t, code, 0);
-        }
-        wheel = PELUundefined;
-        break;
-    case kpelu_ev_wheelbegin:
-        if (hit != k_undef) {
-            wheel = static_cast<PELUelementOffset>(hit);
-            prv_deliver(view, hit, t, code, x == PELU_WORD_UNDEFINED ? ec->pointer_x : x,
-                        y == PELU_WORD_UNDEFINED ? ec->pointer_y : y, value, true, false);
-        }
-        break;
-    case kpelu_ev_contextmenu:
-        reset_event_pointer(view);
-        d->stop = 0;
-        if (hit != k_undef) {
-            prv_deliver(view, hit, t, code, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, true,
-                        true);
-        }
-        break;
-    default:
-        break;
+            wheel = PELUundefined;
+            break;
+        case kpelu_ev_wheelbegin:
+            if (hit != k_undef) {
+                wheel = static_cast<PELUelementOffset>(hit);
+                prv_deliver(view, hit, t, code, x == PELU_WORD_UNDEFINED ? ec->pointer_x : x,
+                            y == PELU_WORD_UNDEFINED ? ec->pointer_y : y, value, true, false);
+            }
+            break;
+        case kpelu_ev_contextmenu:
+            reset_event_pointer(view);
+            d->stop = 0;
+            if (hit != k_undef) {
+                prv_deliver(view, hit, t, code, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, true,
+                            true);
+            }
+            break;
+        default: break;
     }
     return 0;
 }
@@ -742,7 +735,8 @@ int32_t get_pointer_velocity(PELUview* view, int32_t* vx, int32_t* vy) {
     if (ec == nullptr) return glueReportError(PELU_ERR_INVALID, "get_pointer_velocity", __LINE__), PELU_ERR_INVALID;
     int32_t n = ec->history_newest;
     int32_t o = (n + 1) % static_cast<int32_t>(PELU_HISTORY);
-    auto dt = static_cast<int32_t>(static_cast<uint32_t>(ec->history_time[n]) - static_cast<uint32_t>(ec->history_time[o]));
+    auto dt =
+        static_cast<int32_t>(static_cast<uint32_t>(ec->history_time[n]) - static_cast<uint32_t>(ec->history_time[o]));
     if (dt <= 0) return 0;
     int32_t cx = (ec->history_x[n] - ec->history_x[o]) * 1024 / dt;
     int32_t cy = (ec->history_y[n] - ec->history_y[o]) * 1024 / dt;

@@ -24,8 +24,8 @@ namespace {
 constexpr uint32_t k_no_public = 0xFFFFu;
 // Internal code -> public code (k_no_public: none reaches the application).
 constexpr std::array<uint16_t, PELU_INTERNAL_EVENT_COUNT> k_internal_to_public = {
-    0,  35, 26, 27, 28, 12, 13, 14, 15, 16, 19, 22, 58, 59, 60, 0,  0,  45, 24, 25, 46, 47,
-    40, 41, 38, 39, 36, 37, 42, 43, 44, 0,  0,  5,  6,  8,  9,  10, 11, 23, 2,  3,  29, 30,
+    0,  35, 26, 27, 28, 12, 13, 14, 15, 16,          19, 22, 58, 59, 60, 0,  0,  45, 24, 25, 46, 47,
+    40, 41, 38, 39, 36, 37, 42, 43, 44, 0,           0,  5,  6,  8,  9,  10, 11, 23, 2,  3,  29, 30,
     31, 0,  0,  0,  1,  4,  34, 7,  33, k_no_public, 57, 48, 51, 52, 53, 54, 55, 56, 49, 50, 61};
 // Internal codes without a name map to 0 in both directions; "setsize" arrives
 // from the application only.
@@ -50,14 +50,16 @@ bool prv_ref_ok(PELUview* view, int32_t ref, bool target) {
 
 bool prv_public(PELUview* view) { return glueGetFlag(view->glue, PELU_OPT_PUBLIC_EVENTS) != 0; }
 
-bool prv_immediate(uint32_t code) { return code == kpelu_ev_paint || (code >= kpelu_ev_setvalue && code <= kpelu_ev_setdata); }
+bool prv_immediate(uint32_t code) {
+    return code == kpelu_ev_paint || (code >= kpelu_ev_setvalue && code <= kpelu_ev_setdata);
+}
 
 bool prv_scripted(uint8_t script) { return script == 35 || script == 36 || script == 45; }
 
 int32_t prv_deliver_queued(PELUeventContext* ec, const PELUevent& ev) {
     if (ev.target == PELU_REF_SYSTEM) {
-        return send_system_event(ev.view, static_cast<int32_t>(ev.view->start), ev.time, ev.code, ev.value,
-                                 ev.first, ev.second, 0);
+        return send_system_event(ev.view, static_cast<int32_t>(ev.view->start), ev.time, ev.code, ev.value, ev.first,
+                                 ev.second, 0);
     }
     (void)ec;
     return call_event_callback(ev.view, ev.source, ev.target, ev.time, ev.code, ev.value, ev.first, ev.second);
@@ -126,13 +128,15 @@ uint32_t map_pelu_event_to_xml_event_args(uint32_t code, int64_t* first, int64_t
 
 int32_t post_event_callback(PELUview* view, uint32_t source, uint32_t target, int64_t time, uint32_t code,
                             uint32_t value, uint32_t first, uint32_t second) {
-    auto word = [](uint32_t w) { return w == 0x80000000u ? PELU_WORD_UNDEFINED : static_cast<int64_t>(static_cast<int32_t>(w)); };
+    auto word = [](uint32_t w) {
+        return w == 0x80000000u ? PELU_WORD_UNDEFINED : static_cast<int64_t>(static_cast<int32_t>(w));
+    };
     return post_event_handler(view, static_cast<int32_t>(source), static_cast<int32_t>(target), time, code, word(value),
                               word(first), word(second));
 }
 
-int32_t post_event_handler(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                           int64_t value, int64_t first, int64_t second) {
+int32_t post_event_handler(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                           int64_t first, int64_t second) {
     if (view == nullptr) return PELU_ERR_INVALID;
     if ((source != PELU_REF_SYSTEM && source != PELU_REF_APPLICATION && !pelu_elem_valid(view, source)) ||
         (target != PELU_REF_SYSTEM && target != PELU_REF_APPLICATION && target != PELU_REF_UNDEFINED &&
@@ -168,8 +172,8 @@ int32_t process_event_queue(PELUeventContext* ec) {
     return 0;
 }
 
-int32_t call_event_handler(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                           int64_t value, int64_t first, int64_t second) {
+int32_t call_event_handler(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                           int64_t first, int64_t second) {
     if (view == nullptr || !prv_ref_ok(view, source, false) || !prv_ref_ok(view, target, true)) {
         return PELU_ERR_INVALID;
     }
@@ -196,8 +200,8 @@ int32_t call_event_handler(PELUview* view, int32_t source, int32_t target, int64
     return status;
 }
 
-int32_t call_event_callback(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                            int64_t value, int64_t first, int64_t second) {
+int32_t call_event_callback(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                            int64_t first, int64_t second) {
     if (view == nullptr) return PELU_ERR_INVALID;
     if (get_stack_depth(0) > k_stack_limit) {
         glueReportDocumentError(view->data->name, 0, PELU_ERR_STACK, "Stack overflow", nullptr, nullptr);
@@ -296,8 +300,8 @@ int32_t script_event_callback(PELUview* view, int32_t source, int32_t element, i
     int32_t status;
     if (!prv_public(view)) {
         auto word = [](int32_t r) { return r == PELU_REF_UNDEFINED ? 0u : static_cast<uint32_t>(r); };
-        status = script(view, word(source), word(element), pelu_view_application(view), time, code, value, first,
-                        second);
+        status =
+            script(view, word(source), word(element), pelu_view_application(view), time, code, value, first, second);
     } else {
         bool ts = false, te = false;
         uint32_t hs = pelu_offset_to_handle(view, source, &ts);
@@ -379,8 +383,8 @@ void pelu_format_trace_word(int64_t word, char* out, uint32_t size) {
     }
 }
 
-void trace_event(PELUview* view, int32_t element, int32_t target, int64_t, uint32_t code, int64_t value,
-                 int64_t first, int64_t second) {
+void trace_event(PELUview* view, int32_t element, int32_t target, int64_t, uint32_t code, int64_t value, int64_t first,
+                 int64_t second) {
     if (view == nullptr) return;
     char a[24], b[24], c[24];
     pelu_format_trace_word(value, a, sizeof(a));

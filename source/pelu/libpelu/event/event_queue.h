@@ -6,15 +6,15 @@
 
 #include "source/pelu/libpelu/event/pelu_event.h"
 
-int32_t post_event_handler(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                           int64_t value, int64_t first, int64_t second);
-int32_t call_event_handler(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                           int64_t value, int64_t first, int64_t second);
-int32_t call_event_callback(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                            int64_t value, int64_t first, int64_t second);
+int32_t post_event_handler(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                           int64_t first, int64_t second);
+int32_t call_event_handler(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                           int64_t first, int64_t second);
+int32_t call_event_callback(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                            int64_t first, int64_t second);
 int32_t process_event_queue(PELUeventContext* ec);
-int32_t invoke_view_callback(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                             int64_t value, int64_t first, int64_t second);
+int32_t invoke_view_callback(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
+                             int64_t first, int64_t second);
 int32_t script_event_callback(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                               int64_t value, int64_t first, int64_t second);
 // The event poster a document records (the document model's callback form).

@@ -71,7 +71,8 @@ int32_t scroll_indicator_pages_event(PELUview* view, int32_t source, int32_t tar
     if (code == kpelu_ev_mousemove) return 0;
     if (code != kpelu_ev_setvalue) return default_widget_event(view, source, target, time, code, w1, w2, w3);
     const PELUscrollData* data = prv_record(w3);
-    if (data == nullptr || !pelu_is_widget_element(view, target)) return prv_bad("scroll_indicator_pages_event", __LINE__);
+    if (data == nullptr || !pelu_is_widget_element(view, target))
+        return prv_bad("scroll_indicator_pages_event", __LINE__);
     int32_t n = 0;
     prv_each_below(view, target, [&](int32_t e) { n += prv_is_dot(view, e) ? 1 : 0; });
     if (n == 0) return 0;
@@ -89,13 +90,13 @@ int32_t scroll_indicator_pages_event(PELUview* view, int32_t source, int32_t tar
     return default_widget_event(view, source, target, time, code, w1, w2, w3);
 }
 
-int32_t scroll_indicator_pages_item_event(PELUview* view, int32_t source, int32_t target, int64_t time,
-                                          uint32_t code, int64_t w1, int64_t w2, int64_t w3) {
+int32_t scroll_indicator_pages_item_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
+                                          int64_t w1, int64_t w2, int64_t w3) {
     return default_widget_event(view, source, target, time, code, w1, w2, w3);
 }
 
-int32_t scroll_indicator_scrollbar_event(PELUview* view, int32_t source, int32_t target, int64_t time,
-                                         uint32_t code, int64_t w1, int64_t w2, int64_t w3) {
+int32_t scroll_indicator_scrollbar_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
+                                         int64_t w1, int64_t w2, int64_t w3) {
     if (code == kpelu_ev_mousemove) return 0;
     if (!pelu_elem_valid(view, target) || pelu_elem_kind_index(view, target) != PELU_KIND_INDEX_USE) {
         return prv_bad("get_svgml_elem", __LINE__);
@@ -112,54 +113,55 @@ int32_t scroll_indicator_scrollbar_event(PELUview* view, int32_t source, int32_t
     }
     if (phase) return 0;
     switch (code) {
-    case kpelu_ev_setvalue: {
-        const PELUscrollData* data = prv_record(w3);
-        if (data == nullptr) return prv_bad("scroll_indicator_scrollbar_event", __LINE__);
-        int64_t mode_word = pelu_widget_int(view, target, kpelu_attr_mode);
-        uint32_t mode = mode_word == k_undef ? 0u : static_cast<uint32_t>(mode_word);
-        mode &= ~0x100u;
-        if (data->visible >= data->total) {
-            bool already = (mode & k_bar_state_bits) == k_bar_inactive;
-            pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>((mode & ~k_bar_state_bits) | k_bar_inactive));
-            if (already) return 0;
-            pelu_set_widget_int(view, target, kpelu_attr_value, static_cast<int32_t>(k_undef));
-            return default_widget_event(view, source, target, time, k_ev_disable, w1, 3, w3);
+        case kpelu_ev_setvalue: {
+            const PELUscrollData* data = prv_record(w3);
+            if (data == nullptr) return prv_bad("scroll_indicator_scrollbar_event", __LINE__);
+            int64_t mode_word = pelu_widget_int(view, target, kpelu_attr_mode);
+            uint32_t mode = mode_word == k_undef ? 0u : static_cast<uint32_t>(mode_word);
+            mode &= ~0x100u;
+            if (data->visible >= data->total) {
+                bool already = (mode & k_bar_state_bits) == k_bar_inactive;
+                pelu_set_widget_int(view, target, kpelu_attr_mode,
+                                    static_cast<int32_t>((mode & ~k_bar_state_bits) | k_bar_inactive));
+                if (already) return 0;
+                pelu_set_widget_int(view, target, kpelu_attr_value, static_cast<int32_t>(k_undef));
+                return default_widget_event(view, source, target, time, k_ev_disable, w1, 3, w3);
+            }
+            mode &= ~k_bar_state_bits;
+            pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
+            int64_t shown = pelu_widget_int(view, target, kpelu_attr_value);
+            if (shown == data->position) return 0;
+            pelu_set_widget_int(view, target, kpelu_attr_value, data->position);
+            default_widget_event(view, source, target, time, k_ev_enable, w1, 0, w3);
+            int32_t width = 0, height = 0;
+            int32_t parent = pelu_elem_parent(view, target);
+            uint32_t container = pelu_elem_valid(view, parent) ? static_cast<uint32_t>(parent) : 0x80000000u;
+            get_container_size(view, container, &width, &height);
+            bool horizontal = (mode & 0xFFu) == 2;
+            int32_t track = horizontal ? width : height;
+            int32_t length = 0, offset = 0;
+            scrollbar_thumb(track, data->position, data->visible, data->total, &length, &offset);
+            prv_each_below(view, target, [&](int32_t e) {
+                const char* id = pelu_elem_id_text(view, e);
+                bool position = std::strcmp(id, "position") == 0;
+                if (!position && std::strcmp(id, "size") != 0) return;
+                if (prv_set_end_value(view, e, position ? offset : length))
+                    start_event_animation(view, e, time, k_ev_enable, prv_mode(w2));
+            });
+            return default_widget_event(view, source, target, time, kpelu_ev_null, w1, w2, w3);
         }
-        mode &= ~k_bar_state_bits;
-        pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
-        int64_t shown = pelu_widget_int(view, target, kpelu_attr_value);
-        if (shown == data->position) return 0;
-        pelu_set_widget_int(view, target, kpelu_attr_value, data->position);
-        default_widget_event(view, source, target, time, k_ev_enable, w1, 0, w3);
-        int32_t width = 0, height = 0;
-        int32_t parent = pelu_elem_parent(view, target);
-        uint32_t container = pelu_elem_valid(view, parent) ? static_cast<uint32_t>(parent) : 0x80000000u;
-        get_container_size(view, container, &width, &height);
-        bool horizontal = (mode & 0xFFu) == 2;
-        int32_t track = horizontal ? width : height;
-        int32_t length = 0, offset = 0;
-        scrollbar_thumb(track, data->position, data->visible, data->total, &length, &offset);
-        prv_each_below(view, target, [&](int32_t e) {
-            const char* id = pelu_elem_id_text(view, e);
-            bool position = std::strcmp(id, "position") == 0;
-            if (!position && std::strcmp(id, "size") != 0) return;
-            if (prv_set_end_value(view, e, position ? offset : length)) start_event_animation(view, e, time, k_ev_enable, prv_mode(w2));
-        });
-        return default_widget_event(view, source, target, time, kpelu_ev_null, w1, w2, w3);
-    }
-    case k_ev_enable:
-    case k_ev_disable:
-    case kpelu_ev_setstate:
-        return default_widget_event(view, source, target, time, kpelu_ev_null, w1, w2, w3);
-    case kpelu_ev_getvalue:
-    case kpelu_ev_getmode: {
-        if (w3 != k_undef && w3 != 0) {
-            int64_t v = pelu_widget_int(view, target, code == kpelu_ev_getvalue ? kpelu_attr_value : kpelu_attr_mode);
-            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) = static_cast<int32_t>(v);
+        case k_ev_enable:
+        case k_ev_disable:
+        case kpelu_ev_setstate: return default_widget_event(view, source, target, time, kpelu_ev_null, w1, w2, w3);
+        case kpelu_ev_getvalue:
+        case kpelu_ev_getmode: {
+            if (w3 != k_undef && w3 != 0) {
+                int64_t v =
+                    pelu_widget_int(view, target, code == kpelu_ev_getvalue ? kpelu_attr_value : kpelu_attr_mode);
+                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) = static_cast<int32_t>(v);
+            }
+            return default_widget_event(view, source, target, time, code, w1, w2, w3);
         }
-        return default_widget_event(view, source, target, time, code, w1, w2, w3);
-    }
-    default:
-        return default_widget_event(view, source, target, time, code, w1, w2, w3);
+        default: return default_widget_event(view, source, target, time, code, w1, w2, w3);
     }
 }

@@ -18,7 +18,7 @@ static_assert(sizeof(PELUscrollData) == 16, "position record");
 
 int32_t scroll_indicator_pages_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
                                      int64_t w1, int64_t w2, int64_t w3);
-int32_t scroll_indicator_pages_item_event(PELUview* view, int32_t source, int32_t target, int64_t time,
-                                          uint32_t code, int64_t w1, int64_t w2, int64_t w3);
-int32_t scroll_indicator_scrollbar_event(PELUview* view, int32_t source, int32_t target, int64_t time,
-                                         uint32_t code, int64_t w1, int64_t w2, int64_t w3);
+int32_t scroll_indicator_pages_item_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
+                                          int64_t w1, int64_t w2, int64_t w3);
+int32_t scroll_indicator_scrollbar_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
+                                         int64_t w1, int64_t w2, int64_t w3);

@@ -135,8 +135,8 @@ void prv_show(PELUview* view, int32_t widget, int32_t frame, bool invalidate) {
     pelu_request_redraw(view->glue);
 }
 
-int32_t prv_sprite(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
-                   int64_t w2, int64_t w3, tSpriteData* d);
+int32_t prv_sprite(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1, int64_t w2,
+                   int64_t w3, tSpriteData* d);
 
 }  // namespace
 
@@ -181,8 +181,8 @@ int32_t sprite_image_widget_event(PELUview* view, int32_t source, int32_t target
 
 namespace {
 
-int32_t prv_sprite(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
-                   int64_t w2, int64_t w3, tSpriteData* d) {
+int32_t prv_sprite(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1, int64_t w2,
+                   int64_t w3, tSpriteData* d) {
     if ((code == kpelu_ev_load || code == kpelu_ev_reload) && w3 == 1) {
         d->shown = d->preloaded = k_undef32;
         int64_t mode = pelu_widget_int(view, target, kpelu_attr_mode);

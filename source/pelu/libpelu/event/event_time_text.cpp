@@ -16,8 +16,8 @@
 namespace {
 
 constexpr int64_t k_undef = PELU_WORD_UNDEFINED;
-constexpr const char* k_units[] = {"hour-text",        "minute-text",      "second-text",
-                                   "decisecond-text",  "centisecond-text", "millisecond-text"};
+constexpr const char* k_units[] = {"hour-text",       "minute-text",      "second-text",
+                                   "decisecond-text", "centisecond-text", "millisecond-text"};
 
 bool prv_candidate(PELUview* view, int32_t e) {
     return pelu_elem_id_name(view, e) != 0 && (pelu_is_widget_element(view, e) || pelu_is_text_element(view, e));
@@ -61,25 +61,42 @@ bool format_time_text_part(const char* id, int64_t value, int top_unit, char* ou
         }
     };
     auto digit = [&](int64_t n) { std::snprintf(out, size, "%lld", static_cast<long long>(n)); };
-    if (std::strcmp(id, "hour-text") == 0) unit(0, H);
-    else if (std::strcmp(id, "hour-text-hundreds") == 0) digit(h / 360000000);
-    else if (std::strcmp(id, "hour-text-tens") == 0) digit((H / 10) % 10);
-    else if (std::strcmp(id, "hour-text-ones") == 0) digit(H % 10);
-    else if (std::strcmp(id, "minute-text") == 0) unit(1, R / 60000);
-    else if (std::strcmp(id, "minute-text-tens") == 0) digit(R / 600000);
-    else if (std::strcmp(id, "minute-text-ones") == 0) digit((R / 60000) % 10);
-    else if (std::strcmp(id, "second-text") == 0) unit(2, S / 1000);
-    else if (std::strcmp(id, "second-text-tens") == 0) digit(S / 10000);
-    else if (std::strcmp(id, "second-text-ones") == 0) digit((S / 1000) % 10);
+    if (std::strcmp(id, "hour-text") == 0)
+        unit(0, H);
+    else if (std::strcmp(id, "hour-text-hundreds") == 0)
+        digit(h / 360000000);
+    else if (std::strcmp(id, "hour-text-tens") == 0)
+        digit((H / 10) % 10);
+    else if (std::strcmp(id, "hour-text-ones") == 0)
+        digit(H % 10);
+    else if (std::strcmp(id, "minute-text") == 0)
+        unit(1, R / 60000);
+    else if (std::strcmp(id, "minute-text-tens") == 0)
+        digit(R / 600000);
+    else if (std::strcmp(id, "minute-text-ones") == 0)
+        digit((R / 60000) % 10);
+    else if (std::strcmp(id, "second-text") == 0)
+        unit(2, S / 1000);
+    else if (std::strcmp(id, "second-text-tens") == 0)
+        digit(S / 10000);
+    else if (std::strcmp(id, "second-text-ones") == 0)
+        digit((S / 1000) % 10);
     else if (std::strcmp(id, "decisecond-text") == 0)
         std::snprintf(out, size, "%s%lld", top_unit == 3 ? sign : "", static_cast<long long>(T / 100));
-    else if (std::strcmp(id, "centisecond-text") == 0) unit(4, T / 10);
-    else if (std::strcmp(id, "centisecond-text-tens") == 0) digit(T / 100);
-    else if (std::strcmp(id, "centisecond-text-ones") == 0) digit((T % 100) / 10);
-    else if (std::strcmp(id, "millisecond-text") == 0) unit(5, T);
-    else if (std::strcmp(id, "millisecond-text-hundreds") == 0) digit(T / 100);
-    else if (std::strcmp(id, "millisecond-text-tens") == 0) digit((T % 100) / 10);
-    else if (std::strcmp(id, "millisecond-text-ones") == 0) digit(T % 10);
+    else if (std::strcmp(id, "centisecond-text") == 0)
+        unit(4, T / 10);
+    else if (std::strcmp(id, "centisecond-text-tens") == 0)
+        digit(T / 100);
+    else if (std::strcmp(id, "centisecond-text-ones") == 0)
+        digit((T % 100) / 10);
+    else if (std::strcmp(id, "millisecond-text") == 0)
+        unit(5, T);
+    else if (std::strcmp(id, "millisecond-text-hundreds") == 0)
+        digit(T / 100);
+    else if (std::strcmp(id, "millisecond-text-tens") == 0)
+        digit((T % 100) / 10);
+    else if (std::strcmp(id, "millisecond-text-ones") == 0)
+        digit(T % 10);
     else if (std::strcmp(id, "elapsed-time") == 0) {
         if (h < 3600000) {
             std::snprintf(out, size, "%s%lld:%02lld", sign, static_cast<long long>(R / 60000),
@@ -98,8 +115,8 @@ bool format_time_text_part(const char* id, int64_t value, int top_unit, char* ou
     return true;
 }
 
-int32_t time_text_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code,
-                               int64_t w1, int64_t w2, int64_t w3) {
+int32_t time_text_widget_event(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t w1,
+                               int64_t w2, int64_t w3) {
     if (!pelu_is_widget_element(view, target)) {
         return glueReportError(PELU_ERR_INVALID, "time_text_event", __LINE__), PELU_ERR_INVALID;
     }

@@ -153,8 +153,8 @@ void prv_start_drag(PELUview* view, uint32_t element, tTrayHandle& t, int64_t ti
     t.press_x = -1;
 }
 
-void prv_animate_to(PELUview* view, uint32_t element, tTrayHandle& t, int64_t time, int32_t target,
-                    int32_t velocity, uint8_t end_action) {
+void prv_animate_to(PELUview* view, uint32_t element, tTrayHandle& t, int64_t time, int32_t target, int32_t velocity,
+                    uint8_t end_action) {
     t.end_action = end_action;
     t.start_time = time;
     t.start_velocity = velocity;
@@ -167,9 +167,7 @@ void prv_animate_to(PELUview* view, uint32_t element, tTrayHandle& t, int64_t ti
 // whose view then goes its own way).
 uint8_t prv_close_action(const tTrayHandle& t) { return t.digit[1] == 1 || t.digit[1] == 3 ? t.digit[1] : 2; }
 
-int32_t prv_axis(const tTrayHandle& t, int64_t x, int64_t y) {
-    return static_cast<int32_t>(prv_vertical(t) ? y : x);
-}
+int32_t prv_axis(const tTrayHandle& t, int64_t x, int64_t y) { return static_cast<int32_t>(prv_vertical(t) ? y : x); }
 
 // An event that an element inside the handle passes on to it (a list telling
 // that it scrolled forward or backward) is that element's news, not a command
@@ -298,8 +296,8 @@ int32_t tray_handle_drag(PELUview* view, uint32_t, uint32_t element, void*, int6
     return 0;
 }
 
-int32_t tray_handle_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second) {
+int32_t tray_handle_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second) {
     tTrayHandle t;
     void* where = nullptr;
     if (!prv_load(view, element, "tray-handle", &t, &where)) {
@@ -309,80 +307,80 @@ int32_t tray_handle_event(PELUview* view, uint32_t source, uint32_t element, int
         return prv_default(view, source, element, time, code, value, first, second);
     }
     switch (code) {
-    case k_load:
-        if (second == 1) {
-            std::memset(&t, 0, sizeof(t));
-            t.current = k_undef32;
-            t.press_x = t.press_y = -1;
-            prv_read_digits(view, element, t.digit, 6, k_handle_default);
-            if (t.digit[2] < 1 || t.digit[2] > 4) t.digit[2] = 4;
-            PELUelementHandle top = peluGetTopmostElement(view);
-            t.attribute = top != 0 ? peluGetAttribute(view, top, prv_vertical(t) ? "y" : "x") : 0;
-            prv_save(where, t);
-        } else if (second == 2 && t.digit[0] == 1 && !(t.flags & k_dragging) && prv_topmost(view)) {
-            prv_start_drag(view, element, t, time);
-            prv_save(where, t);
-        }
-        return prv_default(view, source, element, time, code, value, first, second);
-    case k_mousemove:
-    case k_mousedown:
-    case k_mouseup:
-    case k_longtap:
-        return tray_handle_drag(view, PELU_HANDLE_SYSTEM, element, nullptr, time, code, value, first, second);
-    case k_timer: {
-        if (t.flags & k_dragging) return 0;
-        float p = 0.0f, v = 0.0f;
-        int32_t before = prv_get_position(view, element, t);
-        peluStepSpring(time - t.start_time, &p, &v, t.digit[5], static_cast<float>(t.start_position - t.target),
-                       static_cast<float>(t.start_velocity));
-        int32_t next = static_cast<int32_t>(p) + t.target;
-        if (next != before) {
-            prv_set_position(view, t, next);
-            prv_notify(view, element, t, time, 3);
-        }
-        if (t.current == t.target) {
-            prv_notify(view, element, t, time, 2);
-            uint8_t action = t.end_action;
-            if (action == 2 || action == 3) {
+        case k_load:
+            if (second == 1) {
+                std::memset(&t, 0, sizeof(t));
                 t.current = k_undef32;
-                t.flags = 0;
+                t.press_x = t.press_y = -1;
+                prv_read_digits(view, element, t.digit, 6, k_handle_default);
+                if (t.digit[2] < 1 || t.digit[2] > 4) t.digit[2] = 4;
+                PELUelementHandle top = peluGetTopmostElement(view);
+                t.attribute = top != 0 ? peluGetAttribute(view, top, prv_vertical(t) ? "y" : "x") : 0;
+                prv_save(where, t);
+            } else if (second == 2 && t.digit[0] == 1 && !(t.flags & k_dragging) && prv_topmost(view)) {
+                prv_start_drag(view, element, t, time);
+                prv_save(where, t);
+            }
+            return prv_default(view, source, element, time, code, value, first, second);
+        case k_mousemove:
+        case k_mousedown:
+        case k_mouseup:
+        case k_longtap:
+            return tray_handle_drag(view, PELU_HANDLE_SYSTEM, element, nullptr, time, code, value, first, second);
+        case k_timer: {
+            if (t.flags & k_dragging) return 0;
+            float p = 0.0f, v = 0.0f;
+            int32_t before = prv_get_position(view, element, t);
+            peluStepSpring(time - t.start_time, &p, &v, t.digit[5], static_cast<float>(t.start_position - t.target),
+                           static_cast<float>(t.start_velocity));
+            int32_t next = static_cast<int32_t>(p) + t.target;
+            if (next != before) {
+                prv_set_position(view, t, next);
+                prv_notify(view, element, t, time, 3);
+            }
+            if (t.current == t.target) {
+                prv_notify(view, element, t, time, 2);
+                uint8_t action = t.end_action;
+                if (action == 2 || action == 3) {
+                    t.current = k_undef32;
+                    t.flags = 0;
+                }
+                prv_save(where, t);
+                if (action == 1) return peluUnloadView(view);
+                if (action == 2)
+                    return prv_default(view, element, element, time, k_activate, k_undef, k_undef, k_undef);
+                if (action == 3) {
+                    return peluCallWidgetEventHandler(view, element, PELU_HANDLE_APPLICATION, time, k_backward, k_undef,
+                                                      k_undef, k_undef);
+                }
+                return 0;
             }
             prv_save(where, t);
-            if (action == 1) return peluUnloadView(view);
-            if (action == 2) return prv_default(view, element, element, time, k_activate, k_undef, k_undef, k_undef);
-            if (action == 3) {
-                return peluCallWidgetEventHandler(view, element, PELU_HANDLE_APPLICATION, time, k_backward, k_undef,
-                                                  k_undef, k_undef);
+            return peluSetWidgetTimer(view, element, k_step_ms, 0);
+        }
+        case k_forward:
+            if (t.digit[4] == 2 && t.flags == 0 && prv_topmost(view)) {
+                prv_start_drag(view, element, t, time);
+                prv_save(where, t);
             }
             return 0;
-        }
-        prv_save(where, t);
-        return peluSetWidgetTimer(view, element, k_step_ms, 0);
-    }
-    case k_forward:
-        if (t.digit[4] == 2 && t.flags == 0 && prv_topmost(view)) {
-            prv_start_drag(view, element, t, time);
+        case k_backward:
+            prv_animate_to(view, element, t, time, prv_closed(view, t), 0, prv_close_action(t));
+            prv_notify(view, element, t, time, 1);
             prv_save(where, t);
-        }
-        return 0;
-    case k_backward:
-        prv_animate_to(view, element, t, time, prv_closed(view, t), 0, prv_close_action(t));
-        prv_notify(view, element, t, time, 1);
-        prv_save(where, t);
-        return peluSetWidgetTimer(view, element, k_step_ms, 0);
-    case k_setmode:
-        set_widget_mode_digit(view, element, static_cast<int32_t>(second));
-        prv_read_digits(view, element, t.digit, 4, k_handle_default);
-        if (t.digit[2] < 1 || t.digit[2] > 4) t.digit[2] = 4;
-        prv_save(where, t);
-        return 0;
-    case k_getmode:
-        if (second != 0 && second != k_undef) {
-            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) = get_widget_mode_attribute(view, element);
-        }
-        return 0;
-    default:
-        return prv_default(view, source, element, time, code, value, first, second);
+            return peluSetWidgetTimer(view, element, k_step_ms, 0);
+        case k_setmode:
+            set_widget_mode_digit(view, element, static_cast<int32_t>(second));
+            prv_read_digits(view, element, t.digit, 4, k_handle_default);
+            if (t.digit[2] < 1 || t.digit[2] > 4) t.digit[2] = 4;
+            prv_save(where, t);
+            return 0;
+        case k_getmode:
+            if (second != 0 && second != k_undef) {
+                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) = get_widget_mode_attribute(view, element);
+            }
+            return 0;
+        default: return prv_default(view, source, element, time, code, value, first, second);
     }
 }
 
@@ -394,25 +392,24 @@ int32_t tray_monitor_event(PELUview* view, uint32_t source, uint32_t element, in
         return prv_default(view, source, element, time, code, value, first, second);
     }
     switch (code) {
-    case k_load:
-        if (second == 1) {
-            std::memset(&m, 0, sizeof(m));
+        case k_load:
+            if (second == 1) {
+                std::memset(&m, 0, sizeof(m));
+                prv_read_digits(view, element, m.digit, 4, k_monitor_default);
+                prv_save(where, m);
+            }
+            return prv_default(view, source, element, time, code, value, first, second);
+        case k_getmode:
+            if (second != 0 && second != k_undef) {
+                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) = get_widget_mode_attribute(view, element);
+            }
+            return 0;
+        case k_setmode:
+            set_widget_mode_digit(view, element, static_cast<int32_t>(second));
             prv_read_digits(view, element, m.digit, 4, k_monitor_default);
             prv_save(where, m);
-        }
-        return prv_default(view, source, element, time, code, value, first, second);
-    case k_getmode:
-        if (second != 0 && second != k_undef) {
-            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) = get_widget_mode_attribute(view, element);
-        }
-        return 0;
-    case k_setmode:
-        set_widget_mode_digit(view, element, static_cast<int32_t>(second));
-        prv_read_digits(view, element, m.digit, 4, k_monitor_default);
-        prv_save(where, m);
-        return 0;
-    default:
-        break;
+            return 0;
+        default: break;
     }
     if (peluIsPointerEvent(view, code) != 1 && code != k_longtap) {
         return prv_default(view, source, element, time, code, value, first, second);

@@ -7,11 +7,11 @@
 
 #include "source/pelu/libpelu/event/pelu_event.h"
 
-int32_t tray_handle_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
+int32_t tray_handle_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
 // The pointer part of the handle, also its pointer-capture callback.
-int32_t tray_handle_drag(PELUview* view, uint32_t system, uint32_t element, void* user, int64_t time,
-                         uint32_t code, int64_t x, int64_t y, int64_t value);
+int32_t tray_handle_drag(PELUview* view, uint32_t system, uint32_t element, void* user, int64_t time, uint32_t code,
+                         int64_t x, int64_t y, int64_t value);
 int32_t tray_monitor_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                            int64_t value, int64_t first, int64_t second);
 int32_t tray_observer_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,

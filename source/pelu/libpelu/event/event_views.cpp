@@ -158,8 +158,8 @@ void pelu_view_size(PELUview* view, int32_t* width, int32_t* height) {
     *height = static_cast<int32_t>(d->target_height != PELUundefined ? d->target_height : d->viewport_height);
 }
 
-PELUview* pelu_construct_view(PELUview* opener, PELUglueContext* ctx, const char* path, int32_t width,
-                              int32_t height, uint32_t flags, void* application, PELUappViewCallback callback,
+PELUview* pelu_construct_view(PELUview* opener, PELUglueContext* ctx, const char* path, int32_t width, int32_t height,
+                              uint32_t flags, void* application, PELUappViewCallback callback,
                               PELUappScriptCallback script) {
     PELUview* view = construct_svgml(opener, ctx, path, width, height, flags, reinterpret_cast<uintptr_t>(application),
                                      reinterpret_cast<uintptr_t>(callback), reinterpret_cast<uintptr_t>(script),
@@ -178,21 +178,16 @@ int32_t send_system_event(PELUview* view, int32_t root, int64_t time, uint32_t c
     if (view == nullptr || !(view->flags_b & PELU_VIEW_INTERACTIVE)) return 0;
     time = prv_now(time);
     switch (code) {
-    case kpelu_ev_keydown:
-    case kpelu_ev_keyup:
-    case kpelu_ev_keypress:
-        return send_key_event(view, root, time, code, x);
-    case kpelu_ev_load:
-    case kpelu_ev_unload:
-    case kpelu_ev_reload:
-        return send_load_event(view, root, time, code, x, y, value);
-    case kpelu_ev_orientate:
-        return send_orientate_event(view, root, time, x, y);
-    case kpelu_ev_pause:
-    case kpelu_ev_resume:
-        return send_pause_resume_event(view, root, time, code, x, y, value);
-    default:
-        return send_mouse_event(view, time, code, x, y, value);
+        case kpelu_ev_keydown:
+        case kpelu_ev_keyup:
+        case kpelu_ev_keypress: return send_key_event(view, root, time, code, x);
+        case kpelu_ev_load:
+        case kpelu_ev_unload:
+        case kpelu_ev_reload: return send_load_event(view, root, time, code, x, y, value);
+        case kpelu_ev_orientate: return send_orientate_event(view, root, time, x, y);
+        case kpelu_ev_pause:
+        case kpelu_ev_resume: return send_pause_resume_event(view, root, time, code, x, y, value);
+        default: return send_mouse_event(view, time, code, x, y, value);
     }
 }
 
@@ -204,8 +199,8 @@ int32_t send_load_event(PELUview* view, int32_t root, int64_t time, uint32_t cod
     if (code == kpelu_ev_load) {
         view->flags_b |= PELU_VIEW_LOADING;
         update_svgml_view_coverage(view);
-        int32_t status = call_event_handler(view, root, PELU_REF_APPLICATION, time, kpelu_ev_preload, x, y,
-                                            PELU_WORD_UNDEFINED);
+        int32_t status =
+            call_event_handler(view, root, PELU_REF_APPLICATION, time, kpelu_ev_preload, x, y, PELU_WORD_UNDEFINED);
         if (status != 0) {
             view->flags_b &= ~PELU_VIEW_LOADING;
             update_svgml_view_coverage(view);
@@ -289,12 +284,13 @@ int32_t read_svgml_view(PELUview* view, uint32_t mode) {
                                    ec != nullptr ? ec->pointer_x : 0, ec != nullptr ? ec->pointer_y : 0,
                                    PELU_WORD_UNDEFINED, 0);
     }
-    if (mode != 0 && status != 0) send_error_event(view, PELU_WORD_UNDEFINED, now, kpelu_ev_error, status, mode, stage, 0);
+    if (mode != 0 && status != 0)
+        send_error_event(view, PELU_WORD_UNDEFINED, now, kpelu_ev_error, status, mode, stage, 0);
     return status;
 }
 
-int32_t load_svgml_view(PELUview* view, void* application, PELUappViewCallback callback,
-                        PELUappScriptCallback script, const char* path, uint32_t flags) {
+int32_t load_svgml_view(PELUview* view, void* application, PELUappViewCallback callback, PELUappScriptCallback script,
+                        const char* path, uint32_t flags) {
     if (view == nullptr || path == nullptr || path[0] == '\0' || (flags & ~k_load_flags_allowed) != 0) {
         return glueReportError(PELU_ERR_INVALID, "load_svgml_view", __LINE__), PELU_ERR_INVALID;
     }
@@ -302,9 +298,9 @@ int32_t load_svgml_view(PELUview* view, void* application, PELUappViewCallback c
     if (callback == nullptr) callback = pelu_view_callback(view);
     if (script == nullptr) script = pelu_view_script(view);
     process_event_queue(pelu_view_event_context(view));
-    PELUview* v = pelu_construct_view(view, view->glue, path, static_cast<int32_t>(view->data->viewport_width),
-                                      static_cast<int32_t>(view->data->viewport_height), flags, application, callback,
-                                      script);
+    PELUview* v =
+        pelu_construct_view(view, view->glue, path, static_cast<int32_t>(view->data->viewport_width),
+                            static_cast<int32_t>(view->data->viewport_height), flags, application, callback, script);
     if (v == nullptr) return glueReportError(PELU_ERR_INVALID, "load_svgml_view", __LINE__), PELU_ERR_INVALID;
     v->flags_b |= (flags & PELU_BUILD_READ_LATER) ? PELU_VIEW_NEEDS_REREAD : PELU_VIEW_WAITS_READ;
     PELUeventContext* ec = pelu_view_event_context(view);
@@ -425,8 +421,8 @@ int32_t reload_svgml_views(PELUview* list, int64_t time) {
         if (!(v->flags_b & PELU_VIEW_SHOWN)) continue;
         if (v->flags_b & PELU_VIEW_INTERACTIVE) {
             send_system_event(v, static_cast<int32_t>(v->start), time, kpelu_ev_reload,
-                              ec != nullptr ? ec->pointer_x : 0, ec != nullptr ? ec->pointer_y : 0,
-                              PELU_WORD_UNDEFINED, 0);
+                              ec != nullptr ? ec->pointer_x : 0, ec != nullptr ? ec->pointer_y : 0, PELU_WORD_UNDEFINED,
+                              0);
         }
         if (v->flags_b & PELU_VIEW_COVERING) break;
     }
@@ -435,8 +431,8 @@ int32_t reload_svgml_views(PELUview* list, int64_t time) {
 
 // ---- links ----
 
-int32_t follow_svgml_links(PELUview* view, int32_t element, uint32_t code, int64_t x, int64_t y,
-                           void* application, PELUappViewCallback callback, int32_t announce) {
+int32_t follow_svgml_links(PELUview* view, int32_t element, uint32_t code, int64_t x, int64_t y, void* application,
+                           PELUappViewCallback callback, int32_t announce) {
     if (view == nullptr || !(view->flags_b & PELU_VIEW_INTERACTIVE)) return 0;
     PELUglueContext* ctx = view->glue;
     PELUeventContext* ec = pelu_event_context(ctx);
@@ -476,8 +472,11 @@ int32_t follow_svgml_links(PELUview* view, int32_t element, uint32_t code, int64
             return 0;
         }
     }
-    int32_t count = target == k_replace ? 1 : target == k_parent ? 2 : target == k_grandparent ? 3
-                  : target == k_top     ? 32767 : 0;
+    int32_t count = target == k_replace       ? 1
+                    : target == k_parent      ? 2
+                    : target == k_grandparent ? 3
+                    : target == k_top         ? 32767
+                                              : 0;
     for (PELUview* v = view; v != nullptr && count > 0; v = v->opener) {
         if (v->opener == nullptr) break;  // the root view is never closed by a link
         if (v->opener->opener == nullptr && href[0] == '\0') break;

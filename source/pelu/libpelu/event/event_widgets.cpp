@@ -32,12 +32,12 @@
 
 namespace {
 
-int32_t layout_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                            int64_t value, int64_t first, int64_t second);
+int32_t layout_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                            int64_t first, int64_t second);
 int32_t animated_clock_widget_class_event(PELUview* view, uint32_t source, uint32_t element, int64_t time,
                                           uint32_t code, int64_t value, int64_t first, int64_t second);
-int32_t application_widget_class_event(PELUview* view, uint32_t source, uint32_t element, int64_t time,
-                                       uint32_t code, int64_t value, int64_t first, int64_t second);
+int32_t application_widget_class_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
+                                       int64_t value, int64_t first, int64_t second);
 int32_t graph_canvas_class_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                                  int64_t value, int64_t first, int64_t second);
 
@@ -187,7 +187,10 @@ int32_t prv_find(const Row* rows, uint32_t count, const char* name) {
         int32_t mid = (lo + hi) / 2;
         int c = std::strcmp(rows[mid].name, name);
         if (c == 0) return mid;
-        if (c < 0) lo = mid + 1; else hi = mid - 1;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
     }
     return -1;
 }
@@ -198,7 +201,10 @@ int32_t prv_find_ptr(const PELUwidgetClass* const* rows, uint32_t count, const c
         int32_t mid = (lo + hi) / 2;
         int c = std::strcmp(rows[mid]->name, name);
         if (c == 0) return mid;
-        if (c < 0) lo = mid + 1; else hi = mid - 1;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
     }
     return -1;
 }
@@ -318,14 +324,14 @@ PELUinternalHandler prv_builtin_handler(const char* name) {
     return i >= 0 ? k_builtin_types[i].handler : nullptr;
 }
 
-int32_t layout_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                            int64_t value, int64_t first, int64_t second) {
+int32_t layout_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                            int64_t first, int64_t second) {
     return radio_button_event(view, source, element, time, code, value, first, second);
 }
 
 // Hands a public-convention event to a built-in handler in its own form.
-int32_t prv_to_builtin(const char* type, PELUview* view, uint32_t source, uint32_t element, int64_t time,
-                       uint32_t code, int64_t value, int64_t first, int64_t second, bool* bad) {
+int32_t prv_to_builtin(const char* type, PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
+                       int64_t value, int64_t first, int64_t second, bool* bad) {
     *bad = false;
     int32_t s = pelu_handle_to_offset(view, source);
     int32_t e = element >= 3 ? pelu_handle_to_offset(view, element) : PELU_REF_UNDEFINED;
@@ -337,10 +343,11 @@ int32_t prv_to_builtin(const char* type, PELUview* view, uint32_t source, uint32
     return prv_builtin_handler(type)(view, s, e, time, internal, value, first, second);
 }
 
-int32_t application_widget_class_event(PELUview* view, uint32_t source, uint32_t element, int64_t time,
-                                       uint32_t code, int64_t value, int64_t first, int64_t second) {
+int32_t application_widget_class_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
+                                       int64_t value, int64_t first, int64_t second) {
     bool bad = false;
-    int32_t status = prv_to_builtin("application-widget", view, source, element, time, code, value, first, second, &bad);
+    int32_t status =
+        prv_to_builtin("application-widget", view, source, element, time, code, value, first, second, &bad);
     if (bad) glueReportError(PELU_ERR_INVALID, "application_widget", __LINE__);
     return status;
 }
@@ -426,8 +433,8 @@ PELUinternalHandler pelu_type_handler_by_name(PELUglueContext* ctx, const char* 
     return a.kind == PELU_KIND_TYPE ? reinterpret_cast<PELUinternalHandler>(a.handler) : nullptr;
 }
 
-uint32_t search_type_callback(PELUview* view, const char* name, int32_t* kind, void** handler,
-                              uint32_t* private_size, const char** base) {
+uint32_t search_type_callback(PELUview* view, const char* name, int32_t* kind, void** handler, uint32_t* private_size,
+                              const char** base) {
     if (kind != nullptr) *kind = 0;
     if (handler != nullptr) *handler = nullptr;
     if (private_size != nullptr) *private_size = 0;
@@ -490,9 +497,8 @@ uint32_t pelu_offset_to_handle(PELUview* view, int32_t offset, bool* temporary) 
     return h;
 }
 
-int32_t peluCallBaseWidgetEventHandler(PELUview* view, uint32_t source, uint32_t element, int64_t time,
-                                       uint32_t code, int64_t value, int64_t first, int64_t second,
-                                       const PELUwidgetClass* row) {
+int32_t peluCallBaseWidgetEventHandler(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
+                                       int64_t value, int64_t first, int64_t second, const PELUwidgetClass* row) {
     check_pelu_api_entry(view, "peluCallBaseWidgetEventHandler");
     if (view == nullptr || row == nullptr) return PELU_ERR_INVALID;
     int32_t s = pelu_handle_to_offset(view, source);

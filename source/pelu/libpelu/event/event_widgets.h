@@ -39,15 +39,14 @@ constexpr int32_t PELU_KIND_TYPE = 1;
 constexpr int32_t PELU_KIND_CLASS = 2;
 
 // The glue's type-to-type-handle callback: the handle (0 when nothing is found).
-uint32_t search_type_callback(PELUview* view, const char* name, int32_t* kind, void** handler,
-                              uint32_t* private_size, const char** base);
+uint32_t search_type_callback(PELUview* view, const char* name, int32_t* kind, void** handler, uint32_t* private_size,
+                              const char** base);
 // The glue's type-handle-to-type callback: the type's name, null for none.
-const char* get_type_callback(PELUview* view, uint32_t type, int32_t* kind, void** handler,
-                              uint32_t* private_size, const char** base);
+const char* get_type_callback(PELUview* view, uint32_t type, int32_t* kind, void** handler, uint32_t* private_size,
+                              const char** base);
 
-int32_t peluCallBaseWidgetEventHandler(PELUview* view, uint32_t source, uint32_t element, int64_t time,
-                                       uint32_t code, int64_t value, int64_t first, int64_t second,
-                                       const PELUwidgetClass* row);
+int32_t peluCallBaseWidgetEventHandler(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
+                                       int64_t value, int64_t first, int64_t second, const PELUwidgetClass* row);
 int32_t peluCallWidgetEventHandler(PELUview* view, uint32_t source, uint32_t target, int64_t time, uint32_t code,
                                    int64_t value, int64_t first, int64_t second);
 void* peluGetWidgetContext(PELUview* view, uint32_t element, const PELUwidgetClass* row);

@@ -46,9 +46,10 @@ struct tMarkerName {
     const char* id;
     uint32_t bit;
 };
-constexpr tMarkerName k_markers[] = {
-    {"min-marker", k_min_marker}, {"max-marker", k_max_marker}, {"start-marker", k_start_marker},
-    {"end-marker", k_end_marker}};
+constexpr tMarkerName k_markers[] = {{"min-marker", k_min_marker},
+                                     {"max-marker", k_max_marker},
+                                     {"start-marker", k_start_marker},
+                                     {"end-marker", k_end_marker}};
 constexpr uint32_t k_max_line_width = 10;
 constexpr uint32_t k_unset32 = 0x80000000u;
 
@@ -102,9 +103,12 @@ void prv_find_children(PELUview* view, int32_t widget, PELUgraphContext* g) {
         if (std::strcmp(kind, "line") == 0) {
             uint32_t* colour = nullptr;
             uint32_t flag = 0;
-            if (std::strcmp(id, "graph-line") == 0) colour = &g->line_colour, flag = PELU_GRAPH_LINE;
-            else if (std::strcmp(id, "graph-line-low") == 0) colour = &g->low_colour, flag = PELU_GRAPH_LINE_LOW;
-            else if (std::strcmp(id, "graph-line-high") == 0) colour = &g->high_colour, flag = PELU_GRAPH_LINE_HIGH;
+            if (std::strcmp(id, "graph-line") == 0)
+                colour = &g->line_colour, flag = PELU_GRAPH_LINE;
+            else if (std::strcmp(id, "graph-line-low") == 0)
+                colour = &g->low_colour, flag = PELU_GRAPH_LINE_LOW;
+            else if (std::strcmp(id, "graph-line-high") == 0)
+                colour = &g->high_colour, flag = PELU_GRAPH_LINE_HIGH;
             if (colour == nullptr) continue;
             prv_show(view, e, false);
             *colour = prv_colour(view, e, kpelu_attr_fill, kpelu_attr_opacity);
@@ -122,8 +126,10 @@ void prv_find_children(PELUview* view, int32_t widget, PELUgraphContext* g) {
                 prv_show(view, e, false);
                 g->flags |= PELU_GRAPH_GRADIENT_BACKGROUND;
                 // colour 2 at the top, colour 1 at the bottom
-                g->background1_or_last_y = prv_colour(view, e, kpelu_attr_gradient_color1, kpelu_attr_gradient_opacity1);
-                g->background2_or_windows = prv_colour(view, e, kpelu_attr_gradient_color2, kpelu_attr_gradient_opacity2);
+                g->background1_or_last_y =
+                    prv_colour(view, e, kpelu_attr_gradient_color1, kpelu_attr_gradient_opacity1);
+                g->background2_or_windows =
+                    prv_colour(view, e, kpelu_attr_gradient_color2, kpelu_attr_gradient_opacity2);
             } else if (std::strcmp(kind, "rect") == 0) {
                 prv_show(view, e, false);
                 g->flags |= PELU_GRAPH_SOLID_BACKGROUND;
@@ -150,10 +156,14 @@ void prv_place_markers(PELUview* view, int32_t widget, const PELUgraphContext* g
             bool found = (g->flags & (name.bit << k_marker_shift)) != 0;
             prv_show(view, e, found && m.has_data);
             if (!found || !m.has_data) continue;
-            int32_t x = name.bit == k_min_marker ? m.low_x : name.bit == k_max_marker ? m.high_x
-                        : name.bit == k_start_marker ? m.start_x : m.end_x;
-            int32_t y = name.bit == k_min_marker ? m.low_y : name.bit == k_max_marker ? m.high_y
-                        : name.bit == k_start_marker ? m.start_y : m.end_y;
+            int32_t x = name.bit == k_min_marker     ? m.low_x
+                        : name.bit == k_max_marker   ? m.high_x
+                        : name.bit == k_start_marker ? m.start_x
+                                                     : m.end_x;
+            int32_t y = name.bit == k_min_marker     ? m.low_y
+                        : name.bit == k_max_marker   ? m.high_y
+                        : name.bit == k_start_marker ? m.start_y
+                                                     : m.end_y;
             uint8_t* t = pelu_elem_attr_pointer(view, e, kpelu_attr_transform);
             if (t == nullptr) continue;
             if (x != static_cast<int32_t>(k_unset32)) pelu_wr32(t, static_cast<uint32_t>(x) & 0xFFFFu);
@@ -277,17 +287,25 @@ void parse_graph_mode(PELUgraphContext* g, int64_t mode) {
     static const uint32_t formats[] = {PELU_GRAPH_ALPHA8, PELU_GRAPH_RGB565, PELU_GRAPH_RGBA8888, PELU_GRAPH_BGRA8888,
                                        PELU_GRAPH_ALPHA4};
     int d = prv_digit(mode, 0);
-    if (d >= 1 && d <= 5) g->format = formats[d - 1];
-    else prv_bad("bcd_parse_texture_format");
+    if (d >= 1 && d <= 5)
+        g->format = formats[d - 1];
+    else
+        prv_bad("bcd_parse_texture_format");
     d = prv_digit(mode, 1);
-    if (d >= 1) g->antialiasing = static_cast<float>(d - 1) * 0.5f;
-    else prv_bad("bcd_parse_antialiasing");
+    if (d >= 1)
+        g->antialiasing = static_cast<float>(d - 1) * 0.5f;
+    else
+        prv_bad("bcd_parse_antialiasing");
     d = prv_digit(mode, 2);
-    if (d == 2) g->flags |= PELU_GRAPH_EXTERNAL;
-    else if (d != 1) prv_bad("bcd_parse_memory");
+    if (d == 2)
+        g->flags |= PELU_GRAPH_EXTERNAL;
+    else if (d != 1)
+        prv_bad("bcd_parse_memory");
     d = prv_digit(mode, 3);
-    if (d >= 1 && d <= 3) g->flags |= static_cast<uint32_t>(d) << PELU_GRAPH_TYPE_SHIFT;
-    else prv_bad("bcd_parse_type");
+    if (d >= 1 && d <= 3)
+        g->flags |= static_cast<uint32_t>(d) << PELU_GRAPH_TYPE_SHIFT;
+    else
+        prv_bad("bcd_parse_type");
     int d5 = prv_digit(mode, 4), d6 = prv_digit(mode, 5);
     if (prv_type(g) == 3) {
         if (d5 == 0) prv_bad("bcd_parse_erase_window");
@@ -306,9 +324,12 @@ void parse_graph_mode(PELUgraphContext* g, int64_t mode) {
     } else if (d5 != 1) {
         prv_bad("bcd_parse_dithering");
     }
-    if (d6 == 2) g->flags |= PELU_GRAPH_CUBIC30 << PELU_GRAPH_INTERPOLATION_SHIFT;
-    else if (d6 == 3) g->flags |= PELU_GRAPH_CUBIC10 << PELU_GRAPH_INTERPOLATION_SHIFT;
-    else if (d6 == 0) prv_bad("bcd_parse_interpolation");
+    if (d6 == 2)
+        g->flags |= PELU_GRAPH_CUBIC30 << PELU_GRAPH_INTERPOLATION_SHIFT;
+    else if (d6 == 3)
+        g->flags |= PELU_GRAPH_CUBIC10 << PELU_GRAPH_INTERPOLATION_SHIFT;
+    else if (d6 == 0)
+        prv_bad("bcd_parse_interpolation");
 }
 
 int32_t reload_graph_context(PELUgraphContext* g, int16_t width, int16_t height) {
@@ -345,7 +366,8 @@ int32_t reload_graph_context(PELUgraphContext* g, int16_t width, int16_t height)
     if (columns) {
         if (d->columns == nullptr || width != g->width) {
             std::free(d->columns);
-            d->columns = static_cast<PELUgraphColumn*>(std::calloc(static_cast<size_t>(width), sizeof(PELUgraphColumn)));
+            d->columns =
+                static_cast<PELUgraphColumn*>(std::calloc(static_cast<size_t>(width), sizeof(PELUgraphColumn)));
             if (d->columns == nullptr) return PELU_ERR_NO_MEMORY;
         }
     } else {
@@ -423,7 +445,8 @@ void draw_graph_along(PELUgraphContext* g, int32_t value, PELUgraphMarkers* mark
         reset_graph_columns(g);
     } else {
         // go on where the last drawing ended, overlapping by the line's width
-        skip = static_cast<float>(g->last_value) * total / 1000.0f - (static_cast<float>(g->line_width) + g->antialiasing);
+        skip =
+            static_cast<float>(g->last_value) * total / 1000.0f - (static_cast<float>(g->line_width) + g->antialiasing);
     }
     draw_graph_polyline(g, d->points, d->count, markers, false, limit, skip);
     fill_graph_background(g);
@@ -481,114 +504,115 @@ int32_t graph_canvas_widget_event(PELUview* view, int32_t source, int32_t target
     if (pointer == fresh) std::memset(&g, 0, sizeof g);
     int32_t status = 0;
     switch (code) {
-    case kpelu_ev_load:
-        if (w3 == 1) {
-            int64_t mode = normalise_graph_mode(pelu_widget_int(view, target, kpelu_attr_mode));
-            pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
-            parse_graph_mode(&g, mode);
-            prv_find_children(view, target, &g);
-            if (g.data == nullptr) {
-                g.data = static_cast<PELUgraphData*>(std::calloc(1, sizeof(PELUgraphData)));
-                if (g.data == nullptr) status = PELU_ERR_NO_MEMORY;
-            }
-            g.last_value = static_cast<int16_t>(0x8000);
-        } else if (w3 == 2) {
-            int32_t x = 0, y = 0, w = 0, h = 0;
-            if (get_elem_position_and_size(view, static_cast<PELUelementOffset>(target), &x, &y, &w, &h) == 0) {
-                status = reload_graph_context(&g, static_cast<int16_t>(w), static_cast<int16_t>(h));
-            }
-        }
-        break;
-    case kpelu_ev_unload:
-        if (w3 == 2) free_graph_context(&g);
-        break;
-    case kpelu_ev_setvalue:
-        pelu_set_widget_int(view, target, kpelu_attr_value,
-                            static_cast<int32_t>(std::clamp<int64_t>(w3 == k_undef ? 0 : w3, 0, 1000)));
-        break;
-    case kpelu_ev_setmode:
-        if (w3 != k_undef) {
-            int64_t mode = normalise_graph_mode(pelu_widget_int(view, target, kpelu_attr_mode));
-            int64_t scale = 1;
-            for (int i = 0; i < 6; ++i, scale *= 10) {
-                int64_t digit = (w3 / scale) % 10;
-                if (digit != 0) mode = mode - ((mode / scale) % 10) * scale + digit * scale;
-            }
-            pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
-            const bool was_external = (g.flags & PELU_GRAPH_EXTERNAL) != 0;
-            parse_graph_mode(&g, mode);
-            prv_buffer_owner_changed(&g, was_external);
-            prv_find_children(view, target, &g);
-            int32_t x = 0, y = 0, w = 0, h = 0;
-            if (get_elem_position_and_size(view, static_cast<PELUelementOffset>(target), &x, &y, &w, &h) == 0) {
-                status = reload_graph_context(&g, static_cast<int16_t>(w), static_cast<int16_t>(h));
-            }
-            if (status == 0 && prv_type(&g) == 1) {
-                redraw_graph(&g, 1000, nullptr);
-                g.last_value = static_cast<int16_t>(0x8000);  // the next paint places the markers
-            }
-        }
-        break;
-    case kpelu_ev_getvalue:
-    case kpelu_ev_getmode:
-        if (w3 != 0 && w3 != k_undef) {
-            int64_t v = pelu_widget_int(view, target, code == kpelu_ev_getvalue ? kpelu_attr_value : kpelu_attr_mode);
-            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) =
-                code == kpelu_ev_getmode && v == k_undef ? 0 : static_cast<int32_t>(v);
-        }
-        break;
-    case kpelu_ev_setdata:
-        if (w1 == 100) {
-            free_graph_context(&g);
-        } else if (w1 == 101 && prv_type(&g) == 3) {
-            PELUgraphMarkers markers{};
-            status = prv_append(&g, reinterpret_cast<const float*>(static_cast<intptr_t>(w3)), w2, &markers);
-            if (status == 0) prv_place_markers(view, target, &g, markers);
-            pelu_request_redraw(view->glue);
-        } else if (w1 == 101) {
-            status = set_graph_points(&g, reinterpret_cast<const float*>(static_cast<intptr_t>(w3)), w2);
-            if (status == 0 && prv_type(&g) == 1) {
-                redraw_graph(&g, 1000, nullptr);
-                g.last_value = static_cast<int16_t>(0x8000);  // the next paint places the markers
-            }
-            pelu_request_redraw(view->glue);
-        } else if (w1 == 102) {
-            if (!(g.flags & PELU_GRAPH_EXTERNAL)) {
-                prv_bad("data_event_texture");
-                status = PELU_ERR_INVALID;
-            } else if (g.data != nullptr) {
-                g.last_value = static_cast<int16_t>(0x8000);
-                g.data->pixels = reinterpret_cast<uint8_t*>(static_cast<intptr_t>(w3));
-                g.buffer_bytes = static_cast<int32_t>(w2);
-                status = reload_graph_context(&g, g.width, g.height);
-                if (prv_type(&g) == 3) {
-                    // the new buffer starts without a last point
-                    g.length_or_last_x = NAN;
-                    float nan = NAN;
-                    std::memcpy(&g.background1_or_last_y, &nan, 4);
+        case kpelu_ev_load:
+            if (w3 == 1) {
+                int64_t mode = normalise_graph_mode(pelu_widget_int(view, target, kpelu_attr_mode));
+                pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
+                parse_graph_mode(&g, mode);
+                prv_find_children(view, target, &g);
+                if (g.data == nullptr) {
+                    g.data = static_cast<PELUgraphData*>(std::calloc(1, sizeof(PELUgraphData)));
+                    if (g.data == nullptr) status = PELU_ERR_NO_MEMORY;
                 }
-                if (status == 0 && g.data->pixels != nullptr) std::memset(g.data->pixels, 0, static_cast<size_t>(w2));
-                prv_place_markers(view, target, &g, PELUgraphMarkers{});
+                g.last_value = static_cast<int16_t>(0x8000);
+            } else if (w3 == 2) {
+                int32_t x = 0, y = 0, w = 0, h = 0;
+                if (get_elem_position_and_size(view, static_cast<PELUelementOffset>(target), &x, &y, &w, &h) == 0) {
+                    status = reload_graph_context(&g, static_cast<int16_t>(w), static_cast<int16_t>(h));
+                }
             }
-        }
-        break;
-    case kpelu_ev_paint:
-        if (g.data != nullptr && g.data->pixels != nullptr) {
-            int64_t v = pelu_widget_int(view, target, kpelu_attr_value);
-            auto value = static_cast<int32_t>(v == k_undef ? 1000 : std::clamp<int64_t>(v, 0, 1000));
-            if (prv_type(&g) == 1 && value != g.last_value) {
-                prv_place_markers(view, target, &g, prv_static_markers(&g, value));
-                g.last_value = static_cast<int16_t>(value);
-            } else if (prv_type(&g) == 2 && value != g.last_value) {
+            break;
+        case kpelu_ev_unload:
+            if (w3 == 2) free_graph_context(&g);
+            break;
+        case kpelu_ev_setvalue:
+            pelu_set_widget_int(view, target, kpelu_attr_value,
+                                static_cast<int32_t>(std::clamp<int64_t>(w3 == k_undef ? 0 : w3, 0, 1000)));
+            break;
+        case kpelu_ev_setmode:
+            if (w3 != k_undef) {
+                int64_t mode = normalise_graph_mode(pelu_widget_int(view, target, kpelu_attr_mode));
+                int64_t scale = 1;
+                for (int i = 0; i < 6; ++i, scale *= 10) {
+                    int64_t digit = (w3 / scale) % 10;
+                    if (digit != 0) mode = mode - ((mode / scale) % 10) * scale + digit * scale;
+                }
+                pelu_set_widget_int(view, target, kpelu_attr_mode, static_cast<int32_t>(mode));
+                const bool was_external = (g.flags & PELU_GRAPH_EXTERNAL) != 0;
+                parse_graph_mode(&g, mode);
+                prv_buffer_owner_changed(&g, was_external);
+                prv_find_children(view, target, &g);
+                int32_t x = 0, y = 0, w = 0, h = 0;
+                if (get_elem_position_and_size(view, static_cast<PELUelementOffset>(target), &x, &y, &w, &h) == 0) {
+                    status = reload_graph_context(&g, static_cast<int16_t>(w), static_cast<int16_t>(h));
+                }
+                if (status == 0 && prv_type(&g) == 1) {
+                    redraw_graph(&g, 1000, nullptr);
+                    g.last_value = static_cast<int16_t>(0x8000);  // the next paint places the markers
+                }
+            }
+            break;
+        case kpelu_ev_getvalue:
+        case kpelu_ev_getmode:
+            if (w3 != 0 && w3 != k_undef) {
+                int64_t v =
+                    pelu_widget_int(view, target, code == kpelu_ev_getvalue ? kpelu_attr_value : kpelu_attr_mode);
+                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(w3)) =
+                    code == kpelu_ev_getmode && v == k_undef ? 0 : static_cast<int32_t>(v);
+            }
+            break;
+        case kpelu_ev_setdata:
+            if (w1 == 100) {
+                free_graph_context(&g);
+            } else if (w1 == 101 && prv_type(&g) == 3) {
                 PELUgraphMarkers markers{};
-                draw_graph_along(&g, value, &markers);
-                prv_place_markers(view, target, &g, markers);
+                status = prv_append(&g, reinterpret_cast<const float*>(static_cast<intptr_t>(w3)), w2, &markers);
+                if (status == 0) prv_place_markers(view, target, &g, markers);
+                pelu_request_redraw(view->glue);
+            } else if (w1 == 101) {
+                status = set_graph_points(&g, reinterpret_cast<const float*>(static_cast<intptr_t>(w3)), w2);
+                if (status == 0 && prv_type(&g) == 1) {
+                    redraw_graph(&g, 1000, nullptr);
+                    g.last_value = static_cast<int16_t>(0x8000);  // the next paint places the markers
+                }
+                pelu_request_redraw(view->glue);
+            } else if (w1 == 102) {
+                if (!(g.flags & PELU_GRAPH_EXTERNAL)) {
+                    prv_bad("data_event_texture");
+                    status = PELU_ERR_INVALID;
+                } else if (g.data != nullptr) {
+                    g.last_value = static_cast<int16_t>(0x8000);
+                    g.data->pixels = reinterpret_cast<uint8_t*>(static_cast<intptr_t>(w3));
+                    g.buffer_bytes = static_cast<int32_t>(w2);
+                    status = reload_graph_context(&g, g.width, g.height);
+                    if (prv_type(&g) == 3) {
+                        // the new buffer starts without a last point
+                        g.length_or_last_x = NAN;
+                        float nan = NAN;
+                        std::memcpy(&g.background1_or_last_y, &nan, 4);
+                    }
+                    if (status == 0 && g.data->pixels != nullptr)
+                        std::memset(g.data->pixels, 0, static_cast<size_t>(w2));
+                    prv_place_markers(view, target, &g, PELUgraphMarkers{});
+                }
             }
-            prv_present(view, &g, value);
-        }
-        break;
-    default:
-        break;
+            break;
+        case kpelu_ev_paint:
+            if (g.data != nullptr && g.data->pixels != nullptr) {
+                int64_t v = pelu_widget_int(view, target, kpelu_attr_value);
+                auto value = static_cast<int32_t>(v == k_undef ? 1000 : std::clamp<int64_t>(v, 0, 1000));
+                if (prv_type(&g) == 1 && value != g.last_value) {
+                    prv_place_markers(view, target, &g, prv_static_markers(&g, value));
+                    g.last_value = static_cast<int16_t>(value);
+                } else if (prv_type(&g) == 2 && value != g.last_value) {
+                    PELUgraphMarkers markers{};
+                    draw_graph_along(&g, value, &markers);
+                    prv_place_markers(view, target, &g, markers);
+                }
+                prv_present(view, &g, value);
+            }
+            break;
+        default: break;
     }
     std::memcpy(r + 112, &g, sizeof g);
     int32_t passed = default_widget_event(view, source, target, time, code, w1, w2, w3);

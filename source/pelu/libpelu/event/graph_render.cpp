@@ -64,45 +64,44 @@ void prv_plot(PELUgraphContext* g, int32_t x, int32_t y, uint32_t c) {
     uint32_t colour = prv_line_colour(g, y);
     uint32_t alpha = colour >> 24;
     switch (g->format) {
-    case PELU_GRAPH_ALPHA8: {
-        auto v = static_cast<uint8_t>(alpha * c / 255u);
-        if (v > row[x]) row[x] = v;
-        break;
-    }
-    case PELU_GRAPH_ALPHA4: {
-        uint32_t v = (c / 16u) * (alpha / 16u) / 15u;
-        uint8_t& b = row[x / 2];
-        uint32_t shift = (x & 1) ? 4u : 0u;
-        if (v > ((b >> shift) & 0xFu)) b = static_cast<uint8_t>((b & ~(0xFu << shift)) | (v << shift));
-        break;
-    }
-    case PELU_GRAPH_RGB565: {
-        uint32_t r = (prv_byte(colour, 0) >> 3) * c / 255u;
-        uint32_t gr = (prv_byte(colour, 1) >> 2) * c / 255u;
-        uint32_t bl = (prv_byte(colour, 2) >> 3) * c / 255u;
-        uint16_t old;
-        std::memcpy(&old, row + 2 * x, 2);
-        if ((old >> 11) >= r && ((old >> 5) & 0x3Fu) >= gr && (old & 0x1Fu) >= bl) break;
-        auto v = static_cast<uint16_t>((r << 11) | (gr << 5) | bl);
-        std::memcpy(row + 2 * x, &v, 2);
-        break;
-    }
-    case PELU_GRAPH_RGBA8888:
-    case PELU_GRAPH_BGRA8888: {
-        uint32_t a = alpha * c / 255u;
-        uint32_t old;
-        std::memcpy(&old, row + 4 * x, 4);
-        if (a <= (old >> 24)) break;
-        uint32_t rgb = colour & 0xFFFFFFu;
-        if (g->format == PELU_GRAPH_BGRA8888) {
-            rgb = (prv_byte(colour, 0) << 16) | (prv_byte(colour, 1) << 8) | prv_byte(colour, 2);
+        case PELU_GRAPH_ALPHA8: {
+            auto v = static_cast<uint8_t>(alpha * c / 255u);
+            if (v > row[x]) row[x] = v;
+            break;
         }
-        uint32_t v = rgb | (a << 24);
-        std::memcpy(row + 4 * x, &v, 4);
-        break;
-    }
-    default:
-        break;
+        case PELU_GRAPH_ALPHA4: {
+            uint32_t v = (c / 16u) * (alpha / 16u) / 15u;
+            uint8_t& b = row[x / 2];
+            uint32_t shift = (x & 1) ? 4u : 0u;
+            if (v > ((b >> shift) & 0xFu)) b = static_cast<uint8_t>((b & ~(0xFu << shift)) | (v << shift));
+            break;
+        }
+        case PELU_GRAPH_RGB565: {
+            uint32_t r = (prv_byte(colour, 0) >> 3) * c / 255u;
+            uint32_t gr = (prv_byte(colour, 1) >> 2) * c / 255u;
+            uint32_t bl = (prv_byte(colour, 2) >> 3) * c / 255u;
+            uint16_t old;
+            std::memcpy(&old, row + 2 * x, 2);
+            if ((old >> 11) >= r && ((old >> 5) & 0x3Fu) >= gr && (old & 0x1Fu) >= bl) break;
+            auto v = static_cast<uint16_t>((r << 11) | (gr << 5) | bl);
+            std::memcpy(row + 2 * x, &v, 2);
+            break;
+        }
+        case PELU_GRAPH_RGBA8888:
+        case PELU_GRAPH_BGRA8888: {
+            uint32_t a = alpha * c / 255u;
+            uint32_t old;
+            std::memcpy(&old, row + 4 * x, 4);
+            if (a <= (old >> 24)) break;
+            uint32_t rgb = colour & 0xFFFFFFu;
+            if (g->format == PELU_GRAPH_BGRA8888) {
+                rgb = (prv_byte(colour, 0) << 16) | (prv_byte(colour, 1) << 8) | prv_byte(colour, 2);
+            }
+            uint32_t v = rgb | (a << 24);
+            std::memcpy(row + 4 * x, &v, 4);
+            break;
+        }
+        default: break;
     }
 }
 
@@ -148,8 +147,10 @@ void prv_draw_band(PELUgraphContext* g, float ax, float ay, float bx, float by) 
     for (int32_t i = from; i <= to; ++i) {
         float along = static_cast<float>(i);
         float centre;
-        if (major_x) centre = dx != 0.0f ? ay + (along - ax) * dy / dx : ay;
-        else centre = dy != 0.0f ? ax + (along - ay) * dx / dy : ax;
+        if (major_x)
+            centre = dx != 0.0f ? ay + (along - ax) * dy / dx : ay;
+        else
+            centre = dy != 0.0f ? ax + (along - ay) * dx / dy : ax;
         float lo_f = std::max(-1.0f, centre - half), hi_f = std::min(minor_size, centre + half);
         if (!(lo_f <= hi_f)) continue;
         auto lo = static_cast<int32_t>(std::lround(lo_f));
@@ -220,8 +221,8 @@ void prv_emit(PELUgraphSegmentFunc func, void* user, bool wrap, float ax, float 
 
 }  // namespace
 
-void walk_graph_segments(const PELUgraphContext* g, const float* p, int32_t count, bool wrap,
-                         PELUgraphSegmentFunc func, void* user) {
+void walk_graph_segments(const PELUgraphContext* g, const float* p, int32_t count, bool wrap, PELUgraphSegmentFunc func,
+                         void* user) {
     if (p == nullptr || count < 2) return;
     uint32_t interpolation = (g->flags >> PELU_GRAPH_INTERPOLATION_SHIFT) & 0xFu;
     float step = interpolation == PELU_GRAPH_CUBIC30 ? 30.0f : interpolation == PELU_GRAPH_CUBIC10 ? 10.0f : 0.0f;
@@ -254,8 +255,8 @@ void reset_graph_columns(PELUgraphContext* g) {
     for (int32_t x = 0; x < g->width; ++x) g->data->columns[x] = PELUgraphColumn{0, 0, 0x7FFF, 0, 0};
 }
 
-void draw_graph_polyline(PELUgraphContext* g, const float* points, int32_t count, PELUgraphMarkers* markers,
-                         bool wrap, float limit, float skip) {
+void draw_graph_polyline(PELUgraphContext* g, const float* points, int32_t count, PELUgraphMarkers* markers, bool wrap,
+                         float limit, float skip) {
     if (!prv_known_format(g->format) || points == nullptr || count < 1) return;
     if (!std::isfinite(points[0]) || !std::isfinite(points[1])) return;
     PELUgraphMarkers local{};
@@ -336,60 +337,61 @@ void fill_graph_background(PELUgraphContext* g) {
             uint32_t a = bg >> 24;
             bool under_line = col[x].coverage != 0 && y <= col[x].lowest_row;
             switch (g->format) {
-            case PELU_GRAPH_ALPHA8:
-                row[x] = static_cast<uint8_t>(under_line ? std::max<uint32_t>(a, row[x]) : a);
-                break;
-            case PELU_GRAPH_ALPHA4: {
-                uint32_t shift = (x & 1) ? 4u : 0u;
-                uint32_t v = a >> 4, old = (row[x / 2] >> shift) & 0xFu;
-                uint32_t out = under_line ? std::max(v, old) : v;
-                row[x / 2] = static_cast<uint8_t>((row[x / 2] & ~(0xFu << shift)) | (out << shift));
-                break;
-            }
-            case PELU_GRAPH_RGB565: {
-                uint16_t old;
-                std::memcpy(&old, row + 2 * x, 2);
-                uint32_t br = prv_byte(bg, 0) >> 3, bgr = prv_byte(bg, 1) >> 2, bb = prv_byte(bg, 2) >> 3;
-                uint32_t out = (br << 11) | (bgr << 5) | bb;
-                if (under_line && old != 0) {
-                    uint32_t lc = g->line_colour;
-                    uint32_t lr = prv_byte(lc, 0) >> 3, lg = prv_byte(lc, 1) >> 2, lb = prv_byte(lc, 2) >> 3;
-                    float k = 0.0f;
-                    if (lr) k = std::max(k, static_cast<float>(old >> 11) / lr);
-                    if (lg) k = std::max(k, static_cast<float>((old >> 5) & 0x3F) / lg);
-                    if (lb) k = std::max(k, static_cast<float>(old & 0x1F) / lb);
-                    k = std::min(k, 1.0f);
-                    auto mix = [k](uint32_t l, uint32_t b) { return static_cast<uint32_t>(l * k + b * (1.0f - k)); };
-                    out = (mix(lr, br) << 11) | (mix(lg, bgr) << 5) | mix(lb, bb);
+                case PELU_GRAPH_ALPHA8:
+                    row[x] = static_cast<uint8_t>(under_line ? std::max<uint32_t>(a, row[x]) : a);
+                    break;
+                case PELU_GRAPH_ALPHA4: {
+                    uint32_t shift = (x & 1) ? 4u : 0u;
+                    uint32_t v = a >> 4, old = (row[x / 2] >> shift) & 0xFu;
+                    uint32_t out = under_line ? std::max(v, old) : v;
+                    row[x / 2] = static_cast<uint8_t>((row[x / 2] & ~(0xFu << shift)) | (out << shift));
+                    break;
                 }
-                auto v = static_cast<uint16_t>(out);
-                std::memcpy(row + 2 * x, &v, 2);
-                break;
-            }
-            case PELU_GRAPH_RGBA8888:
-            case PELU_GRAPH_BGRA8888: {
-                uint32_t b = bg;
-                if (g->format == PELU_GRAPH_BGRA8888) {
-                    b = (bg & 0xFF00FF00u) | (prv_byte(bg, 0) << 16) | prv_byte(bg, 2);
-                }
-                uint32_t old;
-                std::memcpy(&old, row + 4 * x, 4);
-                uint32_t out = b;
-                if (under_line && (old >> 24) != 0) {
-                    uint32_t sa = old >> 24;
-                    out = 0;
-                    for (int n = 0; n < 3; ++n) {
-                        uint32_t v = (prv_byte(old, n) * sa + prv_byte(b, n) * (255u - sa)) / 255u;
-                        out |= v << (8 * n);
+                case PELU_GRAPH_RGB565: {
+                    uint16_t old;
+                    std::memcpy(&old, row + 2 * x, 2);
+                    uint32_t br = prv_byte(bg, 0) >> 3, bgr = prv_byte(bg, 1) >> 2, bb = prv_byte(bg, 2) >> 3;
+                    uint32_t out = (br << 11) | (bgr << 5) | bb;
+                    if (under_line && old != 0) {
+                        uint32_t lc = g->line_colour;
+                        uint32_t lr = prv_byte(lc, 0) >> 3, lg = prv_byte(lc, 1) >> 2, lb = prv_byte(lc, 2) >> 3;
+                        float k = 0.0f;
+                        if (lr) k = std::max(k, static_cast<float>(old >> 11) / lr);
+                        if (lg) k = std::max(k, static_cast<float>((old >> 5) & 0x3F) / lg);
+                        if (lb) k = std::max(k, static_cast<float>(old & 0x1F) / lb);
+                        k = std::min(k, 1.0f);
+                        auto mix = [k](uint32_t l, uint32_t b) {
+                            return static_cast<uint32_t>(l * k + b * (1.0f - k));
+                        };
+                        out = (mix(lr, br) << 11) | (mix(lg, bgr) << 5) | mix(lb, bb);
                     }
-                    uint32_t oa = sa + (prv_byte(b, 3) * (255u - sa)) / 255u;
-                    out |= oa << 24;
+                    auto v = static_cast<uint16_t>(out);
+                    std::memcpy(row + 2 * x, &v, 2);
+                    break;
                 }
-                std::memcpy(row + 4 * x, &out, 4);
-                break;
-            }
-            default:
-                return;
+                case PELU_GRAPH_RGBA8888:
+                case PELU_GRAPH_BGRA8888: {
+                    uint32_t b = bg;
+                    if (g->format == PELU_GRAPH_BGRA8888) {
+                        b = (bg & 0xFF00FF00u) | (prv_byte(bg, 0) << 16) | prv_byte(bg, 2);
+                    }
+                    uint32_t old;
+                    std::memcpy(&old, row + 4 * x, 4);
+                    uint32_t out = b;
+                    if (under_line && (old >> 24) != 0) {
+                        uint32_t sa = old >> 24;
+                        out = 0;
+                        for (int n = 0; n < 3; ++n) {
+                            uint32_t v = (prv_byte(old, n) * sa + prv_byte(b, n) * (255u - sa)) / 255u;
+                            out |= v << (8 * n);
+                        }
+                        uint32_t oa = sa + (prv_byte(b, 3) * (255u - sa)) / 255u;
+                        out |= oa << 24;
+                    }
+                    std::memcpy(row + 4 * x, &out, 4);
+                    break;
+                }
+                default: return;
             }
         }
         if (dither) {
@@ -420,27 +422,27 @@ void erase_graph_ahead(PELUgraphContext* g, float from, float to) {
             uint8_t* row = g->data->pixels + static_cast<std::ptrdiff_t>(y) * stride;
             auto s = [&](uint32_t v) { return den == 0 ? 0u : std::min<uint32_t>(v * num / den, v); };
             switch (g->format) {
-            case PELU_GRAPH_ALPHA8: row[x] = static_cast<uint8_t>(s(row[x])); break;
-            case PELU_GRAPH_ALPHA4: {
-                uint32_t shift = (x & 1) ? 4u : 0u;
-                uint32_t v = s((row[x / 2] >> shift) & 0xFu);
-                row[x / 2] = static_cast<uint8_t>((row[x / 2] & ~(0xFu << shift)) | (v << shift));
-                break;
-            }
-            case PELU_GRAPH_RGB565: {
-                uint16_t p;
-                std::memcpy(&p, row + 2 * x, 2);
-                auto v = static_cast<uint16_t>((s(p >> 11) << 11) | (s((p >> 5) & 0x3F) << 5) | s(p & 0x1F));
-                std::memcpy(row + 2 * x, &v, 2);
-                break;
-            }
-            default: {
-                uint32_t p;
-                std::memcpy(&p, row + 4 * x, 4);
-                p = (p & 0xFFFFFFu) | (s(p >> 24) << 24);
-                std::memcpy(row + 4 * x, &p, 4);
-                break;
-            }
+                case PELU_GRAPH_ALPHA8: row[x] = static_cast<uint8_t>(s(row[x])); break;
+                case PELU_GRAPH_ALPHA4: {
+                    uint32_t shift = (x & 1) ? 4u : 0u;
+                    uint32_t v = s((row[x / 2] >> shift) & 0xFu);
+                    row[x / 2] = static_cast<uint8_t>((row[x / 2] & ~(0xFu << shift)) | (v << shift));
+                    break;
+                }
+                case PELU_GRAPH_RGB565: {
+                    uint16_t p;
+                    std::memcpy(&p, row + 2 * x, 2);
+                    auto v = static_cast<uint16_t>((s(p >> 11) << 11) | (s((p >> 5) & 0x3F) << 5) | s(p & 0x1F));
+                    std::memcpy(row + 2 * x, &v, 2);
+                    break;
+                }
+                default: {
+                    uint32_t p;
+                    std::memcpy(&p, row + 4 * x, 4);
+                    p = (p & 0xFFFFFFu) | (s(p >> 24) << 24);
+                    std::memcpy(row + 4 * x, &p, 4);
+                    break;
+                }
             }
         }
         if (num == 0) c = PELUgraphColumn{0, 0, 0x7FFF, 0, 0};
@@ -451,7 +453,9 @@ void erase_graph_ahead(PELUgraphContext* g, float from, float to) {
         auto factor = [&](int32_t dist) { return std::min<uint32_t>(static_cast<uint32_t>(dist * step), 255u); };
         uint32_t now = factor(n), before = factor(n + moved);
         int32_t x = (((end + n - 1) % W) + W) % W;
-        if (now == 0 || before == 0) scale_column(x, 0, 1);
-        else scale_column(x, now, before);
+        if (now == 0 || before == 0)
+            scale_column(x, 0, 1);
+        else
+            scale_column(x, now, before);
     }
 }

@@ -77,8 +77,8 @@ void walk_graph_segments(const PELUgraphContext* g, const float* points, int32_t
 
 // Draws the polyline. `limit` is the length limit in pixels (a negative value
 // means none), `skip` the length at the start that is walked but not drawn.
-void draw_graph_polyline(PELUgraphContext* g, const float* points, int32_t count, PELUgraphMarkers* markers,
-                         bool wrap, float limit, float skip);
+void draw_graph_polyline(PELUgraphContext* g, const float* points, int32_t count, PELUgraphMarkers* markers, bool wrap,
+                         float limit, float skip);
 
 // Empties the column table (highest row 0x7FFF).
 void reset_graph_columns(PELUgraphContext* g);

@@ -71,20 +71,18 @@ const char* peluGetElementId(PELUview* view, PELUelementHandle element);
 const char* peluGetElementTagName(PELUview* view, PELUelementHandle element);
 const char* peluGetElementClass(PELUview* view, PELUelementHandle element);
 int32_t peluGetElementSize(PELUview* view, PELUelementHandle element, int32_t* width, int32_t* height);
-int32_t peluGetElementBoundingBox(PELUview* view, PELUelementHandle element, int32_t* x, int32_t* y,
-                                  int32_t* width, int32_t* height, int32_t* left, int32_t* top, int32_t* right,
-                                  int32_t* bottom);
+int32_t peluGetElementBoundingBox(PELUview* view, PELUelementHandle element, int32_t* x, int32_t* y, int32_t* width,
+                                  int32_t* height, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 
 // ---- attributes ----
 PELUattributeHandle peluGetAttribute(PELUview* view, PELUelementHandle element, const char* name);
-int32_t peluGetAttributeValue(PELUview* view, PELUelementHandle element, PELUattributeHandle attribute,
-                              char* buffer, int32_t size);
+int32_t peluGetAttributeValue(PELUview* view, PELUelementHandle element, PELUattributeHandle attribute, char* buffer,
+                              int32_t size);
 int32_t peluGetElementAttributeValue(PELUview* view, PELUelementHandle element, const char* name, char* buffer,
                                      int32_t size);
 int32_t peluSetAttributeValue(PELUview* view, PELUelementHandle element, PELUattributeHandle attribute,
                               const char* text);
-int32_t peluSetElementAttributeValue(PELUview* view, PELUelementHandle element, const char* name,
-                                     const char* text);
+int32_t peluSetElementAttributeValue(PELUview* view, PELUelementHandle element, const char* name, const char* text);
 int32_t peluSetAttributeUndefined(PELUview* view, PELUelementHandle element, PELUattributeHandle attribute);
 int32_t peluGetIntAttributeValue(PELUview* view, PELUelementHandle element, PELUattributeHandle attribute,
                                  int32_t* value);
@@ -109,8 +107,8 @@ int32_t peluIsUndefinedValue64(int64_t value);
 int32_t peluExec(PELUview* start, void* application, const PELUapplicationDefinition* definition);
 
 // ---- views ----
-int32_t peluLoadView(PELUview* view, void* application, PELUappViewCallback callback,
-                     PELUappScriptCallback script, const char* path);
+int32_t peluLoadView(PELUview* view, void* application, PELUappViewCallback callback, PELUappScriptCallback script,
+                     const char* path);
 int32_t peluLoadViewSync(PELUview* view, void* application, PELUappViewCallback callback, const char* path);
 int32_t peluUnloadView(PELUview* view);
 int32_t peluReloadView(PELUview* view);
@@ -131,10 +129,9 @@ int32_t peluPostRedisplay(PELUview* view);
 int32_t peluReleaseResource(PELUview* view, uint32_t resource);
 
 // ---- widgets ----
-int32_t peluGetWidgetText(PELUview* view, PELUelementHandle element, const char* id, const char* cls,
-                          char* buffer, int32_t size);
-int32_t peluSetWidgetText(PELUview* view, PELUelementHandle element, const char* id, const char* cls,
-                          const char* text);
+int32_t peluGetWidgetText(PELUview* view, PELUelementHandle element, const char* id, const char* cls, char* buffer,
+                          int32_t size);
+int32_t peluSetWidgetText(PELUview* view, PELUelementHandle element, const char* id, const char* cls, const char* text);
 int32_t peluSetWidgetImage(PELUview* view, PELUelementHandle element, const char* id, const char* cls,
                            const char* path);
 int32_t peluGetWidgetValue(PELUview* view, PELUelementHandle element, int32_t* value);
@@ -148,13 +145,13 @@ int32_t peluReloadWidget(PELUview* view, PELUelementHandle element);
 int32_t peluAnimateWidget(PELUview* view, PELUelementHandle element, uint32_t code, uint8_t flag);
 int32_t peluBeginElementAnimation(PELUview* view, PELUelementHandle element);
 int32_t peluGetFloatAnimationValue(PELUview* view, PELUelementHandle element, float* value, float progress);
-int32_t peluDefaultWidgetEventHandler(PELUview* view, PELUelementHandle source, PELUelementHandle target,
-                                      int64_t time, uint32_t code, int64_t value, int64_t first, int64_t second);
+int32_t peluDefaultWidgetEventHandler(PELUview* view, PELUelementHandle source, PELUelementHandle target, int64_t time,
+                                      uint32_t code, int64_t value, int64_t first, int64_t second);
 
 // ---- events ----
 int32_t peluDispatchEvent(PELUview* view, PELUelementHandle element, PELUelementHandle source, int64_t time,
-                          uint32_t code, int64_t value, int64_t first, int64_t second,
-                          const PELUdispatchEntry* table, int32_t count, uint32_t reserved);
+                          uint32_t code, int64_t value, int64_t first, int64_t second, const PELUdispatchEntry* table,
+                          int32_t count, uint32_t reserved);
 const char* peluGetEventName(uint32_t code);
 uint32_t peluGetEventCode(const char* name);
 int32_t peluIsPointerEvent(PELUview* view, uint32_t code);
@@ -166,8 +163,8 @@ int32_t peluReleasePointer(PELUview* view, PELUelementHandle element);
 int32_t peluResetPointer(PELUview* view);
 int32_t peluGetPointerVelocity(PELUview* view, float* x, float* y);
 int32_t peluIsPositionObserver(PELUview* view, PELUelementHandle element);
-int32_t peluSendPositionObserverData(PELUview* view, PELUelementHandle source, PELUelementHandle observer,
-                                     int64_t time, uint32_t kind, int32_t x, int32_t y);
+int32_t peluSendPositionObserverData(PELUview* view, PELUelementHandle source, PELUelementHandle observer, int64_t time,
+                                     uint32_t kind, int32_t x, int32_t y);
 int32_t peluGetPositionObserverData(PELUview* view, const void* data, int32_t* x, int32_t* y);
 
 // ---- timers, threads, display, text ----
@@ -176,5 +173,5 @@ int32_t peluSignalMainThread(PELUview* view, uint64_t value);
 int32_t peluSetDisplayOrientation(PELUview* view, int32_t orientation);
 int32_t peluCalculateTextMetrics(PELUview* view, PELUelementHandle element, int32_t* width, int32_t* line_height,
                                  int32_t* shown, int32_t* lines, int32_t* height);
-int32_t peluStepSpring(int64_t time_step, float* position_out, float* velocity_out, int32_t preset,
-                       float position, float velocity);
+int32_t peluStepSpring(int64_t time_step, float* position_out, float* velocity_out, int32_t preset, float position,
+                       float velocity);

@@ -27,8 +27,8 @@ bool prv_element(PELUview* view, PELUelementHandle element, PELUattributeHandle 
 }
 
 // The stored bytes of the attribute (copied); its status.
-int32_t prv_read(PELUview* view, PELUelementHandle element, PELUattributeHandle attribute, void* out,
-                 uint32_t size, const char* name) {
+int32_t prv_read(PELUview* view, PELUelementHandle element, PELUattributeHandle attribute, void* out, uint32_t size,
+                 const char* name) {
     const uint8_t* value = nullptr;
     uint32_t length = 0, type = 0;
     int32_t status = get_xml_elem_attribute(view, element, attribute, &value, &length, &type);
@@ -66,8 +66,8 @@ PELUattributeHandle peluGetAttribute(PELUview* view, PELUelementHandle element, 
     return create_xml_elem_attribute_handle_by_name(view, element, name, std::strlen(name));
 }
 
-int32_t peluGetAttributeValue(PELUview* view, PELUelementHandle element, PELUattributeHandle attribute,
-                              char* buffer, int32_t size) {
+int32_t peluGetAttributeValue(PELUview* view, PELUelementHandle element, PELUattributeHandle attribute, char* buffer,
+                              int32_t size) {
     check_pelu_api_entry(view, "peluGetAttributeValue");
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     if (buffer == nullptr || size < 0) return prv_bad("peluGetAttributeValue", __LINE__);
@@ -97,8 +97,7 @@ int32_t peluSetAttributeValue(PELUview* view, PELUelementHandle element, PELUatt
     return status;
 }
 
-int32_t peluSetElementAttributeValue(PELUview* view, PELUelementHandle element, const char* name,
-                                     const char* text) {
+int32_t peluSetElementAttributeValue(PELUview* view, PELUelementHandle element, const char* name, const char* text) {
     check_pelu_api_entry(view, "peluSetElementAttributeValue");
     PELUattributeHandle a = peluGetAttribute(view, element, name);
     if (a == 0) return prv_bad("peluSetElementAttributeValue", __LINE__);
@@ -140,7 +139,7 @@ int32_t peluSetIntAttributeValue(PELUview* view, PELUelementHandle element, PELU
     if (type == kpelu_type_int) return prv_write(view, element, attribute, &value, 4, "peluSetIntAttributeValue");
     auto u = static_cast<uint32_t>(value);
     uint16_t s = (u == 0x80000000u || u == 0xC0000000u || u == 0xE0000000u) ? static_cast<uint16_t>(u >> 16)
-                                                                               : static_cast<uint16_t>(u);
+                                                                            : static_cast<uint16_t>(u);
     return prv_write(view, element, attribute, &s, 2, "peluSetIntAttributeValue");
 }
 

@@ -10,8 +10,8 @@
 #include "source/pelu/libpelu/svgml/svgml.h"
 
 // ---- element references in events ----
-constexpr int32_t PELU_REF_SYSTEM = -1;        // the system
-constexpr int32_t PELU_REF_APPLICATION = -2;   // the application, also the view itself
+constexpr int32_t PELU_REF_SYSTEM = -1;           // the system
+constexpr int32_t PELU_REF_APPLICATION = -2;      // the application, also the view itself
 constexpr int32_t PELU_REF_SYSTEM_CALLBACK = -3;  // the host's system callback (target only)
 constexpr int32_t PELU_REF_UNDEFINED = static_cast<int32_t>(0x80000000u);
 constexpr int64_t PELU_WORD_UNDEFINED = 0x80000000LL;
@@ -132,8 +132,8 @@ typedef int32_t (*PELUinternalHandler)(PELUview* view, int32_t source, int32_t e
 typedef int32_t (*PELUpublicHandler)(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                                      int64_t value, int64_t first, int64_t second);
 // The application's view callback: (view, element, application context, time, code, value, first, second).
-typedef int32_t (*PELUappViewCallback)(PELUview* view, uint32_t element, void* application, int64_t time,
-                                       uint32_t code, int64_t value, int64_t first, int64_t second);
+typedef int32_t (*PELUappViewCallback)(PELUview* view, uint32_t element, void* application, int64_t time, uint32_t code,
+                                       int64_t value, int64_t first, int64_t second);
 // The script callback: (view, source, element, application context, time, code, value, first, second).
 typedef int32_t (*PELUappScriptCallback)(PELUview* view, uint32_t source, uint32_t element, void* application,
                                          int64_t time, uint32_t code, int64_t value, int64_t first, int64_t second);
@@ -283,9 +283,7 @@ enum ePeluTracked : uint32_t {
     kpelu_tracked_focused = 4,
     kpelu_tracked_wheel_target = 5,
 };
-inline PELUelementOffset& pelu_view_tracked(PELUview* view, ePeluTracked which) {
-    return view->data->tracked[which];
-}
+inline PELUelementOffset& pelu_view_tracked(PELUview* view, ePeluTracked which) { return view->data->tracked[which]; }
 
 // The event context of a glue context, or null when it has none or the back
 // link does not match.

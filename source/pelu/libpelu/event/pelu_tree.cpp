@@ -81,8 +81,8 @@ tPeluClassFilter pelu_class_filter(PELUview* view, const char* cls, int32_t refe
         return f;
     }
     if (cls == nullptr || cls[0] == '\0') {
-        const char* own = pelu_elem_valid(view, reference) ? get_svgelem_class(view, static_cast<uint32_t>(reference))
-                                                           : nullptr;
+        const char* own =
+            pelu_elem_valid(view, reference) ? get_svgelem_class(view, static_cast<uint32_t>(reference)) : nullptr;
         f.text = own != nullptr ? own : "";
         return f;
     }
@@ -139,9 +139,8 @@ PELUelementHandle peluGetFirstElement(PELUview* view, PELUelementHandle element,
     int32_t start = element == 0 ? prv_root(view) : pelu_api_element(view, element, "peluGetFirstElement", __LINE__);
     if (start == k_undef) return 0;
     tPeluClassFilter f = pelu_class_filter(view, cls, start);
-    return prv_handle(view, prv_search(view, start, element == 0, [&](int32_t e) {
-                          return pelu_class_matches(view, f, e);
-                      }));
+    return prv_handle(view,
+                      prv_search(view, start, element == 0, [&](int32_t e) { return pelu_class_matches(view, f, e); }));
 }
 
 PELUelementHandle peluGetNextElement(PELUview* view, PELUelementHandle root, PELUelementHandle element,
@@ -358,7 +357,8 @@ PELUelementHandle peluCreateElementHandle(PELUview* view, PELUelementHandle elem
 
 int32_t peluDeleteElementHandle(PELUview* view, PELUelementHandle element) {
     check_pelu_api_entry(view, "peluDeleteElementHandle");
-    if (view == nullptr) return glueReportError(PELU_ERR_INVALID, "peluDeleteElementHandle", __LINE__), PELU_ERR_INVALID;
+    if (view == nullptr)
+        return glueReportError(PELU_ERR_INVALID, "peluDeleteElementHandle", __LINE__), PELU_ERR_INVALID;
     if (element <= PELU_HANDLE_APPLICATION) return 0;
     PELUview* owner = get_xml_elem_handle_svgml(view, element);
     if (owner == nullptr) {
@@ -414,8 +414,8 @@ PELUelementHandle peluInsertBeforeElement(PELUview* view, PELUelementHandle pare
     if (p == k_undef || s == k_undef) return 0;
     PELUview* source = prv_owner(view, element, "peluInsertBeforeElement", __LINE__);
     if (source == nullptr) return 0;
-    PELUelementHandle copy = insert_xml_elem(view, static_cast<uint32_t>(s), prv_handle(view, p), nullptr, source,
-                                             element);
+    PELUelementHandle copy =
+        insert_xml_elem(view, static_cast<uint32_t>(s), prv_handle(view, p), nullptr, source, element);
     if (copy == 0) glueReportError(PELU_ERR_INVALID, "peluInsertBeforeElement", __LINE__);
     return copy;
 }
@@ -480,9 +480,8 @@ int32_t peluGetElementSize(PELUview* view, PELUelementHandle element, int32_t* w
     return status;
 }
 
-int32_t peluGetElementBoundingBox(PELUview* view, PELUelementHandle element, int32_t* x, int32_t* y,
-                                  int32_t* width, int32_t* height, int32_t* left, int32_t* top, int32_t* right,
-                                  int32_t* bottom) {
+int32_t peluGetElementBoundingBox(PELUview* view, PELUelementHandle element, int32_t* x, int32_t* y, int32_t* width,
+                                  int32_t* height, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
     check_pelu_api_entry(view, "peluGetElementBoundingBox");
     for (int32_t* out : {x, y, width, height, left, top, right, bottom}) {
         if (out != nullptr) *out = 0;

@@ -57,8 +57,8 @@ int32_t prv_lookup(PELUview* view, PELUelementHandle element, const char* id, co
 }
 
 // Sends a text or image call: direct default handling for a text (image) element.
-int32_t prv_widget_call(PELUview* view, int32_t target, bool direct, uint32_t code, int64_t w1, int64_t w2,
-                        int64_t w3, const char* name) {
+int32_t prv_widget_call(PELUview* view, int32_t target, bool direct, uint32_t code, int64_t w1, int64_t w2, int64_t w3,
+                        const char* name) {
     int64_t now = glueGetTicks();
     int32_t status = direct ? default_widget_event(view, PELU_REF_APPLICATION, target, now, code, w1, w2, w3)
                             : call_event_handler(view, PELU_REF_APPLICATION, target, now, code, w1, w2, w3);
@@ -68,12 +68,9 @@ int32_t prv_widget_call(PELUview* view, int32_t target, bool direct, uint32_t co
 // A stepped critically damped spring's stiffness by preset.
 int32_t prv_stiffness(int32_t preset) {
     switch (preset) {
-    case 0:
-        return 16;
-    case 2:
-        return 16;
-    default:
-        return 7;
+        case 0: return 16;
+        case 2: return 16;
+        default: return 7;
     }
 }
 
@@ -89,12 +86,11 @@ int32_t peluExec(PELUview* start, void* application, const PELUapplicationDefini
 
 // ---- views ----
 
-int32_t peluLoadView(PELUview* view, void* application, PELUappViewCallback callback,
-                     PELUappScriptCallback script, const char* path) {
+int32_t peluLoadView(PELUview* view, void* application, PELUappViewCallback callback, PELUappScriptCallback script,
+                     const char* path) {
     check_pelu_api_entry(view, "peluLoadView");
     if (view == nullptr || path == nullptr || path[0] == '\0') return prv_bad("peluLoadView", __LINE__);
-    return prv_pass(load_svgml_view(view, application, callback, script, path, k_load_above), "peluLoadView",
-                    __LINE__);
+    return prv_pass(load_svgml_view(view, application, callback, script, path, k_load_above), "peluLoadView", __LINE__);
 }
 
 int32_t peluLoadViewSync(PELUview* view, void* application, PELUappViewCallback callback, const char* path) {
@@ -221,16 +217,16 @@ int32_t peluReleaseResource(PELUview* view, uint32_t resource) {
 
 // ---- widgets ----
 
-int32_t peluGetWidgetText(PELUview* view, PELUelementHandle element, const char* id, const char* cls,
-                          char* buffer, int32_t size) {
+int32_t peluGetWidgetText(PELUview* view, PELUelementHandle element, const char* id, const char* cls, char* buffer,
+                          int32_t size) {
     check_pelu_api_entry(view, "peluGetWidgetText");
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     if (buffer == nullptr || size < 1) return prv_bad("peluGetWidgetText", __LINE__);
     int32_t t = prv_lookup(view, element, id, cls, "peluGetWidgetText");
     if (t == k_undef_ref) return PELU_ERR_INVALID;
     int32_t length = 0;
-    return prv_widget_call(view, t, pelu_is_text_element(view, t), kpelu_ev_gettext, size,
-                           prv_word(&length), prv_word(buffer), "peluGetWidgetText");
+    return prv_widget_call(view, t, pelu_is_text_element(view, t), kpelu_ev_gettext, size, prv_word(&length),
+                           prv_word(buffer), "peluGetWidgetText");
 }
 
 int32_t peluSetWidgetText(PELUview* view, PELUelementHandle element, const char* id, const char* cls,
@@ -400,8 +396,8 @@ int32_t peluGetFloatAnimationValue(PELUview* view, PELUelementHandle element, fl
     return 0;
 }
 
-int32_t peluDefaultWidgetEventHandler(PELUview* view, PELUelementHandle source, PELUelementHandle target,
-                                      int64_t time, uint32_t code, int64_t value, int64_t first, int64_t second) {
+int32_t peluDefaultWidgetEventHandler(PELUview* view, PELUelementHandle source, PELUelementHandle target, int64_t time,
+                                      uint32_t code, int64_t value, int64_t first, int64_t second) {
     check_pelu_api_entry(view, "peluDefaultWidgetEventHandler");
     int32_t s = pelu_api_offset(view, source);
     int32_t t = pelu_api_offset(view, target);
@@ -415,8 +411,8 @@ int32_t peluDefaultWidgetEventHandler(PELUview* view, PELUelementHandle source, 
 // ---- events ----
 
 int32_t peluDispatchEvent(PELUview* view, PELUelementHandle element, PELUelementHandle source, int64_t time,
-                          uint32_t code, int64_t value, int64_t first, int64_t second,
-                          const PELUdispatchEntry* table, int32_t count, uint32_t reserved) {
+                          uint32_t code, int64_t value, int64_t first, int64_t second, const PELUdispatchEntry* table,
+                          int32_t count, uint32_t reserved) {
     if (reserved != 0) return PELU_ERR_INVALID;
     check_pelu_api_entry(view, "peluDispatchEvent");
     if (element == 0) return prv_bad("peluDispatchEvent", __LINE__);
@@ -430,7 +426,10 @@ int32_t peluDispatchEvent(PELUview* view, PELUelementHandle element, PELUelement
             hit = mid;
             break;
         }
-        if (c < 0) lo = mid + 1; else hi = mid - 1;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
     }
     if (hit < 0) return 0;
     int32_t firstRow = hit, lastRow = hit;
@@ -509,8 +508,8 @@ int32_t peluIsPositionObserver(PELUview* view, PELUelementHandle element) {
     return e != k_undef_ref && is_position_observer(view, e) ? 1 : 0;
 }
 
-int32_t peluSendPositionObserverData(PELUview* view, PELUelementHandle source, PELUelementHandle observer,
-                                     int64_t time, uint32_t kind, int32_t x, int32_t y) {
+int32_t peluSendPositionObserverData(PELUview* view, PELUelementHandle source, PELUelementHandle observer, int64_t time,
+                                     uint32_t kind, int32_t x, int32_t y) {
     check_pelu_api_entry(view, "peluSendPositionObserverData");
     if (view == nullptr || source == 0 || observer == 0) return prv_bad("peluSendPositionObserverData", __LINE__);
     int32_t s = pelu_api_offset(view, source);
@@ -583,8 +582,8 @@ int32_t peluCalculateTextMetrics(PELUview* view, PELUelementHandle element, int3
     return prv_pass(status, "peluCalculateTextMetrics", __LINE__);
 }
 
-int32_t peluStepSpring(int64_t time_step, float* position_out, float* velocity_out, int32_t preset,
-                       float position, float velocity) {
+int32_t peluStepSpring(int64_t time_step, float* position_out, float* velocity_out, int32_t preset, float position,
+                       float velocity) {
     if (position_out != nullptr) *position_out = NAN;
     if (velocity_out != nullptr) *velocity_out = NAN;
     if (position_out == nullptr || velocity_out == nullptr) return PELU_ERR_INVALID;

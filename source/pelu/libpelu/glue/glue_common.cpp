@@ -23,19 +23,19 @@ bool glueCheckContext(const PELUglueContext* ctx, const char* name, int32_t line
 
 // ---- slots ----
 
-#define PELU_GLUE_SLOT(Name, field, Type)                               \
-    int32_t glueSet##Name(PELUglueContext* ctx, Type value) {           \
-        if (!glueCheckContext(ctx, "glueSet" #Name, __LINE__)) {               \
-            return PELU_ERR_INVALID;                                    \
-        }                                                               \
-        ctx->field = value;                                             \
-        return 0;                                                       \
-    }                                                                   \
-    Type glueGet##Name(PELUglueContext* ctx) {                          \
-        if (!glueCheckContext(ctx, "glueGet" #Name, __LINE__)) {               \
-            return nullptr;                                             \
-        }                                                               \
-        return ctx->field;                                              \
+#define PELU_GLUE_SLOT(Name, field, Type)                        \
+    int32_t glueSet##Name(PELUglueContext* ctx, Type value) {    \
+        if (!glueCheckContext(ctx, "glueSet" #Name, __LINE__)) { \
+            return PELU_ERR_INVALID;                             \
+        }                                                        \
+        ctx->field = value;                                      \
+        return 0;                                                \
+    }                                                            \
+    Type glueGet##Name(PELUglueContext* ctx) {                   \
+        if (!glueCheckContext(ctx, "glueGet" #Name, __LINE__)) { \
+            return nullptr;                                      \
+        }                                                        \
+        return ctx->field;                                       \
     }
 
 PELU_GLUE_SLOT(CacheContext, cache, PELUcache*)
@@ -91,21 +91,11 @@ int32_t glueSetValue(PELUglueContext* ctx, uint32_t id, uint32_t value) {
         case 1:
         case 2:
         case 3:
-        case 4:
-            ctx->values1to4[id - 1] = static_cast<uint16_t>(value);
-            break;
-        case 5:
-            ctx->value5 = static_cast<uint8_t>(value);
-            break;
-        case 8:
-            ctx->value8 = static_cast<uint16_t>(value);
-            break;
-        case 12:
-            ctx->value12 = value;
-            break;
-        case 13:
-            ctx->value13 = value;
-            break;
+        case 4: ctx->values1to4[id - 1] = static_cast<uint16_t>(value); break;
+        case 5: ctx->value5 = static_cast<uint8_t>(value); break;
+        case 8: ctx->value8 = static_cast<uint16_t>(value); break;
+        case 12: ctx->value12 = value; break;
+        case 13: ctx->value13 = value; break;
         default:
             // Callers go on with whatever they set before: only the report tells.
             glueReportError(PELU_ERR_INVALID, "glueSetValue", __LINE__);
@@ -232,17 +222,15 @@ int32_t glueSetTestTime(PELUglueContext* ctx, int64_t ms) {
     return 0;
 }
 
-int32_t glueResetTestTime(PELUglueContext* ctx) {
-    return glueSetTestTime(ctx, 0);
-}
+int32_t glueResetTestTime(PELUglueContext* ctx) { return glueSetTestTime(ctx, 0); }
 
 // The pool statistics have no meaning on this host.
-#define PELU_GLUE_NOTHING(Name, Args)                 \
-    int32_t Name Args {                               \
-        if (!glueCheckContext(ctx, #Name, __LINE__)) {       \
-            return PELU_ERR_INVALID;                  \
-        }                                             \
-        return 0;                                     \
+#define PELU_GLUE_NOTHING(Name, Args)                  \
+    int32_t Name Args {                                \
+        if (!glueCheckContext(ctx, #Name, __LINE__)) { \
+            return PELU_ERR_INVALID;                   \
+        }                                              \
+        return 0;                                      \
     }
 
 PELU_GLUE_NOTHING(gluePrintMemoryUsage, (PELUglueContext * ctx))
@@ -313,8 +301,8 @@ const char* const* glueGetDisabledWidgets(PELUglueContext* ctx, uint32_t* count)
 namespace {
 struct tGlueOptionRow {
     const char* word;
-    uint32_t bits;           // option bits set
-    const char* not_built;   // report for a feature this build leaves out, else null
+    uint32_t bits;          // option bits set
+    const char* not_built;  // report for a feature this build leaves out, else null
 };
 constexpr tGlueOptionRow kGlueOptions[] = {
     {"--align-rom-files-16-pixels", 1u << kpelu_option_align_rom_16, nullptr},

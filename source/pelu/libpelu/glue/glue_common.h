@@ -28,18 +28,18 @@ constexpr uint32_t PELU_GLUE_HANDLE_SLOTS = 300;
 
 // Option word bits.
 enum ePeluGlueOption : uint32_t {
-    kpelu_option_exec = 2,             // started through the public run call
+    kpelu_option_exec = 2,  // started through the public run call
     kpelu_option_markup_open_type = 5,
-    kpelu_option_rom_files = 8,        // resources come from the ROM file tables
-    kpelu_option_benchmark = 11,       // the view list is drawn value-12 times per frame
+    kpelu_option_rom_files = 8,   // resources come from the ROM file tables
+    kpelu_option_benchmark = 11,  // the view list is drawn value-12 times per frame
     kpelu_option_text_box_metrics = 12,
     kpelu_option_accept_unnamed_top = 13,
     kpelu_option_autotest = 16,
     kpelu_option_grid = 17,
     kpelu_option_autotest_render = 21,
     kpelu_option_premultiply_alpha = 24,
-    kpelu_option_align_rom_16 = 25,    // texture rows aligned to 16 pixels
-    kpelu_option_rotated = 26,         // display turned by 180 degrees
+    kpelu_option_align_rom_16 = 25,  // texture rows aligned to 16 pixels
+    kpelu_option_rotated = 26,       // display turned by 180 degrees
     kpelu_option_reloading = 27,
 };
 
@@ -60,12 +60,11 @@ typedef void (*PELUtraceHook)(PELUview* view, int32_t element, int32_t target, i
                               int64_t value, int64_t first, int64_t second);
 // Widget type name -> type handle (0 when unknown); class kind 2 marks a composite
 // class, which also gives its private data size and base class name.
-typedef uint32_t (*PELUtypeToTypeHandleCallback)(PELUview* view, const char* name, int32_t* class_kind,
-                                                 void** handler, uint32_t* private_size, const char** base_class);
+typedef uint32_t (*PELUtypeToTypeHandleCallback)(PELUview* view, const char* name, int32_t* class_kind, void** handler,
+                                                 uint32_t* private_size, const char** base_class);
 // Type handle (0xFF01-0xFFFE, or a document name id) -> type name; outputs as above.
 typedef const char* (*PELUtypeHandleToTypeCallback)(PELUview* view, uint32_t type_handle, int32_t* class_kind,
-                                                    void** handler, uint32_t* private_size,
-                                                    const char** base_class);
+                                                    void** handler, uint32_t* private_size, const char** base_class);
 
 // The glue context: zero-filled at creation, one per running application, used
 // only on that application's thread.
@@ -101,10 +100,10 @@ struct PELUglueContext {
     PELUopenCallback open_callback;
     PELUtypeToTypeHandleCallback type_to_type_handle;
     PELUtypeHandleToTypeCallback type_handle_to_type;
-    uint32_t value13;  // element handle slots
+    uint32_t value13;               // element handle slots
     const char** disabled_widgets;  // sorted by strcmp; the strings are the caller's
     uint32_t disabled_widget_count;
-    int64_t test_time;  // 0 off, else the frozen library clock in ms (glueSetTestTime)
+    int64_t test_time;         // 0 off, else the frozen library clock in ms (glueSetTestTime)
     PELUtraceHook trace_hook;  // null when none
 };
 static_assert(offsetof(PELUglueContext, window_scale) == 16, "scale follows the small values");

@@ -42,76 +42,76 @@ void prv_forget_bound_state() {
 
 // ---- the built-in GLSL sources ----
 
-#define PELU_PRECISION      \
-    "#ifdef GL_ES\n"        \
-    "precision highp int;\n" \
+#define PELU_PRECISION           \
+    "#ifdef GL_ES\n"             \
+    "precision highp int;\n"     \
     "precision mediump float;\n" \
     "#endif\n"
 
-#define PELU_CLIP_VARYINGS                                                                     \
-    "varying float v_clip_distance_0;\nvarying float v_clip_distance_1;\n"                     \
+#define PELU_CLIP_VARYINGS                                                 \
+    "varying float v_clip_distance_0;\nvarying float v_clip_distance_1;\n" \
     "varying float v_clip_distance_2;\nvarying float v_clip_distance_3;\n"
 
 // A variant of a program fixes the shader type and the clipping state as
 // constants, so its compiler folds the branches that test them away.
-#define PELU_TYPE_UNIFORMS                                                            \
-    "#ifdef PELU_FIXED_TYPE\n#define shader_type PELU_FIXED_TYPE\n"                    \
-    "#define enable_clipping PELU_FIXED_CLIPPING\n#else\n"                             \
+#define PELU_TYPE_UNIFORMS                                          \
+    "#ifdef PELU_FIXED_TYPE\n#define shader_type PELU_FIXED_TYPE\n" \
+    "#define enable_clipping PELU_FIXED_CLIPPING\n#else\n"          \
     "uniform int shader_type;\nuniform int enable_clipping;\n#endif\n"
 
-#define PELU_CLIP_UNIFORMS                                                                           \
-    PELU_TYPE_UNIFORMS                                                                               \
+#define PELU_CLIP_UNIFORMS \
+    PELU_TYPE_UNIFORMS     \
     "uniform vec4 clip_plane_0;\nuniform vec4 clip_plane_1;\nuniform vec4 clip_plane_2;\nuniform vec4 clip_plane_3;\n"
 
-#define PELU_CLIP_DISTANCES                              \
-    "  if (enable_clipping != 0) {\n"                    \
-    "    v_clip_distance_0 = dot(clip_plane_0, eye);\n"  \
-    "    v_clip_distance_1 = dot(clip_plane_1, eye);\n"  \
-    "    v_clip_distance_2 = dot(clip_plane_2, eye);\n"  \
-    "    v_clip_distance_3 = dot(clip_plane_3, eye);\n"  \
-    "  } else {\n"                                       \
+#define PELU_CLIP_DISTANCES                                        \
+    "  if (enable_clipping != 0) {\n"                              \
+    "    v_clip_distance_0 = dot(clip_plane_0, eye);\n"            \
+    "    v_clip_distance_1 = dot(clip_plane_1, eye);\n"            \
+    "    v_clip_distance_2 = dot(clip_plane_2, eye);\n"            \
+    "    v_clip_distance_3 = dot(clip_plane_3, eye);\n"            \
+    "  } else {\n"                                                 \
     "    v_clip_distance_0 = 1.0;\n    v_clip_distance_1 = 1.0;\n" \
     "    v_clip_distance_2 = 1.0;\n    v_clip_distance_3 = 1.0;\n" \
     "  }\n"
 
-#define PELU_CLIP_DISCARD                                                                           \
-    "  if (enable_clipping != 0 && (v_clip_distance_0 < 0.0 || v_clip_distance_1 < 0.0 ||\n"        \
-    "      v_clip_distance_2 < 0.0 || v_clip_distance_3 < 0.0)) {\n"                                \
-    "    discard;\n"                                                                                \
+#define PELU_CLIP_DISCARD                                                                    \
+    "  if (enable_clipping != 0 && (v_clip_distance_0 < 0.0 || v_clip_distance_1 < 0.0 ||\n" \
+    "      v_clip_distance_2 < 0.0 || v_clip_distance_3 < 0.0)) {\n"                         \
+    "    discard;\n"                                                                         \
     "  }\n"
 
-#define PELU_IMAGE_DEFINES                                                                        \
-    "#define SOLID_SHADER 0\n#define SOLID_SHAPING_SHADER 1\n#define TEXTURED_IMAGE_SHADER 2\n"    \
+#define PELU_IMAGE_DEFINES                                                                      \
+    "#define SOLID_SHADER 0\n#define SOLID_SHAPING_SHADER 1\n#define TEXTURED_IMAGE_SHADER 2\n" \
     "#define TEXTURED_ALPHA_SHADER 3\n#define TEXTURED_SURFACE_SHADER 4\n#define EFFECT_COPY_SHADER 7\n"
 
 // The vertex stage both shape programs share: the shaping type moves the
 // position (and the texture coordinates) along the normal; the program's
 // textured types then go through the texture transform.
-#define PELU_SHAPE_VERTEX_HEAD                \
-    "uniform mat4 projection_matrix;\n"      \
-    "uniform mat4 modelview_matrix;\n"       \
-    "uniform mat4 pretransform_matrix;\n"    \
+#define PELU_SHAPE_VERTEX_HEAD                          \
+    "uniform mat4 projection_matrix;\n"                 \
+    "uniform mat4 modelview_matrix;\n"                  \
+    "uniform mat4 pretransform_matrix;\n"               \
     "uniform vec2 shaping_weight;\n" PELU_CLIP_UNIFORMS \
-    "attribute vec4 a_position;\n"           \
-    "attribute vec2 a_tex_coord;\n"          \
-    "attribute vec3 a_normal;\n"             \
+    "attribute vec4 a_position;\n"                      \
+    "attribute vec2 a_tex_coord;\n"                     \
+    "attribute vec3 a_normal;\n"                        \
     "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
 
-#define PELU_SHAPE_VERTEX_MAIN(shaping_type, texture_step)   \
-    "void main() {\n"                                        \
-    "  vec4 p = vec4(a_position.xy, 0.0, 1.0);\n"            \
-    "  vec2 tc = a_tex_coord;\n"                             \
-    "  if (shader_type == " shaping_type ") {\n"             \
-    "    p.xy += a_normal.xy * shaping_weight;\n"            \
-    "    tc += a_normal.xy * shaping_weight;\n"              \
-    "  }\n" texture_step                                     \
-    "  vec4 eye = modelview_matrix * pretransform_matrix * p;\n" PELU_CLIP_DISTANCES \
-    "  v_tex_coord = tc;\n"                                  \
-    "  gl_Position = projection_matrix * eye;\n"             \
+#define PELU_SHAPE_VERTEX_MAIN(shaping_type, texture_step)                                                \
+    "void main() {\n"                                                                                     \
+    "  vec4 p = vec4(a_position.xy, 0.0, 1.0);\n"                                                         \
+    "  vec2 tc = a_tex_coord;\n"                                                                          \
+    "  if (shader_type == " shaping_type                                                                  \
+    ") {\n"                                                                                               \
+    "    p.xy += a_normal.xy * shaping_weight;\n"                                                         \
+    "    tc += a_normal.xy * shaping_weight;\n"                                                           \
+    "  }\n" texture_step "  vec4 eye = modelview_matrix * pretransform_matrix * p;\n" PELU_CLIP_DISTANCES \
+    "  v_tex_coord = tc;\n"                                                                               \
+    "  gl_Position = projection_matrix * eye;\n"                                                          \
     "}\n"
 
-const char kImageVertex[] = PELU_IMAGE_DEFINES PELU_PRECISION "uniform mat3 textransform_matrix;\n"
-    PELU_SHAPE_VERTEX_HEAD PELU_SHAPE_VERTEX_MAIN(
+const char kImageVertex[] = PELU_IMAGE_DEFINES PELU_PRECISION
+    "uniform mat3 textransform_matrix;\n" PELU_SHAPE_VERTEX_HEAD PELU_SHAPE_VERTEX_MAIN(
         "SOLID_SHAPING_SHADER",
         "  if (shader_type == TEXTURED_IMAGE_SHADER || shader_type == TEXTURED_ALPHA_SHADER ||\n"
         "      shader_type == TEXTURED_SURFACE_SHADER) {\n"
@@ -121,9 +121,7 @@ const char kImageVertex[] = PELU_IMAGE_DEFINES PELU_PRECISION "uniform mat3 text
 const char kImageFragment[] = PELU_IMAGE_DEFINES PELU_PRECISION
     "uniform vec4 color;\n"
     "uniform float brightness;\n"
-    "uniform sampler2D tex_sampler;\n"
-    PELU_TYPE_UNIFORMS
-    "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
+    "uniform sampler2D tex_sampler;\n" PELU_TYPE_UNIFORMS "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
     "void main() {\n" PELU_CLIP_DISCARD
     "  if (shader_type == TEXTURED_IMAGE_SHADER) {\n"
     "    vec4 t = texture2D(tex_sampler, v_tex_coord);\n"
@@ -141,8 +139,9 @@ const char kImageFragment[] = PELU_IMAGE_DEFINES PELU_PRECISION
     "  }\n"
     "}\n";
 
-const char kGradientVertex[] = "#define GRADIENT_SHADER 5\n#define GRADIENT_SHAPING_SHADER 6\n" PELU_PRECISION
-    PELU_SHAPE_VERTEX_HEAD PELU_SHAPE_VERTEX_MAIN("GRADIENT_SHAPING_SHADER", "");
+const char kGradientVertex[] =
+    "#define GRADIENT_SHADER 5\n#define GRADIENT_SHAPING_SHADER 6\n" PELU_PRECISION PELU_SHAPE_VERTEX_HEAD
+        PELU_SHAPE_VERTEX_MAIN("GRADIENT_SHAPING_SHADER", "");
 
 const char kGradientFragment[] =
     "#define NO_GRADIENT 64\n#define RADIAL_GRADIENT (NO_GRADIENT + 1)\n"
@@ -154,9 +153,7 @@ const char kGradientFragment[] =
     "uniform vec4 gradient_color1;\n"
     "uniform vec4 gradient_color2;\n"
     "uniform vec4 gradient_color3;\n"
-    "uniform vec4 gradient_color4;\n"
-    PELU_TYPE_UNIFORMS
-    "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
+    "uniform vec4 gradient_color4;\n" PELU_TYPE_UNIFORMS "varying vec2 v_tex_coord;\n" PELU_CLIP_VARYINGS
     "void main() {\n" PELU_CLIP_DISCARD
     "  vec2 pos = v_tex_coord + vec2(0.5, 0.5);\n"
     "  vec4 c = gradient_color1;\n"
@@ -236,8 +233,8 @@ const char* s_source_override[PELU_GRAPHICS_PROGRAMS][2] = {};
 // and reaches the fragments unchanged (flat), as the uniform did. Where the
 // shapes have transforms of their own, the model-view matrix is read from the
 // transform array the same way.
-#define PELU_BATCH_HEAD "#extension GL_EXT_gpu_shader4 : require\n" PELU_PRECISION \
-    "#define enable_clipping PELU_FIXED_CLIPPING\n"
+#define PELU_BATCH_HEAD \
+    "#extension GL_EXT_gpu_shader4 : require\n" PELU_PRECISION "#define enable_clipping PELU_FIXED_CLIPPING\n"
 
 const char kBatchVertex[] = PELU_BATCH_HEAD
     "uniform mat4 projection_matrix;\n"
@@ -273,11 +270,10 @@ const char kBatchVertex[] = PELU_BATCH_HEAD
     "  gl_Position = projection_matrix * eye;\n"
     "}\n";
 
-const char kBatchFragment[] = PELU_BATCH_HEAD
-    "flat varying vec4 v_colour;\n" PELU_CLIP_VARYINGS
-    "void main() {\n" PELU_CLIP_DISCARD
-    "  gl_FragColor = v_colour;\n"
-    "}\n";
+const char kBatchFragment[] =
+    PELU_BATCH_HEAD "flat varying vec4 v_colour;\n" PELU_CLIP_VARYINGS "void main() {\n" PELU_CLIP_DISCARD
+                    "  gl_FragColor = v_colour;\n"
+                    "}\n";
 
 // Locations of the batch program, in lookup order; the first three are attributes.
 enum : int32_t {
@@ -314,18 +310,36 @@ int32_t s_vertices_held = 0;
 PELUgraphics* s_pending = nullptr;
 
 const char* const kLocationNames[PELU_GRAPHICS_LOCATIONS] = {
-    "a_position",      "a_tex_coord",     "a_normal",        "projection_matrix", "modelview_matrix",
-    "pretransform_matrix", "textransform_matrix", "shader_type", "enable_clipping", "clip_plane_0",
-    "clip_plane_1",    "clip_plane_2",    "clip_plane_3",    "color",             "brightness",
-    "tex_sampler",     "gradient_type",   "gradient_point1", "gradient_point2",   "gradient_color1",
-    "gradient_color2", "gradient_color3", "gradient_color4", "shaping_weight",    "effect_pixel_size",
+    "a_position",
+    "a_tex_coord",
+    "a_normal",
+    "projection_matrix",
+    "modelview_matrix",
+    "pretransform_matrix",
+    "textransform_matrix",
+    "shader_type",
+    "enable_clipping",
+    "clip_plane_0",
+    "clip_plane_1",
+    "clip_plane_2",
+    "clip_plane_3",
+    "color",
+    "brightness",
+    "tex_sampler",
+    "gradient_type",
+    "gradient_point1",
+    "gradient_point2",
+    "gradient_color1",
+    "gradient_color2",
+    "gradient_color3",
+    "gradient_color4",
+    "shaping_weight",
+    "effect_pixel_size",
     "effect_parameter",
 };
 constexpr int32_t kAttributeCount = 3;
 
-const tQxServiceSdlGlFunctions& prv_gl() {
-    return Qx_ServiceSdl_GlFunctions;
-}
+const tQxServiceSdlGlFunctions& prv_gl() { return Qx_ServiceSdl_GlFunctions; }
 
 void prv_hand_off(int32_t vertices) {
     s_vertices_held += vertices;
@@ -424,10 +438,10 @@ GLuint create_shader_program(PELUglueContext* glue, const char* vertex_source, c
 // Builds program index and looks its locations up: 0, or 22 (reported).
 int32_t load_shader_program(PELUgraphics* graphics, int32_t index) {
     const auto& gl = prv_gl();
-    const char* vertex = s_source_override[index][0] != nullptr ? s_source_override[index][0]
-                                                                 : kBuiltInSources[index][0];
-    const char* fragment = s_source_override[index][1] != nullptr ? s_source_override[index][1]
-                                                                   : kBuiltInSources[index][1];
+    const char* vertex =
+        s_source_override[index][0] != nullptr ? s_source_override[index][0] : kBuiltInSources[index][0];
+    const char* fragment =
+        s_source_override[index][1] != nullptr ? s_source_override[index][1] : kBuiltInSources[index][1];
     GLuint program = create_shader_program(graphics->glue, vertex, fragment);
     graphics->programs[index] = program;
     if (program == 0) {
@@ -543,8 +557,7 @@ void prv_build_corner_pieces(PELUgraphics* graphics, PELUgeometry* geometry, int
     auto add_piece = [&](const uint16_t* piece, int32_t count) {
         // A piece starting on an even vertex keeps its own winding; one
         // starting on an odd vertex is turned over.
-        const int32_t parity =
-            (prv_rounded_area(vertices, piece[0], piece[1], piece[2]) > 0.0f) == reference ? 0 : 1;
+        const int32_t parity = (prv_rounded_area(vertices, piece[0], piece[1], piece[2]) > 0.0f) == reference ? 0 : 1;
         if (n > 0) {
             // Repeat the last vertex, then the piece's first one.
             const uint16_t last = out[n - 1];
@@ -583,7 +596,8 @@ void prv_build_corner_pieces(PELUgraphics* graphics, PELUgeometry* geometry, int
 // indices let any arc of up to 720 degrees be one contiguous range. Every ring
 // computes a degree's vertices the same way, so rings of different steps meet
 // without cracks.
-void prv_build_ring(PELUgraphics* graphics, PELUgeometry* geometry, int32_t step, PELUvertex* vertices, uint16_t* indices) {
+void prv_build_ring(PELUgraphics* graphics, PELUgeometry* geometry, int32_t step, PELUvertex* vertices,
+                    uint16_t* indices) {
     const int32_t steps = 360 / step;
     for (int k = 0; k < steps; ++k) {
         const double a = 2 * kPi * (k * step) / 360;
@@ -636,7 +650,8 @@ int32_t prv_build_geometry(PELUgraphics* graphics) {
         indices[2 * j] = static_cast<uint16_t>(j);
         indices[2 * j + 1] = static_cast<uint16_t>(kCircleVertices - 1 - j);
     }
-    prv_upload(graphics, &graphics->geometry[PELU_GEOMETRY_CIRCLE], vertices, kCircleVertices, indices, kCircleVertices);
+    prv_upload(graphics, &graphics->geometry[PELU_GEOMETRY_CIRCLE], vertices, kCircleVertices, indices,
+               kCircleVertices);
 
     prv_build_ring(graphics, &graphics->geometry[PELU_GEOMETRY_RING], 1, vertices, indices);
     for (int32_t r = 0; r < PELU_GRAPHICS_COARSE_RINGS; ++r) {
@@ -1396,8 +1411,7 @@ int32_t bind_shader_program(PELUgraphics* graphics, int32_t shader_type, const P
     prv_matrix_uniform(loc[PELU_LOC_MODELVIEW], known, cache->modelview, modelview, 16);
     prv_matrix_uniform(loc[PELU_LOC_PRETRANSFORM], known, cache->pretransform, pretransform, 16);
     if (loc[PELU_LOC_TEXTRANSFORM] != -1) {
-        prv_matrix_uniform(loc[PELU_LOC_TEXTRANSFORM], known, cache->texture_transform, state->texture_transform,
-                           9);
+        prv_matrix_uniform(loc[PELU_LOC_TEXTRANSFORM], known, cache->texture_transform, state->texture_transform, 9);
     }
     if (loc[PELU_LOC_SHADER_TYPE] != -1 && (!known || cache->shader_type != shader_type)) {
         gl.glUniform1i(loc[PELU_LOC_SHADER_TYPE], shader_type);
@@ -1445,8 +1459,8 @@ int32_t bind_shader_program(PELUgraphics* graphics, int32_t shader_type, const P
     return 0;
 }
 
-int32_t draw_geometry(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
-                      const float* modelview, const float* pretransform, const PELUgeometry* geometry) {
+int32_t draw_geometry(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state, const float* modelview,
+                      const float* pretransform, const PELUgeometry* geometry) {
     return draw_geometry_range(graphics, shader_type, state, modelview, pretransform, geometry, 0,
                                geometry->index_count);
 }
@@ -1464,9 +1478,7 @@ int32_t queue_geometry_range(PELUgraphics* graphics, int32_t shader_type, const 
     return draw_geometry_range(graphics, shader_type, state, modelview, pretransform, geometry, first, count);
 }
 
-void flush_graphics_batch() {
-    prv_flush_pending();
-}
+void flush_graphics_batch() { prv_flush_pending(); }
 
 int32_t draw_geometry_range(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
                             const float* modelview, const float* pretransform, const PELUgeometry* geometry,

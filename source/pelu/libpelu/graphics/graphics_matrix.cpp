@@ -96,10 +96,22 @@ void rotate_matrix(float* m, float degrees, float x, float y, float z) {
     const float c = std::cos(degrees * kPi / 180.0f);
     const float s = std::sin(degrees * kPi / 180.0f);
     const float k = 1.0f - c;
-    const float r[16] = {x * x * k + c,     x * y * k + z * s, x * z * k - y * s, 0.0f,
-                         x * y * k - z * s, y * y * k + c,     y * z * k + x * s, 0.0f,
-                         x * z * k + y * s, y * z * k - x * s, z * z * k + c,     0.0f,
-                         0.0f,              0.0f,              0.0f,              1.0f};
+    const float r[16] = {x * x * k + c,
+                         x * y * k + z * s,
+                         x * z * k - y * s,
+                         0.0f,
+                         x * y * k - z * s,
+                         y * y * k + c,
+                         y * z * k + x * s,
+                         0.0f,
+                         x * z * k + y * s,
+                         y * z * k - x * s,
+                         z * z * k + c,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         1.0f};
     prv_post_multiply(m, r);
 }
 
@@ -107,9 +119,22 @@ void frustum_matrix(float* m, float l, float r, float b, float t, float n, float
     if (f == n || t == b || r == l || n <= 0.0f || f <= 0.0f) {
         return;
     }
-    const float fr[16] = {2 * n / (r - l),   0.0f, 0.0f, 0.0f, 0.0f, 2 * n / (t - b), 0.0f, 0.0f,
-                          (r + l) / (r - l), (t + b) / (t - b), -(f + n) / (f - n), -1.0f,
-                          0.0f, 0.0f, -2 * f * n / (f - n), 0.0f};
+    const float fr[16] = {2 * n / (r - l),
+                          0.0f,
+                          0.0f,
+                          0.0f,
+                          0.0f,
+                          2 * n / (t - b),
+                          0.0f,
+                          0.0f,
+                          (r + l) / (r - l),
+                          (t + b) / (t - b),
+                          -(f + n) / (f - n),
+                          -1.0f,
+                          0.0f,
+                          0.0f,
+                          -2 * f * n / (f - n),
+                          0.0f};
     prv_post_multiply(m, fr);
 }
 
@@ -117,8 +142,22 @@ void ortho_matrix(float* m, float l, float r, float b, float t, float n, float f
     if (r == l || t == b || f == n) {
         return;
     }
-    const float o[16] = {2 / (r - l), 0.0f, 0.0f, 0.0f, 0.0f, 2 / (t - b), 0.0f, 0.0f, 0.0f, 0.0f, -2 / (f - n), 0.0f,
-                         -(r + l) / (r - l), -(t + b) / (t - b), -(f + n) / (f - n), 1.0f};
+    const float o[16] = {2 / (r - l),
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         2 / (t - b),
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         -2 / (f - n),
+                         0.0f,
+                         -(r + l) / (r - l),
+                         -(t + b) / (t - b),
+                         -(f + n) / (f - n),
+                         1.0f};
     prv_post_multiply(m, o);
 }
 
@@ -129,9 +168,7 @@ void print_matrix(const float* m) {
     }
 }
 
-float* graphics_modelview(PELUgraphics* graphics) {
-    return graphics->modelview[graphics->stack_index];
-}
+float* graphics_modelview(PELUgraphics* graphics) { return graphics->modelview[graphics->stack_index]; }
 
 void graphics_window_point(const PELUgraphics* graphics, const float* m, float x, float y, float z, float* wx,
                            float* wy) {

@@ -17,9 +17,7 @@ constexpr int32_t kArgCounts[20] = {0, 0, 2, 2, 2, 2, 1, 1, 1, 1, 6, 6, 4, 4, 4,
 
 enum : int32_t { kKindNone = 0, kKindCubic = 1, kKindQuadratic = 2 };
 
-uint16_t prv_length(const uint8_t* path) {
-    return static_cast<uint16_t>(path[0] | (path[1] << 8));
-}
+uint16_t prv_length(const uint8_t* path) { return static_cast<uint16_t>(path[0] | (path[1] << 8)); }
 
 int16_t prv_coordinate(float value) {
     if (!std::isfinite(value)) {
@@ -201,8 +199,7 @@ int64_t prv_walk(PELUpathCursor* c, tPathSink* sink, int32_t* closed, float* sta
         const float oy = relative ? c->y : 0.0f;
         int32_t kind = kKindNone;
         switch (code) {
-            case PELU_PATH_NOP:
-                continue;
+            case PELU_PATH_NOP: continue;
             case PELU_PATH_CLOSE:
                 c->x = sx;
                 c->y = sy;
@@ -262,8 +259,7 @@ int64_t prv_walk(PELUpathCursor* c, tPathSink* sink, int32_t* closed, float* sta
                 c->y = ey;
                 break;
             }
-            default:
-                break;
+            default: break;
         }
         c->previous_kind = kind;
     }
@@ -272,9 +268,7 @@ int64_t prv_walk(PELUpathCursor* c, tPathSink* sink, int32_t* closed, float* sta
     return sink->count;
 }
 
-float prv_dot(float ax, float ay, float bx, float by) {
-    return ax * bx + ay * by;
-}
+float prv_dot(float ax, float ay, float bx, float by) { return ax * bx + ay * by; }
 
 // Unit normal of a segment; a zero-length one stays zero.
 void prv_normal(float dx, float dy, float* nx, float* ny) {
@@ -293,9 +287,7 @@ void prv_unit(float dx, float dy, float* ux, float* uy) {
     *uy = len > 0.0f ? dy / len : 0.0f;
 }
 
-int32_t prv_cap_pairs(int32_t width) {
-    return static_cast<int32_t>(std::ceil(kPi * width / 8.0));
-}
+int32_t prv_cap_pairs(int32_t width) { return static_cast<int32_t>(std::ceil(kPi * width / 8.0)); }
 
 // Emits the stroke outline as a strip: pairs across the line, caps first and
 // last; a closed outline's caller repeats the first pair.
@@ -378,13 +370,9 @@ void prv_stroke(const float* p, int32_t n, int32_t closed, int32_t width, int32_
 
 }  // namespace
 
-int32_t path_command_arg_count(int32_t code) {
-    return code >= 0 && code <= PELU_PATH_ARC_REL ? kArgCounts[code] : 0;
-}
+int32_t path_command_arg_count(int32_t code) { return code >= 0 && code <= PELU_PATH_ARC_REL ? kArgCounts[code] : 0; }
 
-int32_t path_command_size(int32_t arg_count) {
-    return 2 * arg_count + 1;
-}
+int32_t path_command_size(int32_t arg_count) { return 2 * arg_count + 1; }
 
 int32_t path_init_d_buffer(uint8_t* buffer, size_t capacity) {
     if (buffer == nullptr || capacity < 2) {
@@ -469,9 +457,7 @@ bool path_cursor_begin(PELUpathCursor* cursor, const uint8_t* path) {
     return true;
 }
 
-bool path_cursor_done(const PELUpathCursor* cursor) {
-    return cursor->offset >= cursor->end;
-}
+bool path_cursor_done(const PELUpathCursor* cursor) { return cursor->offset >= cursor->end; }
 
 int32_t count_path_points(const PELUpathCursor* cursor, int32_t* closed) {
     PELUpathCursor copy = *cursor;
@@ -527,9 +513,9 @@ int32_t stroke_polyline(PELUgraphics* graphics, const float* points, int32_t cou
     if (count < 2) {
         return 0;
     }
-    const int64_t total = closed != 0 ? 2 * int64_t{count} + 2
-                                      : (cap == PELU_CAP_ROUND ? 2 * int64_t{count} + 4 * prv_cap_pairs(width)
-                                                               : 2 * int64_t{count});
+    const int64_t total =
+        closed != 0 ? 2 * int64_t{count} + 2
+                    : (cap == PELU_CAP_ROUND ? 2 * int64_t{count} + 4 * prv_cap_pairs(width) : 2 * int64_t{count});
     auto* vertices = static_cast<PELUvertex*>(
         glueCallocMemory(graphics->glue, kAllocKindCanvas, static_cast<size_t>(total), sizeof(PELUvertex)));
     if (vertices == nullptr) {
@@ -594,25 +580,25 @@ int32_t draw_graphics_path(PELUgraphics* graphics, const uint8_t* path, int32_t 
     if (graphics->selection_mode != 0 || !path_cursor_begin(&cursor, path)) {
         return 0;
     }
-    const int32_t status = prv_each_subpath(graphics->glue, &cursor, [&](float* points, int32_t written,
-                                                                          int32_t closed) {
-        // Points on top of the previous one would give joins no direction.
-        int32_t kept = 1;
-        for (int32_t i = 1; i <= written; ++i) {
-            const float dx = std::fabs(points[2 * i] - points[2 * kept - 2]);
-            const float dy = std::fabs(points[2 * i + 1] - points[2 * kept - 1]);
-            if (dx >= kSamePoint || dy >= kSamePoint) {
-                points[2 * kept] = points[2 * i];
-                points[2 * kept + 1] = points[2 * i + 1];
-                ++kept;
+    const int32_t status =
+        prv_each_subpath(graphics->glue, &cursor, [&](float* points, int32_t written, int32_t closed) {
+            // Points on top of the previous one would give joins no direction.
+            int32_t kept = 1;
+            for (int32_t i = 1; i <= written; ++i) {
+                const float dx = std::fabs(points[2 * i] - points[2 * kept - 2]);
+                const float dy = std::fabs(points[2 * i + 1] - points[2 * kept - 1]);
+                if (dx >= kSamePoint || dy >= kSamePoint) {
+                    points[2 * kept] = points[2 * i];
+                    points[2 * kept + 1] = points[2 * i + 1];
+                    ++kept;
+                }
             }
-        }
-        const int32_t result = stroke_polyline(graphics, points, kept, closed, width, cap, colour, brightness);
-        if (result != 0) {
-            glueReportError(result, "draw_graphics_path", __LINE__);
-        }
-        return result;
-    });
+            const int32_t result = stroke_polyline(graphics, points, kept, closed, width, cap, colour, brightness);
+            if (result != 0) {
+                glueReportError(result, "draw_graphics_path", __LINE__);
+            }
+            return result;
+        });
     if (status != 0) {
         return status;
     }
@@ -625,8 +611,8 @@ int32_t draw_graphics_path(PELUgraphics* graphics, const uint8_t* path, int32_t 
     return 0;
 }
 
-int32_t get_graphics_path_bounds(PELUglueContext* glue, const uint8_t* path, int32_t width, int32_t* left,
-                                 int32_t* top, int32_t* right, int32_t* bottom) {
+int32_t get_graphics_path_bounds(PELUglueContext* glue, const uint8_t* path, int32_t width, int32_t* left, int32_t* top,
+                                 int32_t* right, int32_t* bottom) {
     *left = *top = *right = *bottom = 0;
     PELUpathCursor cursor;
     if (!path_cursor_begin(&cursor, path)) {

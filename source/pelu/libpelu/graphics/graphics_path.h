@@ -53,8 +53,8 @@ struct PELUpathCursor {
     const uint8_t* path;
     int32_t offset;  // next command byte, from the buffer's start
     int32_t end;
-    float x, y;  // current point
-    int32_t previous_kind;  // 1 after a cubic, 2 after a quadratic, else 0
+    float x, y;                  // current point
+    int32_t previous_kind;       // 1 after a cubic, 2 after a quadratic, else 0
     float control_x, control_y;  // last control point of that curve
 };
 
@@ -72,8 +72,8 @@ int32_t flatten_path(PELUpathCursor* cursor, float* points, int32_t count);
 // the final current point.
 int32_t draw_graphics_path(PELUgraphics* graphics, const uint8_t* path, int32_t width, int32_t cap, uint32_t colour,
                            int32_t brightness, int32_t* out_x, int32_t* out_y);
-int32_t get_graphics_path_bounds(PELUglueContext* glue, const uint8_t* path, int32_t width, int32_t* left,
-                                 int32_t* top, int32_t* right, int32_t* bottom);
+int32_t get_graphics_path_bounds(PELUglueContext* glue, const uint8_t* path, int32_t width, int32_t* left, int32_t* top,
+                                 int32_t* right, int32_t* bottom);
 
 typedef void (*PELUstrokeVertexCallback)(float x, float y, void* user);
 // Vertices the stroker emits for count points.

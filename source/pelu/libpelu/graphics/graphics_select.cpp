@@ -81,15 +81,9 @@ int32_t enable_graphics_filter(PELUgraphics* graphics, int32_t filter) {
     flush_graphics_batch();
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     switch (filter) {
-        case PELU_FILTER_DITHER:
-            gl.glEnable(GL_DITHER);
-            break;
-        case PELU_FILTER_COLOUR_ONLY:
-            gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-            break;
-        case PELU_FILTER_ALPHA_ONLY:
-            gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-            break;
+        case PELU_FILTER_DITHER: gl.glEnable(GL_DITHER); break;
+        case PELU_FILTER_COLOUR_ONLY: gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); break;
+        case PELU_FILTER_ALPHA_ONLY: gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE); break;
         case PELU_FILTER_LAYER: {
             if (push_graphics_matrix(graphics) == 0) {
                 float identity[16];
@@ -99,8 +93,7 @@ int32_t enable_graphics_filter(PELUgraphics* graphics, int32_t filter) {
             gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return 0;
 }
@@ -113,19 +106,14 @@ int32_t disable_graphics_filter(PELUgraphics* graphics, int32_t filter) {
     flush_graphics_batch();
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     switch (filter) {
-        case PELU_FILTER_DITHER:
-            gl.glDisable(GL_DITHER);
-            break;
+        case PELU_FILTER_DITHER: gl.glDisable(GL_DITHER); break;
         case PELU_FILTER_COLOUR_ONLY:
-        case PELU_FILTER_ALPHA_ONLY:
-            gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            break;
+        case PELU_FILTER_ALPHA_ONLY: gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); break;
         case PELU_FILTER_LAYER:
             pop_graphics_matrix(graphics);
             gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             break;
-        default:
-            break;
+        default: break;
     }
     return 0;
 }

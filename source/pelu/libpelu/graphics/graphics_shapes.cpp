@@ -16,14 +16,12 @@ constexpr int32_t kArcOutlineSteps = 7;
 constexpr float kArcOutlineGrowth = 8.0f;
 constexpr int32_t kRoundLineVertices = 74;
 
-float prv_brightness_z(int32_t brightness) {
-    return brightness / 65536.0f;
-}
+float prv_brightness_z(int32_t brightness) { return brightness / 65536.0f; }
 
 int32_t prv_select_circle(PELUgraphics* graphics, float cx, float cy, float r, int32_t value) {
     const float c = r * kCos45;
-    const float octagon[16] = {cx + r, cy,     cx + c, cy - c, cx,     cy - r, cx - c, cy - c,
-                               cx - r, cy,     cx - c, cy + c, cx,     cy + r, cx + c, cy + c};
+    const float octagon[16] = {cx + r, cy, cx + c, cy - c, cx, cy - r, cx - c, cy - c,
+                               cx - r, cy, cx - c, cy + c, cx, cy + r, cx + c, cy + c};
     return graphics_select_polygon(graphics, 8, octagon, 0.0f, value);
 }
 
@@ -142,7 +140,7 @@ void prv_draw_ring(PELUgraphics* graphics, PELUdrawState* state, int32_t shader,
         }
     }
     queue_geometry_range(graphics, shader, state, modelview, placement, coarse, 2 * (a / step),
-                        2 * ((b - a) / step) + 2);
+                         2 * ((b - a) / step) + 2);
     if (e > b) {
         queue_geometry_range(graphics, shader, state, modelview, placement, fine, 2 * (b % 360), 2 * (e - b) + 2);
     }
@@ -263,9 +261,9 @@ int32_t draw_graphics_arc(PELUgraphics* graphics, int32_t x, int32_t y, int32_t 
 }
 
 int32_t draw_graphics_gradient_arc(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int32_t h,
-                                   int32_t thickness, int32_t start, int32_t sweep, uint32_t colour,
-                                   int32_t brightness, int32_t type, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                   uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4) {
+                                   int32_t thickness, int32_t start, int32_t sweep, uint32_t colour, int32_t brightness,
+                                   int32_t type, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour1,
+                                   uint32_t colour2, uint32_t colour3, uint32_t colour4) {
     if (w == 0 || h == 0 || sweep == 0) {
         return 0;
     }
@@ -290,10 +288,9 @@ int32_t draw_graphics_gradient_arc(PELUgraphics* graphics, int32_t x, int32_t y,
     return 0;
 }
 
-int32_t draw_graphics_gradient_rect(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int32_t h,
-                                    uint32_t colour, int32_t brightness, int32_t type, int32_t x1, int32_t y1,
-                                    int32_t x2, int32_t y2, uint32_t colour1, uint32_t colour2, uint32_t colour3,
-                                    uint32_t colour4) {
+int32_t draw_graphics_gradient_rect(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour,
+                                    int32_t brightness, int32_t type, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                    uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4) {
     if (graphics->selection_mode != 0) {
         return draw_graphics_rect(graphics, x, y, 0, 0, w, h, colour, 0);
     }

@@ -19,13 +19,12 @@ int32_t draw_graphics_circle(PELUgraphics* graphics, int32_t cx, int32_t cy, int
 int32_t draw_graphics_arc(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int32_t h, int32_t thickness,
                           int32_t start, int32_t sweep, uint32_t colour, int32_t brightness);
 int32_t draw_graphics_gradient_arc(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int32_t h,
-                                   int32_t thickness, int32_t start, int32_t sweep, uint32_t colour,
-                                   int32_t brightness, int32_t type, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                   uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4);
-int32_t draw_graphics_gradient_rect(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int32_t h,
-                                    uint32_t colour, int32_t brightness, int32_t type, int32_t x1, int32_t y1,
-                                    int32_t x2, int32_t y2, uint32_t colour1, uint32_t colour2, uint32_t colour3,
-                                    uint32_t colour4);
+                                   int32_t thickness, int32_t start, int32_t sweep, uint32_t colour, int32_t brightness,
+                                   int32_t type, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour1,
+                                   uint32_t colour2, uint32_t colour3, uint32_t colour4);
+int32_t draw_graphics_gradient_rect(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour,
+                                    int32_t brightness, int32_t type, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                    uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4);
 int32_t draw_graphics_line(PELUgraphics* graphics, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
                            int32_t cap, uint32_t colour, int32_t brightness);
 // The line body's corners c0..c3 as (x, y) pairs; grow widens the half-width by 1.

@@ -33,8 +33,8 @@ bool prv_setup(PELUgraphics* graphics, const char* family, int32_t size, uint32_
     return true;
 }
 
-void prv_glyph(PELUgraphics* graphics, const tTextSetup& t, int32_t x, int32_t y, uint32_t colour,
-               int32_t brightness, uint32_t c) {
+void prv_glyph(PELUgraphics* graphics, const tTextSetup& t, int32_t x, int32_t y, uint32_t colour, int32_t brightness,
+               uint32_t c) {
     if (s_observer != nullptr) s_observer(c, x, y);
     (void)graphics;
     draw_glyph(t.fonts, x, y, colour, brightness, t.font, t.scale, c);
@@ -70,9 +70,7 @@ int32_t prv_finish(PELUgraphics* graphics, const tTextSetup& t, int32_t x, int32
 
 }  // namespace
 
-void set_graphics_glyph_observer(PELUglyphObserver observer) {
-    s_observer = observer;
-}
+void set_graphics_glyph_observer(PELUglyphObserver observer) { s_observer = observer; }
 
 int32_t reset_glyph_batch(PELUgraphics* graphics) {
     if (graphics == nullptr) return PELU_ERR_INVALID;
@@ -108,8 +106,12 @@ int32_t add_glyph_batch_quad(PELUgraphics* graphics, uint32_t colour, int32_t br
     // Repeated indices join the quads into one strip.
     const auto base = static_cast<uint16_t>(q * 4);
     uint16_t* idx = graphics->glyph_indices + q * 6;
-    const uint16_t order[6] = {base, base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 3),
-                               static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 2)};
+    const uint16_t order[6] = {base,
+                               base,
+                               static_cast<uint16_t>(base + 1),
+                               static_cast<uint16_t>(base + 3),
+                               static_cast<uint16_t>(base + 2),
+                               static_cast<uint16_t>(base + 2)};
     memcpy(idx, order, sizeof(order));
     graphics->glyph_count = q + 1;
     return 0;
@@ -234,8 +236,10 @@ int32_t draw_graphics_text_arc(PELUgraphics* graphics, int32_t cx, int32_t cy, i
     tTextSetup t;
     if (!prv_setup(graphics, family, size, flags, &t)) return 0;
     int32_t r = radius;
-    if (r == 0) r = 1;
-    else if (r < -1) r += 1;
+    if (r == 0)
+        r = 1;
+    else if (r < -1)
+        r += 1;
     const float k = 180.0f / (kPi * static_cast<float>(r));
     const bool rtl = (flags & PELU_TEXT_FLAG_RTL) != 0;
     const int32_t step = rtl ? -spacing : spacing;
@@ -252,8 +256,8 @@ int32_t draw_graphics_text_arc(PELUgraphics* graphics, int32_t cx, int32_t cy, i
         if (rtl) a = -a;
         push_graphics_matrix(graphics);
         translate_graphics(graphics, cx, cy + r, 0);
-        const float degrees = (static_cast<float>(a) / 2.0f + static_cast<float>(total)) * k +
-                              static_cast<float>(start_angle);
+        const float degrees =
+            (static_cast<float>(a) / 2.0f + static_cast<float>(total)) * k + static_cast<float>(start_angle);
         rotate_graphics(graphics, static_cast<int32_t>(degrees * 65536.0f), 0, 0, 0x10000);
         const int32_t drawn = draw_graphics_text(graphics, -a / 2, -r, colour, brightness, family, size, glyph_flags,
                                                  step, i - from, bytes + from);
@@ -264,8 +268,9 @@ int32_t draw_graphics_text_arc(PELUgraphics* graphics, int32_t cx, int32_t cy, i
     if (flags & PELU_TEXT_FLAG_UNDERLINE) {
         const int32_t big_r = r < 0 ? 1 - r : r;
         const int32_t sweep = static_cast<int32_t>(static_cast<float>(total) * 360.0f / (2.0f * kPi * r));
-        draw_graphics_arc(graphics, cx - big_r, cy + r - big_r, 2 * big_r, 2 * big_r, static_cast<int32_t>(flags & 1) + 1,
-                          r < 0 ? start_angle + 180 : start_angle, sweep, colour, brightness);
+        draw_graphics_arc(graphics, cx - big_r, cy + r - big_r, 2 * big_r, 2 * big_r,
+                          static_cast<int32_t>(flags & 1) + 1, r < 0 ? start_angle + 180 : start_angle, sweep, colour,
+                          brightness);
     }
     return total;
 }

@@ -57,28 +57,19 @@ const tUpload* prv_upload_of(uint32_t layout) {
 // One byte of alpha for pixel i of a row.
 uint8_t prv_alpha_of(uint32_t layout, const uint8_t* row, int32_t i) {
     switch (layout) {
-        case 0x00010001u:
-            return ((row[i / 8] >> (i % 8)) & 1) != 0 ? 255 : 0;
-        case 0x00020002u:
-            return static_cast<uint8_t>(((row[i / 4] >> (2 * (i % 4))) & 3) * 85);
-        case 0x00040004u:
-            return static_cast<uint8_t>((i % 2 == 0 ? row[i / 2] & 15 : row[i / 2] >> 4) * 17);
+        case 0x00010001u: return ((row[i / 8] >> (i % 8)) & 1) != 0 ? 255 : 0;
+        case 0x00020002u: return static_cast<uint8_t>(((row[i / 4] >> (2 * (i % 4))) & 3) * 85);
+        case 0x00040004u: return static_cast<uint8_t>((i % 2 == 0 ? row[i / 2] & 15 : row[i / 2] >> 4) * 17);
         case 0x00082000u:
         case 0x00082222u:
-        case 0x01082222u:
-            return static_cast<uint8_t>((row[i] >> 6) * 85);
-        case 0x00104000u:
-            return static_cast<uint8_t>((row[2 * i + 1] >> 4) * 17);
-        case 0x00208000u:
-            return row[4 * i + 3];
-        default:
-            return row[i];
+        case 0x01082222u: return static_cast<uint8_t>((row[i] >> 6) * 85);
+        case 0x00104000u: return static_cast<uint8_t>((row[2 * i + 1] >> 4) * 17);
+        case 0x00208000u: return row[4 * i + 3];
+        default: return row[i];
     }
 }
 
-uint8_t prv_widen6(uint32_t c) {
-    return static_cast<uint8_t>((c << 2) | (c >> 4));
-}
+uint8_t prv_widen6(uint32_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
 
 // Formats OpenGL cannot take become alpha bytes or RGBA bytes. Returns the
 // converted buffer (or null with nothing to convert) and updates format and pad.
@@ -230,8 +221,8 @@ void prv_clear_margins(const tUpload* upload, int32_t w, int32_t h, int32_t allo
 
 // Uploads the image into the bound texture of the slot; on any failure the slot
 // keeps its content id, so the next draw tries again.
-void load_texture_image(PELUgraphics* graphics, PELUtextureSlot* slot, int32_t content_id, uint32_t format,
-                        int32_t pad, int32_t width, int32_t height, int32_t data_size, const uint8_t* pixels) {
+void load_texture_image(PELUgraphics* graphics, PELUtextureSlot* slot, int32_t content_id, uint32_t format, int32_t pad,
+                        int32_t width, int32_t height, int32_t data_size, const uint8_t* pixels) {
     uint8_t* converted = nullptr;
     uint8_t* widened = nullptr;
     const uint8_t* source = pixels;
@@ -310,9 +301,9 @@ bool is_alpha_texture_format(PELUpixelFormat format) {
     return false;
 }
 
-int32_t draw_texture_quad(PELUgraphics* graphics, uint32_t colour, int32_t brightness, PELUpixelFormat format,
-                          float x, float y, float w, float h, float source_x, float source_y, float source_w,
-                          float source_h, float texture_width, float texture_height) {
+int32_t draw_texture_quad(PELUgraphics* graphics, uint32_t colour, int32_t brightness, PELUpixelFormat format, float x,
+                          float y, float w, float h, float source_x, float source_y, float source_w, float source_h,
+                          float texture_width, float texture_height) {
     PELUdrawState state;
     init_graphics_draw_state(&state, colour, brightness);
     state.texture_transform[0] = source_w / texture_width;
@@ -327,9 +318,9 @@ int32_t draw_texture_quad(PELUgraphics* graphics, uint32_t colour, int32_t brigh
 }
 
 int32_t draw_graphics_texture(PELUgraphics* graphics, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour,
-                              int32_t brightness, int32_t slot, int32_t content_id, PELUpixelFormat format,
-                              int32_t pad, int32_t top, int32_t bottom, int32_t left, int32_t right,
-                              int32_t image_width, int32_t image_height, int32_t data_size, const void* pixels) {
+                              int32_t brightness, int32_t slot, int32_t content_id, PELUpixelFormat format, int32_t pad,
+                              int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t image_width,
+                              int32_t image_height, int32_t data_size, const void* pixels) {
     if (graphics->selection_mode != 0) {
         graphics_select_rect(graphics, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                              static_cast<float>(h), brightness / 65536.0f, -1);
@@ -364,8 +355,8 @@ int32_t draw_graphics_texture(PELUgraphics* graphics, int32_t x, int32_t y, int3
     const float th = static_cast<float>(entry->allocated_height);
     if (top == 0 && bottom == 0 && left == 0 && right == 0) {
         draw_texture_quad(graphics, colour, brightness, format, static_cast<float>(x), static_cast<float>(y),
-                          static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f,
-                          static_cast<float>(image_width), static_cast<float>(image_height), tw, th);
+                          static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f, static_cast<float>(image_width),
+                          static_cast<float>(image_height), tw, th);
         return 0;
     }
     if (h < top + bottom || w < left + right) {

@@ -48,7 +48,7 @@ enum : int32_t {
 
 // Geometry buffers.
 enum : int32_t {
-    PELU_GEOMETRY_QUAD = 0,          // unit quad, texture coordinates -0.5..0.5
+    PELU_GEOMETRY_QUAD = 0,           // unit quad, texture coordinates -0.5..0.5
     PELU_GEOMETRY_TEXTURED_QUAD = 1,  // unit quad, texture coordinates 0..1
     PELU_GEOMETRY_ROUNDED_RECT = 2,
     PELU_GEOMETRY_CIRCLE = 3,
@@ -289,8 +289,8 @@ int32_t set_graphics_viewport(PELUgraphics* graphics, int32_t width, int32_t hei
                               int32_t dy);
 int32_t get_graphics_error(PELUgraphics* graphics);
 int32_t finish_graphics_frame(PELUgraphics* graphics);
-int32_t draw_geometry(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
-                      const float* modelview, const float* pretransform, const PELUgeometry* geometry);
+int32_t draw_geometry(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state, const float* modelview,
+                      const float* pretransform, const PELUgeometry* geometry);
 // Draws nothing (and returns 0) when the range leaves the geometry's indices.
 int32_t draw_geometry_range(PELUgraphics* graphics, int32_t shader_type, const PELUdrawState* state,
                             const float* modelview, const float* pretransform, const PELUgeometry* geometry,

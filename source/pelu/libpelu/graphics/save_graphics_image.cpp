@@ -86,8 +86,8 @@ int32_t save_graphics_image(PELUgraphics* graphics, FILE* file) {
 
     // The library's own version string: a structure asked for under another
     // version is refused by libpng.
-    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, glue,
-                                                prv_png_alloc, prv_png_free);
+    png_structp png =
+        png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, glue, prv_png_alloc, prv_png_free);
     if (png == nullptr) {
         glueReportError(PELU_ERR_INVALID, "save_graphics_image", __LINE__);
         return PELU_ERR_INVALID;

@@ -206,12 +206,30 @@ int pelu_vsnprintf(char* buf, size_t size, const char* format, va_list args) {
         tPrvSpec spec{false, false, false, false, false, false, 0, -1};
         for (bool more = true; more;) {
             switch (*f) {
-                case '-': spec.left = true; f++; break;
-                case '+': spec.plus = true; f++; break;
-                case ' ': spec.space = true; f++; break;
-                case '#': spec.alt = true; f++; break;
-                case '0': spec.zero = true; f++; break;
-                case '\'': spec.group = true; f++; break;
+                case '-':
+                    spec.left = true;
+                    f++;
+                    break;
+                case '+':
+                    spec.plus = true;
+                    f++;
+                    break;
+                case ' ':
+                    spec.space = true;
+                    f++;
+                    break;
+                case '#':
+                    spec.alt = true;
+                    f++;
+                    break;
+                case '0':
+                    spec.zero = true;
+                    f++;
+                    break;
+                case '\'':
+                    spec.group = true;
+                    f++;
+                    break;
                 default: more = false; break;
             }
         }

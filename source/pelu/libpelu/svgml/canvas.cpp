@@ -23,9 +23,7 @@ int32_t prv_error(int32_t code, const char* name, int32_t line) {
 bool prv_unset_or_inherit32(int32_t v) { return v == k_unset32 || v == k_inherit32; }
 bool prv_unset_or_inherit8(uint8_t v) { return (v & 0xBF) == 0x80; }
 
-int32_t prv_mul(int32_t a, int32_t b) {
-    return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 16);
-}
+int32_t prv_mul(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 16); }
 
 // A factor multiplied down the tree: unset keeps it, inherit squares it.
 int32_t prv_combine(int32_t inherited, int32_t own) {
@@ -78,8 +76,10 @@ void prv_renderer_filters(PELUgraphics* g, uint16_t bits, bool on) {
     if (g == nullptr) return;
     for (int32_t bit = 1; bit <= 0x20; bit <<= 1) {
         if ((bits & bit) == 0) continue;
-        if (on) enable_graphics_filter(g, bit);
-        else disable_graphics_filter(g, bit);
+        if (on)
+            enable_graphics_filter(g, bit);
+        else
+            disable_graphics_filter(g, bit);
     }
 }
 
@@ -106,8 +106,7 @@ int32_t canvas_factor_from_short(uint16_t value) {
     return static_cast<int32_t>(static_cast<int16_t>(value)) * 256;
 }
 
-PELUcanvas* create_canvas(PELUglueContext* glue, int32_t width, int32_t height, int32_t depth, int32_t dx,
-                          int32_t dy) {
+PELUcanvas* create_canvas(PELUglueContext* glue, int32_t width, int32_t height, int32_t depth, int32_t dx, int32_t dy) {
     auto* canvas = static_cast<PELUcanvas*>(glueCallocMemory(glue, PELU_MEM_CANVAS, 1, sizeof(PELUcanvas)));
     if (canvas == nullptr) {
         prv_error(PELU_ERR_NO_MEMORY, "create_canvas", __LINE__);
@@ -275,8 +274,7 @@ int32_t pop_canvas_context(PELUcanvas* canvas) {
     return rc;
 }
 
-int32_t set_canvas_box(PELUcanvas* canvas, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                       int32_t overflow) {
+int32_t set_canvas_box(PELUcanvas* canvas, uint32_t x, uint32_t y, uint32_t width, uint32_t height, int32_t overflow) {
     if (canvas == nullptr) return prv_error(PELU_ERR_INVALID, "set_canvas_box", __LINE__);
     PELUgraphics* g = get_canvas_graphics(canvas);
     PELUcanvasContext* c = &canvas->contexts[canvas->index];
@@ -413,8 +411,8 @@ int32_t scale_canvas(PELUcanvas* canvas, int32_t sx, int32_t sy, int32_t sz) {
     return 0;
 }
 
-int32_t set_canvas_color(PELUcanvas* canvas, uint8_t display, uint8_t visibility, int32_t brightness,
-                         int32_t opacity, uint32_t fill, int32_t fill_opacity) {
+int32_t set_canvas_color(PELUcanvas* canvas, uint8_t display, uint8_t visibility, int32_t brightness, int32_t opacity,
+                         uint32_t fill, int32_t fill_opacity) {
     if (canvas == nullptr) return prv_error(PELU_ERR_INVALID, "set_canvas_color", __LINE__);
     PELUcanvasContext* c = &canvas->contexts[canvas->index];
     if (!prv_unset_or_inherit8(display)) c->display = display;
@@ -438,17 +436,28 @@ int32_t set_canvas_font(PELUcanvas* canvas, const char* family, int16_t size, in
     if (!skip16(step_size)) c->font_step_size = step_size;
     if (!skip16(line_increment)) c->line_increment = line_increment;
     int32_t f = c->font_flags;
-    if (weight == 'N') f = (f & ~3) | 2;
-    else if (weight == 'M') f = (f & ~3) | 1;
-    else if (weight == 'L') f &= ~3;
-    if (decoration == 'O') f |= 1 << 3;
-    else if (decoration == PELU_CANVAS_NONE8) f &= ~(1 << 3);
-    if (transform == 'U') f |= 1 << 6;
-    else if (transform == 'V') f |= 1 << 5;
-    else if (transform == 'W') f |= 1 << 7;
-    else if (transform == PELU_CANVAS_NONE8) f &= ~0xE0;
-    if (writing_mode == 'Q') f |= 1 << 4;
-    else if (writing_mode == 'P' || writing_mode == 'R') f &= ~(1 << 4);
+    if (weight == 'N')
+        f = (f & ~3) | 2;
+    else if (weight == 'M')
+        f = (f & ~3) | 1;
+    else if (weight == 'L')
+        f &= ~3;
+    if (decoration == 'O')
+        f |= 1 << 3;
+    else if (decoration == PELU_CANVAS_NONE8)
+        f &= ~(1 << 3);
+    if (transform == 'U')
+        f |= 1 << 6;
+    else if (transform == 'V')
+        f |= 1 << 5;
+    else if (transform == 'W')
+        f |= 1 << 7;
+    else if (transform == PELU_CANVAS_NONE8)
+        f &= ~0xE0;
+    if (writing_mode == 'Q')
+        f |= 1 << 4;
+    else if (writing_mode == 'P' || writing_mode == 'R')
+        f &= ~(1 << 4);
     c->font_flags = static_cast<int16_t>(f);
     return 0;
 }
@@ -470,9 +479,7 @@ int32_t set_canvas_rendering_layer(PELUcanvas* canvas, int16_t layer) {
     return 0;
 }
 
-int32_t get_canvas_layer(PELUcanvas* canvas) {
-    return canvas != nullptr ? canvas->contexts[canvas->index].layer : 0;
-}
+int32_t get_canvas_layer(PELUcanvas* canvas) { return canvas != nullptr ? canvas->contexts[canvas->index].layer : 0; }
 
 bool is_canvas_layer_drawn(PELUcanvas* canvas, int16_t layer) {
     if (canvas->flags & (PELU_CANVAS_LAYER_FILTER | PELU_CANVAS_ALPHA_FILTER)) return true;

@@ -29,9 +29,9 @@ constexpr uint8_t PELU_CANVAS_ALPHA_FILTER = 1u << 2;  // drawing an alpha mask
 
 // Clip flags of a context.
 constexpr uint8_t PELU_CLIP_TRANSLATED = 1u << 0;
-constexpr uint8_t PELU_CLIP_RENDERER = 1u << 1;   // this context set the renderer clip
-constexpr uint8_t PELU_CLIP_VALID = 1u << 2;      // the clip rectangle holds
-constexpr uint8_t PELU_CLIP_WHOLE = 1u << 3;      // the clip covers the whole canvas
+constexpr uint8_t PELU_CLIP_RENDERER = 1u << 1;  // this context set the renderer clip
+constexpr uint8_t PELU_CLIP_VALID = 1u << 2;     // the clip rectangle holds
+constexpr uint8_t PELU_CLIP_WHOLE = 1u << 3;     // the clip covers the whole canvas
 
 // An image effect run over a context's surface; type 8 blurs.
 struct PELUcanvasEffect {
@@ -47,9 +47,9 @@ static_assert(sizeof(PELUcanvasEffect) == 24, "effect record layout");
 struct PELUcanvasContext {
     int32_t width, height, depth;
     int32_t pen_x, pen_y, pen_z;
-    int32_t scale_x, scale_y, scale_z;  // 16.16
+    int32_t scale_x, scale_y, scale_z;               // 16.16
     int32_t rotation_angle, axis_x, axis_y, axis_z;  // 16.16
-    int16_t angle;  // running start angle of arcs, degrees
+    int16_t angle;                                   // running start angle of arcs, degrees
     uint8_t clip_flags;
     uint8_t front_face;  // 1 or 2
     uint8_t display;
@@ -57,7 +57,7 @@ struct PELUcanvasContext {
     int16_t font_flags;
     int16_t layer;
     uint16_t filters;
-    int64_t surface;  // -1: the screen
+    int64_t surface;       // -1: the screen
     int32_t brightness;    // 16.16
     int32_t opacity;       // 16.16
     int32_t fill_opacity;  // 16.16
@@ -100,8 +100,7 @@ static_assert(sizeof(PELUcanvas) == 4008, "canvas record layout");
 constexpr int32_t PELU_MEM_CANVAS = 6;
 
 // Lifecycle.
-PELUcanvas* create_canvas(PELUglueContext* glue, int32_t width, int32_t height, int32_t depth, int32_t dx,
-                          int32_t dy);
+PELUcanvas* create_canvas(PELUglueContext* glue, int32_t width, int32_t height, int32_t depth, int32_t dx, int32_t dy);
 int32_t delete_canvas(PELUcanvas* canvas);
 int32_t reset_canvas(PELUcanvas* canvas);
 int32_t resize_canvas(PELUcanvas* canvas, int32_t width, int32_t height, int32_t depth, int32_t dx, int32_t dy);
@@ -115,14 +114,13 @@ int32_t finish_canvas_frame(PELUcanvas* canvas);
 PELUcanvasContext* get_canvas_context(PELUcanvas* canvas);
 int32_t push_canvas_context(PELUcanvas* canvas);
 int32_t pop_canvas_context(PELUcanvas* canvas);
-int32_t set_canvas_box(PELUcanvas* canvas, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                       int32_t overflow);
+int32_t set_canvas_box(PELUcanvas* canvas, uint32_t x, uint32_t y, uint32_t width, uint32_t height, int32_t overflow);
 int32_t translate_canvas(PELUcanvas* canvas, uint32_t x, uint32_t y, uint32_t z);
 int32_t rotate_canvas(PELUcanvas* canvas, int32_t angle, int32_t x, int32_t y, int32_t z);
 int32_t scale_canvas(PELUcanvas* canvas, int32_t sx, int32_t sy, int32_t sz);
 // Factors in 16.16 with the unset and inherit markers; display and visibility 8-bit.
-int32_t set_canvas_color(PELUcanvas* canvas, uint8_t display, uint8_t visibility, int32_t brightness,
-                         int32_t opacity, uint32_t fill, int32_t fill_opacity);
+int32_t set_canvas_color(PELUcanvas* canvas, uint8_t display, uint8_t visibility, int32_t brightness, int32_t opacity,
+                         uint32_t fill, int32_t fill_opacity);
 int32_t set_canvas_font(PELUcanvas* canvas, const char* family, int16_t size, int16_t min_size, int16_t step_size,
                         int16_t line_increment, uint8_t weight, uint8_t decoration, uint8_t transform,
                         uint8_t writing_mode);

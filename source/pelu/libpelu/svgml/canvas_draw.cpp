@@ -200,8 +200,8 @@ struct tArcBox {
 };
 
 // Geometry shared by the plain and the gradient arc; false when nothing is drawn.
-bool prv_arc_geometry(PELUcanvas* canvas, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                      uint32_t arc_width, uint32_t start_angle, int16_t sweep, tArcBox* out) {
+bool prv_arc_geometry(PELUcanvas* canvas, uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t arc_width,
+                      uint32_t start_angle, int16_t sweep, tArcBox* out) {
     PELUcanvasContext* c = get_canvas_context(canvas);
     const bool boxed = prv_place_box(c, x, y, width, height, &out->x, &out->y, &out->w, &out->h);
     out->thickness = resolve_canvas_length(arc_width, c->width);
@@ -256,8 +256,8 @@ int32_t draw_canvas_line(PELUcanvas* canvas, const PELUcanvasStyle* style, uint3
     return 0;
 }
 
-int32_t draw_canvas_path(PELUcanvas* canvas, const PELUcanvasStyle* style, const uint8_t* path,
-                         uint32_t stroke_width, uint8_t cap) {
+int32_t draw_canvas_path(PELUcanvas* canvas, const PELUcanvasStyle* style, const uint8_t* path, uint32_t stroke_width,
+                         uint8_t cap) {
     if (canvas == nullptr || style == nullptr || path == nullptr || !prv_displayed(canvas, style)) return 0;
     PELUcanvasContext* c = get_canvas_context(canvas);
     const int32_t width = prv_stroke_width(stroke_width, c->width);
@@ -310,9 +310,9 @@ int32_t draw_canvas_gradient_arc(PELUcanvas* canvas, const PELUcanvasStyle* styl
     prv_gradient(gradient, colour, a.w, a.h, &gc);
     PELUgraphics* g = get_canvas_graphics(canvas);
     if (g != nullptr) {
-        draw_graphics_gradient_arc(g, a.x, a.y, a.w, a.h, a.thickness, a.start, a.sweep, colour, brightness,
-                                   gc.type, gc.x1, gc.y1, gc.x2, gc.y2, gc.colours[0], gc.colours[1],
-                                   gc.colours[2], gc.colours[3]);
+        draw_graphics_gradient_arc(g, a.x, a.y, a.w, a.h, a.thickness, a.start, a.sweep, colour, brightness, gc.type,
+                                   gc.x1, gc.y1, gc.x2, gc.y2, gc.colours[0], gc.colours[1], gc.colours[2],
+                                   gc.colours[3]);
     }
     return 0;
 }
@@ -333,9 +333,9 @@ int32_t draw_canvas_image(PELUcanvas* canvas, int32_t open_type, const char* pat
     return draw_graphics_image(g, 0, 0, c->width, c->height, tint, brightness, open_type, path, rom_reference);
 }
 
-int32_t draw_canvas_texture(PELUcanvas* canvas, const PELUcanvasStyle* style, uint32_t x, uint32_t y,
-                            uint32_t width, uint32_t height, uint16_t filters, uint32_t format,
-                            int32_t image_width, int32_t image_height, int32_t data_size, const void* pixels) {
+int32_t draw_canvas_texture(PELUcanvas* canvas, const PELUcanvasStyle* style, uint32_t x, uint32_t y, uint32_t width,
+                            uint32_t height, uint16_t filters, uint32_t format, int32_t image_width,
+                            int32_t image_height, int32_t data_size, const void* pixels) {
     if (canvas == nullptr || style == nullptr || pixels == nullptr) {
         glueReportError(PELU_ERR_INVALID, "draw_canvas_texture", __LINE__);
         return PELU_ERR_INVALID;
@@ -357,8 +357,8 @@ int32_t draw_canvas_texture(PELUcanvas* canvas, const PELUcanvasStyle* style, ui
     if (g == nullptr) return 0;
     const int32_t enabled = enable_canvas_filters(canvas, filters);
     const uint32_t tint = is_alpha_texture_format(format) ? colour : ((colour & 0xFF000000u) | 0x00FFFFFFu);
-    draw_graphics_texture(g, px, py, w, h, tint, brightness, -1, 0, format, 0, 0, 0, 0, 0, image_width,
-                          image_height, data_size, pixels);
+    draw_graphics_texture(g, px, py, w, h, tint, brightness, -1, 0, format, 0, 0, 0, 0, 0, image_width, image_height,
+                          data_size, pixels);
     disable_canvas_filters(canvas, static_cast<uint16_t>(enabled));
     return 0;
 }

@@ -34,8 +34,8 @@ int32_t draw_canvas_arc(PELUcanvas* canvas, const PELUcanvasStyle* style, uint32
                         uint32_t height, uint32_t arc_width, uint32_t start_angle, int16_t sweep);
 int32_t draw_canvas_line(PELUcanvas* canvas, const PELUcanvasStyle* style, uint32_t x1, uint32_t y1, uint32_t x2,
                          uint32_t y2, uint32_t stroke_width, uint8_t cap);
-int32_t draw_canvas_path(PELUcanvas* canvas, const PELUcanvasStyle* style, const uint8_t* path,
-                         uint32_t stroke_width, uint8_t cap);
+int32_t draw_canvas_path(PELUcanvas* canvas, const PELUcanvasStyle* style, const uint8_t* path, uint32_t stroke_width,
+                         uint8_t cap);
 
 // Gradient values as the element records hold them.
 struct PELUcanvasGradient {
@@ -53,9 +53,9 @@ int32_t draw_canvas_gradient_arc(PELUcanvas* canvas, const PELUcanvasStyle* styl
 // Draws the image over the whole context box; the file not being available
 // is returned (2).
 int32_t draw_canvas_image(PELUcanvas* canvas, int32_t open_type, const char* path, int32_t* rom_reference);
-int32_t draw_canvas_texture(PELUcanvas* canvas, const PELUcanvasStyle* style, uint32_t x, uint32_t y,
-                            uint32_t width, uint32_t height, uint16_t filters, uint32_t format,
-                            int32_t image_width, int32_t image_height, int32_t data_size, const void* pixels);
+int32_t draw_canvas_texture(PELUcanvas* canvas, const PELUcanvasStyle* style, uint32_t x, uint32_t y, uint32_t width,
+                            uint32_t height, uint16_t filters, uint32_t format, int32_t image_width,
+                            int32_t image_height, int32_t data_size, const void* pixels);
 int32_t draw_canvas_surface(PELUcanvas* canvas, int32_t surface);
 
 // The callback gets (view, -1, a, b, c, context width, context height, the

@@ -22,13 +22,9 @@ constexpr uint8_t kAlignCenter = 'J';
 constexpr uint8_t kAlignAfter = 'K';
 constexpr uint8_t kWritingBidi = 'R';
 
-bool prv_skip16(int16_t v) {
-    return (static_cast<uint16_t>(v) & 0xBFFF) == 0x8000;
-}
+bool prv_skip16(int16_t v) { return (static_cast<uint16_t>(v) & 0xBFFF) == 0x8000; }
 
-bool prv_skip32(uint32_t v) {
-    return v == PELU_CANVAS_UNSET || v == PELU_CANVAS_INHERIT;
-}
+bool prv_skip32(uint32_t v) { return v == PELU_CANVAS_UNSET || v == PELU_CANVAS_INHERIT; }
 
 // The element's font settings over the context's, as the font flags of the text calls.
 struct tFont {
@@ -50,25 +46,34 @@ tFont prv_font(const PELUcanvasContext* c, const char* family, int16_t size, int
     if (prv_skip16(static_cast<int16_t>(f.min_size))) f.min_size = 0;
     if (prv_skip16(static_cast<int16_t>(f.step))) f.step = 0;
     int32_t flags = c->font_flags;
-    if (weight == 'N') flags = (flags & ~3) | 2;
-    else if (weight == 'M') flags = (flags & ~3) | 1;
-    else if (weight == 'L') flags &= ~3;
-    if (decoration == 'O') flags |= 1 << 3;
-    else if (decoration == PELU_CANVAS_NONE8) flags &= ~(1 << 3);
-    if (transform == 'U') flags = (flags & ~0xE0) | (1 << 6);
-    else if (transform == 'V') flags = (flags & ~0xE0) | (1 << 5);
-    else if (transform == 'W') flags = (flags & ~0xE0) | (1 << 7);
-    else if (transform == PELU_CANVAS_NONE8) flags &= ~0xE0;
-    if (writing_mode == 'Q') flags |= 1 << 4;
-    else if (writing_mode == 'P' || writing_mode == 'R') flags &= ~(1 << 4);
+    if (weight == 'N')
+        flags = (flags & ~3) | 2;
+    else if (weight == 'M')
+        flags = (flags & ~3) | 1;
+    else if (weight == 'L')
+        flags &= ~3;
+    if (decoration == 'O')
+        flags |= 1 << 3;
+    else if (decoration == PELU_CANVAS_NONE8)
+        flags &= ~(1 << 3);
+    if (transform == 'U')
+        flags = (flags & ~0xE0) | (1 << 6);
+    else if (transform == 'V')
+        flags = (flags & ~0xE0) | (1 << 5);
+    else if (transform == 'W')
+        flags = (flags & ~0xE0) | (1 << 7);
+    else if (transform == PELU_CANVAS_NONE8)
+        flags &= ~0xE0;
+    if (writing_mode == 'Q')
+        flags |= 1 << 4;
+    else if (writing_mode == 'P' || writing_mode == 'R')
+        flags &= ~(1 << 4);
     f.flags = static_cast<uint32_t>(flags) & 0xFF;
     f.spacing = prv_skip16(spacing) ? 0 : spacing;
     return f;
 }
 
-int16_t prv_get16(const uint8_t* p) {
-    return p != nullptr ? static_cast<int16_t>(pelu_rd16(p)) : kUnset16;
-}
+int16_t prv_get16(const uint8_t* p) { return p != nullptr ? static_cast<int16_t>(pelu_rd16(p)) : kUnset16; }
 
 void prv_put16(uint8_t* p, int32_t v) {
     if (p != nullptr) pelu_wr16(p, static_cast<uint16_t>(v));
@@ -86,14 +91,12 @@ PELUcanvasStyle prv_run_style(const PELUtextRun& run, const PELUtextRun& own, ui
     return s;
 }
 
-PELUfontContext* prv_fonts(PELUcanvas* canvas) {
-    return glueGetFontContext(canvas->glue);
-}
+PELUfontContext* prv_fonts(PELUcanvas* canvas) { return glueGetFontContext(canvas->glue); }
 
 // A text area's box, unset sizes taking the context's: false when it is empty or
 // clipped away (pen unchanged), else the pen moves to its far corner.
-bool prv_area_box(PELUcanvas* canvas, PELUcanvasContext* c, uint32_t x, uint32_t y, uint32_t width,
-                  uint32_t height, int32_t* bx, int32_t* by, int32_t* bw, int32_t* bh) {
+bool prv_area_box(PELUcanvas* canvas, PELUcanvasContext* c, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                  int32_t* bx, int32_t* by, int32_t* bw, int32_t* bh) {
     *bx = resolve_canvas_position(x, c->width, &c->pen_x);
     *by = resolve_canvas_position(y, c->height, &c->pen_y);
     *bw = prv_skip32(width) ? c->width : resolve_canvas_length(width, c->width);
@@ -107,8 +110,8 @@ bool prv_area_box(PELUcanvas* canvas, PELUcanvasContext* c, uint32_t x, uint32_t
 // Draws [from, to) of the text run by run; the x after it and the last run's paint.
 int32_t prv_draw_runs(PELUcanvas* canvas, PELUgraphics* g, uint8_t visibility, const tFont& f, int32_t x, int32_t y,
                       int32_t from, int32_t to, int32_t count, const PELUtextRun* runs, const char* text,
-                      int32_t length, uint32_t* colour, int32_t* brightness, bool arc, int32_t radius,
-                      int32_t start_x, float start_angle) {
+                      int32_t length, uint32_t* colour, int32_t* brightness, bool arc, int32_t radius, int32_t start_x,
+                      float start_angle) {
     int32_t cursor = 0;
     int32_t pos = from;
     while (pos < to) {
@@ -122,10 +125,10 @@ int32_t prv_draw_runs(PELUcanvas* canvas, PELUgraphics* g, uint8_t visibility, c
             if (!arc) {
                 x += draw_graphics_substring(g, x, y, c, b, f.family, f.size, f.flags, f.spacing, pos, n, length, text);
             } else {
-                const float angle = static_cast<float>(x - start_x) * 180.0f / (kPi * static_cast<float>(radius)) +
-                                    start_angle;
-                x += draw_graphics_text_arc(g, start_x, y, radius, static_cast<int32_t>(lroundf(angle)), c, b,
-                                            f.family, f.size, f.flags, f.spacing, pos, n, length, text);
+                const float angle =
+                    static_cast<float>(x - start_x) * 180.0f / (kPi * static_cast<float>(radius)) + start_angle;
+                x += draw_graphics_text_arc(g, start_x, y, radius, static_cast<int32_t>(lroundf(angle)), c, b, f.family,
+                                            f.size, f.flags, f.spacing, pos, n, length, text);
             }
         }
         pos += n;
@@ -246,16 +249,18 @@ int32_t draw_canvas_text(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t
         if (!is_canvas_relative(t->start_angle)) c->angle = 0;
         start_angle = static_cast<float>(c->angle) + static_cast<float>(resolve_canvas_length(t->start_angle, 360));
         // The running angle moves as a straight pen would: by the anchored advance.
-        c->angle = static_cast<int16_t>(c->angle + lroundf(static_cast<float>(step) * 180.0f /
-                                                           (kPi * static_cast<float>(radius))));
+        c->angle = static_cast<int16_t>(
+            c->angle + lroundf(static_cast<float>(step) * 180.0f / (kPi * static_cast<float>(radius))));
     }
     if (fresh) {
         prv_put16(t->cache, measured);
         prv_put16(size_slot, used);
     }
     if (box_h == 0 || length <= 0 || used == 0 || g == nullptr || f.family == nullptr) return 0;
-    if (anchor == kAnchorMiddle) px += rtl ? drawn_width / 2 : -drawn_width / 2;
-    else if (anchor == kAnchorEnd) px += rtl ? drawn_width : -drawn_width;
+    if (anchor == kAnchorMiddle)
+        px += rtl ? drawn_width / 2 : -drawn_width / 2;
+    else if (anchor == kAnchorEnd)
+        px += rtl ? drawn_width : -drawn_width;
     if (!is_canvas_layer_drawn(canvas, layer)) return 0;
     if (!arc && resolve_canvas_rect(canvas, px, py - used, width_set ? limit : drawn_width, box_h - descent)) return 0;
     if (is_canvas_selecting(canvas)) {
@@ -282,8 +287,8 @@ int32_t draw_canvas_text(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t
     return 0;
 }
 
-int32_t draw_canvas_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t y, uint32_t width,
-                             uint32_t height, const PELUcanvasTextArea* t) {
+int32_t draw_canvas_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                             const PELUcanvasTextArea* t) {
     if (canvas == nullptr || t == nullptr) return PELU_ERR_INVALID;
     if (t->display == PELU_CANVAS_NONE8 || t->run_count <= 0 || t->runs == nullptr) return 0;
     PELUcanvasContext* c = get_canvas_context(canvas);
@@ -304,8 +309,7 @@ int32_t draw_canvas_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x, uint
     get_font_metrics(fonts, f.family, static_cast<uint32_t>(f.size), f.flags, &line, &ascent, &descent);
     descent = descent < 0 ? -descent : descent;
     int32_t offset = t->baseline;
-    if (prv_skip16(t->baseline) ||
-        (glueGetFlag(canvas->glue, kpelu_option_text_box_metrics) && t->baseline < f.size)) {
+    if (prv_skip16(t->baseline) || (glueGetFlag(canvas->glue, kpelu_option_text_box_metrics) && t->baseline < f.size)) {
         offset = line - descent;
     }
     const int32_t increment = prv_skip16(t->line_increment) ? line : t->line_increment;
@@ -355,15 +359,17 @@ int32_t draw_canvas_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x, uint
                              text, &line_w);
         const int32_t full = line_w + (ellipsis ? ellipsis_w : 0);
         int32_t lx = rtl ? bx + bw : bx;
-        if (t->text_anchor == kAnchorEnd) lx = rtl ? bx + full : bx + bw - full;
-        else if (t->text_anchor == kAnchorMiddle) lx = rtl ? bx + (bw + full) / 2 : bx + (bw - full) / 2;
+        if (t->text_anchor == kAnchorEnd)
+            lx = rtl ? bx + full : bx + bw - full;
+        else if (t->text_anchor == kAnchorMiddle)
+            lx = rtl ? bx + (bw + full) / 2 : bx + (bw - full) / 2;
         const int32_t baseline_y = by + offset;
         if (is_canvas_layer_drawn(canvas, layer)) {
             uint32_t colour = 0;
             int32_t brightness = 0;
-            const int32_t end_x = prv_draw_runs(canvas, g, t->visibility, f, lx, baseline_y, at, at + visible,
-                                                t->run_count, t->runs, text, length, &colour, &brightness, false, 0,
-                                                0, 0.0f);
+            const int32_t end_x =
+                prv_draw_runs(canvas, g, t->visibility, f, lx, baseline_y, at, at + visible, t->run_count, t->runs,
+                              text, length, &colour, &brightness, false, 0, 0, 0.0f);
             if (ellipsis && colour != 0) {
                 draw_graphics_text(g, end_x, baseline_y, colour, brightness, f.family, f.size, f.flags, f.spacing,
                                    kEllipsisBytes, kEllipsis);
@@ -437,8 +443,10 @@ int32_t draw_canvas_bidi_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x,
     int32_t total_w = 0, total_h = 0;
     get_text_layout_size(layout, &total_w, &total_h);
     int32_t top = by;
-    if (t->display_align == kAlignCenter) top += (bh - total_h) / 2;
-    else if (t->display_align == kAlignAfter) top += bh - total_h;
+    if (t->display_align == kAlignCenter)
+        top += (bh - total_h) / 2;
+    else if (t->display_align == kAlignAfter)
+        top += bh - total_h;
     for (int32_t i = 0; i < layout->line_count; ++i) {
         int32_t lw = 0, baseline = 0, ltop = 0, bottom = 0, count = 0;
         uint32_t direction = 0;
@@ -448,8 +456,10 @@ int32_t draw_canvas_bidi_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x,
         if (count <= 0 || ((c->clip_flags & PELU_CLIP_VALID) && top + bottom < c->clip_top)) continue;
         const bool rtl = (direction & PELU_TEXT_RTL) != 0;
         int32_t lx = rtl ? bx + bw : bx;
-        if (t->text_anchor == kAnchorMiddle) lx = rtl ? bx + (bw + lw) / 2 : bx + (bw - lw) / 2;
-        else if (t->text_anchor == kAnchorEnd) lx = rtl ? bx + lw : bx + bw - lw;
+        if (t->text_anchor == kAnchorMiddle)
+            lx = rtl ? bx + (bw + lw) / 2 : bx + (bw - lw) / 2;
+        else if (t->text_anchor == kAnchorEnd)
+            lx = rtl ? bx + lw : bx + bw - lw;
         if (!is_canvas_layer_drawn(canvas, layer)) continue;
         // Stretches of glyphs of one styled run, found from each glyph's source offset.
         int32_t k = 0;

@@ -48,8 +48,8 @@ struct PELUcanvasTextArea {
 
 int32_t draw_canvas_text(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                          const PELUcanvasText* text);
-int32_t draw_canvas_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t y, uint32_t width,
-                             uint32_t height, const PELUcanvasTextArea* text);
+int32_t draw_canvas_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                             const PELUcanvasTextArea* text);
 // The same inputs plus the element's text layout object.
 int32_t draw_canvas_bidi_textarea(PELUcanvas* canvas, int16_t layer, uint32_t x, uint32_t y, uint32_t width,
                                   uint32_t height, const PELUcanvasTextArea* text, void* layout);

@@ -35,15 +35,12 @@ int32_t prv_error(int32_t code, const char* name, int32_t line) {
 uint32_t prv_px(float v) { return static_cast<uint32_t>(static_cast<int32_t>(v)) & 0xFFFFu; }
 int32_t prv_fixed(float v) { return static_cast<int32_t>(v * 65536.0f); }
 
-PELUelementOffset prv_element_offset(PELUdrawingContext* c) {
-    return get_xml_elem_handle_offset(c->view, c->element);
-}
+PELUelementOffset prv_element_offset(PELUdrawingContext* c) { return get_xml_elem_handle_offset(c->view, c->element); }
 
 PELUview* prv_new_private(PELUview* view) {
     PELUview* first = glueGetSvgmlContext(view->glue);
     PELUview* pv = create_svgml(view->glue, k_private_name, static_cast<int32_t>(view->data->viewport_width),
-                                static_cast<int32_t>(view->data->viewport_height), k_private_flags, 0, 0, 0,
-                                nullptr);
+                                static_cast<int32_t>(view->data->viewport_height), k_private_flags, 0, 0, 0, nullptr);
     // The private document is never on the view list; it must not become its first view.
     if (pv != nullptr && glueGetSvgmlContext(view->glue) != first) glueSetSvgmlContext(view->glue, first);
     return pv;
@@ -286,8 +283,7 @@ int32_t drawing_context_draw_line(PELUdrawingContext* c, float x1, float y1, flo
     return prv_finish(c, e, rc, name);
 }
 
-int32_t drawing_context_draw_arc(PELUdrawingContext* c, float x, float y, float w, float h, float start,
-                                 float sweep) {
+int32_t drawing_context_draw_arc(PELUdrawingContext* c, float x, float y, float w, float h, float start, float sweep) {
     static const char* name = "drawing_context_draw_arc";
     if (c == nullptr) return prv_error(PELU_ERR_INVALID, name, __LINE__);
     const PELUdrawingState* st = prv_state(c);
@@ -338,8 +334,8 @@ int32_t drawing_context_draw_image(PELUdrawingContext* c, const char* path, floa
     return prv_finish(c, e, rc, name);
 }
 
-int32_t drawing_context_draw_texture(PELUdrawingContext* c, const PELUtextureRecord* texture, float x, float y,
-                                     float w, float h) {
+int32_t drawing_context_draw_texture(PELUdrawingContext* c, const PELUtextureRecord* texture, float x, float y, float w,
+                                     float h) {
     static const char* name = "drawing_context_draw_texture";
     if (c == nullptr || texture == nullptr) return prv_error(PELU_ERR_INVALID, name, __LINE__);
     if (texture->type != 8 && texture->type != 0x565 && texture->type != 0x8888) {
@@ -349,8 +345,7 @@ int32_t drawing_context_draw_texture(PELUdrawingContext* c, const PELUtextureRec
         PELUcanvas* canvas = prv_immediate_canvas(c, name);
         if (canvas == nullptr) return PELU_ERR_INVALID;
         const PELUcanvasStyle s = prv_style(c);
-        const uint32_t format =
-            texture->type == 8 ? 0x00080008u : texture->type == 0x565 ? 0x00100565u : 0x00208888u;
+        const uint32_t format = texture->type == 8 ? 0x00080008u : texture->type == 0x565 ? 0x00100565u : 0x00208888u;
         return draw_canvas_texture(canvas, &s, prv_px(x), prv_px(y), prv_px(w), prv_px(h),
                                    static_cast<uint16_t>(PELU_CANVAS_UNSET16), format,
                                    static_cast<int32_t>(texture->width), static_cast<int32_t>(texture->height),
@@ -362,8 +357,10 @@ int32_t drawing_context_draw_texture(PELUdrawingContext* c, const PELUtextureRec
     int32_t rc = prv_set_box(pv, e, x, y, w, h);
     if (rc == 0) {
         uint8_t* r = get_xml_elem_handle_pointer(pv, e, nullptr);
-        if (r == nullptr) rc = PELU_ERR_INVALID;
-        else std::memcpy(r + k_texture_pointer, &texture, sizeof(texture));
+        if (r == nullptr)
+            rc = PELU_ERR_INVALID;
+        else
+            std::memcpy(r + k_texture_pointer, &texture, sizeof(texture));
     }
     return prv_finish(c, e, rc, name);
 }
@@ -434,8 +431,8 @@ int32_t drawing_context_stroke(PELUdrawingContext* c) {
     PELUelementHandle e = prv_append(c, k_kind_path, name);
     if (e == 0) return PELU_ERR_NO_MEMORY;
     PELUview* pv = c->private_view;
-    int32_t rc = prv_set(pv, e, kpelu_attr_d, kpelu_type_path, c->path,
-                         static_cast<uint32_t>(path_d_buffer_size(c->path)));
+    int32_t rc =
+        prv_set(pv, e, kpelu_attr_d, kpelu_type_path, c->path, static_cast<uint32_t>(path_d_buffer_size(c->path)));
     if (rc == 0) rc = prv_set_length(pv, e, kpelu_attr_stroke_width, st->line_width);
     if (rc == 0) rc = prv_set(pv, e, kpelu_attr_stroke_linecap, kpelu_type_enum, &st->line_cap, 1);
     if (rc == 0) rc = prv_paint(c, e);

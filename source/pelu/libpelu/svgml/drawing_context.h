@@ -26,11 +26,11 @@ struct PELUdrawingState {
     int16_t fill_opacity;  // 8.8
     uint16_t line_width;
     uint8_t line_cap;
-    uint16_t font_family;  // name id in the private document; 0 the default
+    uint16_t font_family;   // name id in the private document; 0 the default
     const char* font_text;  // immediate drawing; "" the default
     int16_t font_size;
     PELUelementHandle push_group;  // the group this state's push opened
-    float matrix[16];  // immediate mode: the renderer's matrix at the push
+    float matrix[16];              // immediate mode: the renderer's matrix at the push
 };
 
 struct PELUdrawingContext {
@@ -51,10 +51,9 @@ int32_t drawing_context_fill_circle(PELUdrawingContext* context, float cx, float
 int32_t drawing_context_draw_line(PELUdrawingContext* context, float x1, float y1, float x2, float y2);
 int32_t drawing_context_draw_arc(PELUdrawingContext* context, float x, float y, float w, float h, float start,
                                  float sweep);
-int32_t drawing_context_draw_image(PELUdrawingContext* context, const char* path, float x, float y, float w,
-                                   float h);
-int32_t drawing_context_draw_texture(PELUdrawingContext* context, const PELUtextureRecord* texture, float x,
-                                     float y, float w, float h);
+int32_t drawing_context_draw_image(PELUdrawingContext* context, const char* path, float x, float y, float w, float h);
+int32_t drawing_context_draw_texture(PELUdrawingContext* context, const PELUtextureRecord* texture, float x, float y,
+                                     float w, float h);
 int32_t drawing_context_draw_text(PELUdrawingContext* context, const char* text, float x, float y);
 int32_t drawing_context_stroke(PELUdrawingContext* context);
 int32_t drawing_context_push_state(PELUdrawingContext* context);

@@ -30,16 +30,44 @@ constexpr int32_t k_mem_parser = 4;
 std::atomic<uint32_t> g_parse_count{0};
 
 enum : int8_t {
-    km_content, km_tag_open, km_element_name, km_in_tag, km_attr_name, km_after_name, km_before_value,
-    km_single, km_double, km_end_tag_name, km_empty_end, km_bad_markup,
-    km_declaration, km_dash, km_comment, km_comment_dash, km_comment_dash_dash, km_star_comment,
+    km_content,
+    km_tag_open,
+    km_element_name,
+    km_in_tag,
+    km_attr_name,
+    km_after_name,
+    km_before_value,
+    km_single,
+    km_double,
+    km_end_tag_name,
+    km_empty_end,
+    km_bad_markup,
+    km_declaration,
+    km_dash,
+    km_comment,
+    km_comment_dash,
+    km_comment_dash_dash,
+    km_star_comment,
     km_star_comment_star,
     // style sheets
-    km_rule_list, km_selector, km_declaration_list, km_property_name, km_after_property, km_before_property_value,
-    km_single_property_value, km_double_property_value, km_bare_property_value, km_after_property_value,
-    km_at_rule, km_skipped_block,
+    km_rule_list,
+    km_selector,
+    km_declaration_list,
+    km_property_name,
+    km_after_property,
+    km_before_property_value,
+    km_single_property_value,
+    km_double_property_value,
+    km_bare_property_value,
+    km_after_property_value,
+    km_at_rule,
+    km_skipped_block,
     // inline runs in the content of a text element with max-tspans
-    km_inline_name, km_inline_tag, km_inline_single, km_inline_double, km_state_count,
+    km_inline_name,
+    km_inline_tag,
+    km_inline_single,
+    km_inline_double,
+    km_state_count,
 };
 
 using tPrvRow = tPeluFsmRow<PELUparser>;
@@ -197,7 +225,8 @@ void a_set_attr_value(PELUparser* p, char) {
     uint32_t kind = p->kind & PELU_KIND_VALUE_MASK;
     if (h == 0) {
         // the value of an unknown element, or of one already dropped
-        if (kind != 0 && (p->kind & PELU_PARSER_BETWEEN_TAGS) == 0) glueReportError(PELU_ERR_INVALID, "set_attr_value", 1290);
+        if (kind != 0 && (p->kind & PELU_PARSER_BETWEEN_TAGS) == 0)
+            glueReportError(PELU_ERR_INVALID, "set_attr_value", 1290);
         prv_clear_buffer(p);
         return;
     }
@@ -219,8 +248,8 @@ void a_set_attr_value(PELUparser* p, char) {
         }
         p->name[0] = '\0';
     } else if (attr == PELU_PARSER_ATTR_SET_TO || attr == PELU_PARSER_ATTR_SET_NAME) {
-        PELUattributeHandle d = prv_set_text_field(attr == PELU_PARSER_ATTR_SET_TO ? kpelu_attr_set_text_253
-                                                                                   : kpelu_attr_set_text_252);
+        PELUattributeHandle d =
+            prv_set_text_field(attr == PELU_PARSER_ATTR_SET_TO ? kpelu_attr_set_text_253 : kpelu_attr_set_text_252);
         parse_and_set_xml_elem_attribute(view, h, d, p->buffer, n);
     } else if (id == kpelu_attr_text_buffer) {
         parse_and_set_xml_elem_attribute(view, h, static_cast<PELUattributeHandle>(attr), p->buffer, n);
@@ -315,8 +344,8 @@ void a_end_elem(PELUparser* p, char) {
             // by tag name: an animation specialised by its target keeps its tag
             uint32_t open_kind = pelu_rec_kind(r);
             const char* open_tag = get_svgml_kind_name(open_kind);
-            bool match = open_tag != nullptr && get_svgml_kind_by_name(open_tag, std::strlen(open_tag)) ==
-                                                    (kind & PELU_KIND_VALUE_MASK);
+            bool match = open_tag != nullptr &&
+                         get_svgml_kind_by_name(open_tag, std::strlen(open_tag)) == (kind & PELU_KIND_VALUE_MASK);
             if (!match) {
                 const char* tag = get_svgml_kind_name(open_kind);
                 report_parse_error(view, pelu_rd16(r + 14), PELU_ERR_INVALID, "Unclosed element",
@@ -356,7 +385,8 @@ void a_content_tag(PELUparser* p, char c) {
 }
 
 bool prv_prefix_of(const char* word, const char* text, int32_t length) {
-    return static_cast<int32_t>(std::strlen(word)) >= length && std::strncmp(word, text, static_cast<size_t>(length)) == 0;
+    return static_cast<int32_t>(std::strlen(word)) >= length &&
+           std::strncmp(word, text, static_cast<size_t>(length)) == 0;
 }
 
 // The name after '<' in such content: "tspan" or "/tspan" goes into the
@@ -454,8 +484,10 @@ void a_invalid_media_query(PELUparser* p, char c) {
     prv_clear_buffer(p);
 }
 
-#define ROW(next, test, c, action) {next, test, c, action}
-constexpr tPrvRow k_content[] = {ROW(km_content, kpelu_fsm_char, '<', a_content_tag), ROW(km_content, kpelu_fsm_any, 0, a_add_text)};
+#define ROW(next, test, c, action) \
+    { next, test, c, action }
+constexpr tPrvRow k_content[] = {ROW(km_content, kpelu_fsm_char, '<', a_content_tag),
+                                 ROW(km_content, kpelu_fsm_any, 0, a_add_text)};
 constexpr tPrvRow k_inline_name[] = {ROW(km_inline_name, kpelu_fsm_any, 0, a_inline_name)};
 constexpr tPrvRow k_inline_tag[] = {
     ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', a_add_text), ROW(km_inline_single, kpelu_fsm_char, '\'', a_add_text),
@@ -464,10 +496,12 @@ constexpr tPrvRow k_inline_single[] = {ROW(km_inline_tag, kpelu_fsm_char, '\'', 
                                        ROW(km_inline_single, kpelu_fsm_any, 0, a_add_text)};
 constexpr tPrvRow k_inline_double[] = {ROW(km_inline_tag, kpelu_fsm_char, '"', a_add_text),
                                        ROW(km_inline_double, kpelu_fsm_any, 0, a_add_text)};
-constexpr tPrvRow k_tag_open[] = {
-    ROW(km_tag_open, kpelu_fsm_space, 0, nullptr), ROW(km_end_tag_name, kpelu_fsm_char, '/', nullptr),
-    ROW(km_element_name, kpelu_fsm_letter, 0, a_append), ROW(PELU_FSM_RETURN, kpelu_fsm_char, '!', a_push_declaration),
-    ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', a_bad_markup), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_tag_open[] = {ROW(km_tag_open, kpelu_fsm_space, 0, nullptr),
+                                  ROW(km_end_tag_name, kpelu_fsm_char, '/', nullptr),
+                                  ROW(km_element_name, kpelu_fsm_letter, 0, a_append),
+                                  ROW(PELU_FSM_RETURN, kpelu_fsm_char, '!', a_push_declaration),
+                                  ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', a_bad_markup),
+                                  ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
 void a_alloc_closed(PELUparser* p, char c) {
     a_alloc_elem(p, c);
     a_mark_closed(p, c);
@@ -487,25 +521,37 @@ constexpr tPrvRow k_in_tag[] = {
 constexpr tPrvRow k_attr_name[] = {
     ROW(km_attr_name, kpelu_fsm_name_colon, 0, a_append), ROW(km_after_name, kpelu_fsm_space, 0, a_set_attr_type),
     ROW(km_before_value, kpelu_fsm_char, '=', a_set_attr_type), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_after_name[] = {ROW(km_after_name, kpelu_fsm_space, 0, nullptr), ROW(km_before_value, kpelu_fsm_char, '=', nullptr),
+constexpr tPrvRow k_after_name[] = {ROW(km_after_name, kpelu_fsm_space, 0, nullptr),
+                                    ROW(km_before_value, kpelu_fsm_char, '=', nullptr),
                                     ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
 constexpr tPrvRow k_before_value[] = {
     ROW(km_before_value, kpelu_fsm_space, 0, nullptr), ROW(km_single, kpelu_fsm_char, '\'', nullptr),
     ROW(km_double, kpelu_fsm_char, '"', nullptr), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_single[] = {ROW(km_in_tag, kpelu_fsm_char, '\'', a_set_attr_value), ROW(km_single, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_double[] = {ROW(km_in_tag, kpelu_fsm_char, '"', a_set_attr_value), ROW(km_double, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_end_tag_name[] = {ROW(km_end_tag_name, kpelu_fsm_name, 0, a_append), ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', a_end_elem),
+constexpr tPrvRow k_single[] = {ROW(km_in_tag, kpelu_fsm_char, '\'', a_set_attr_value),
+                                ROW(km_single, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_double[] = {ROW(km_in_tag, kpelu_fsm_char, '"', a_set_attr_value),
+                                ROW(km_double, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_end_tag_name[] = {ROW(km_end_tag_name, kpelu_fsm_name, 0, a_append),
+                                      ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', a_end_elem),
                                       ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_empty_end[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', a_save), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_bad_markup[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', a_bad_markup), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_declaration[] = {ROW(km_dash, kpelu_fsm_char, '-', nullptr), ROW(km_star_comment, kpelu_fsm_char, '*', nullptr),
+constexpr tPrvRow k_empty_end[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', a_save),
+                                   ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_bad_markup[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', a_bad_markup),
+                                    ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_declaration[] = {ROW(km_dash, kpelu_fsm_char, '-', nullptr),
+                                     ROW(km_star_comment, kpelu_fsm_char, '*', nullptr),
                                      ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_dash[] = {ROW(km_comment, kpelu_fsm_char, '-', nullptr), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_comment[] = {ROW(km_comment_dash, kpelu_fsm_char, '-', nullptr), ROW(km_comment, kpelu_fsm_any, 0, nullptr)};
-constexpr tPrvRow k_comment_dash[] = {ROW(km_comment_dash_dash, kpelu_fsm_char, '-', nullptr), ROW(km_comment, kpelu_fsm_any, 0, nullptr)};
+constexpr tPrvRow k_dash[] = {ROW(km_comment, kpelu_fsm_char, '-', nullptr),
+                              ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_comment[] = {ROW(km_comment_dash, kpelu_fsm_char, '-', nullptr),
+                                 ROW(km_comment, kpelu_fsm_any, 0, nullptr)};
+constexpr tPrvRow k_comment_dash[] = {ROW(km_comment_dash_dash, kpelu_fsm_char, '-', nullptr),
+                                      ROW(km_comment, kpelu_fsm_any, 0, nullptr)};
 constexpr tPrvRow k_comment_dash_dash[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '>', nullptr),
-                                           ROW(km_comment_dash_dash, kpelu_fsm_char, '-', nullptr), ROW(km_comment, kpelu_fsm_any, 0, nullptr)};
-constexpr tPrvRow k_star_comment[] = {ROW(km_star_comment_star, kpelu_fsm_char, '*', nullptr), ROW(km_star_comment, kpelu_fsm_any, 0, nullptr)};
+                                           ROW(km_comment_dash_dash, kpelu_fsm_char, '-', nullptr),
+                                           ROW(km_comment, kpelu_fsm_any, 0, nullptr)};
+constexpr tPrvRow k_star_comment[] = {ROW(km_star_comment_star, kpelu_fsm_char, '*', nullptr),
+                                      ROW(km_star_comment, kpelu_fsm_any, 0, nullptr)};
 constexpr tPrvRow k_star_comment_star[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '/', nullptr),
                                            ROW(km_star_comment_star, kpelu_fsm_char, '*', nullptr),
                                            ROW(km_star_comment, kpelu_fsm_any, 0, nullptr)};
@@ -513,40 +559,47 @@ constexpr tPrvRow k_rule_list[] = {
     ROW(km_rule_list, kpelu_fsm_space, 0, nullptr), ROW(km_rule_list, kpelu_fsm_char, '/', a_push_declaration),
     ROW(km_rule_list, kpelu_fsm_char, '@', a_begin_at_rule), ROW(PELU_FSM_RETURN, kpelu_fsm_char, '}', nullptr),
     ROW(km_selector, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_selector[] = {
-    ROW(km_selector, kpelu_fsm_char, '/', a_push_declaration), ROW(km_selector, kpelu_fsm_name, 0, a_append),
-    ROW(km_selector, kpelu_fsm_space, 0, a_append), ROW(km_selector, kpelu_fsm_char, '#', a_append),
-    ROW(km_selector, kpelu_fsm_char, '*', a_append), ROW(km_selector, kpelu_fsm_char, '+', a_append),
-    ROW(km_selector, kpelu_fsm_char, '.', a_append), ROW(km_selector, kpelu_fsm_char, '>', a_append),
-    ROW(km_declaration_list, kpelu_fsm_char, '{', a_alloc_style_elem), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_declaration_list[] = {
-    ROW(km_declaration_list, kpelu_fsm_space, 0, nullptr), ROW(km_declaration_list, kpelu_fsm_char, '/', a_push_declaration),
-    ROW(km_property_name, kpelu_fsm_name, 0, a_append), ROW(km_rule_list, kpelu_fsm_char, '}', a_save),
-    ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_property_name[] = {
-    ROW(km_property_name, kpelu_fsm_name, 0, a_append), ROW(km_after_property, kpelu_fsm_space, 0, a_set_attr_type),
-    ROW(km_before_property_value, kpelu_fsm_char, ':', a_set_attr_type), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_after_property[] = {
-    ROW(km_after_property, kpelu_fsm_space, 0, nullptr), ROW(km_after_property, kpelu_fsm_char, '/', a_push_declaration),
-    ROW(km_before_property_value, kpelu_fsm_char, ':', nullptr), ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_before_property_value[] = {
-    ROW(km_before_property_value, kpelu_fsm_space, 0, nullptr),
-    ROW(km_before_property_value, kpelu_fsm_char, '/', a_push_declaration),
-    ROW(km_single_property_value, kpelu_fsm_char, '\'', nullptr), ROW(km_double_property_value, kpelu_fsm_char, '"', nullptr),
-    ROW(km_bare_property_value, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_selector[] = {ROW(km_selector, kpelu_fsm_char, '/', a_push_declaration),
+                                  ROW(km_selector, kpelu_fsm_name, 0, a_append),
+                                  ROW(km_selector, kpelu_fsm_space, 0, a_append),
+                                  ROW(km_selector, kpelu_fsm_char, '#', a_append),
+                                  ROW(km_selector, kpelu_fsm_char, '*', a_append),
+                                  ROW(km_selector, kpelu_fsm_char, '+', a_append),
+                                  ROW(km_selector, kpelu_fsm_char, '.', a_append),
+                                  ROW(km_selector, kpelu_fsm_char, '>', a_append),
+                                  ROW(km_declaration_list, kpelu_fsm_char, '{', a_alloc_style_elem),
+                                  ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_declaration_list[] = {ROW(km_declaration_list, kpelu_fsm_space, 0, nullptr),
+                                          ROW(km_declaration_list, kpelu_fsm_char, '/', a_push_declaration),
+                                          ROW(km_property_name, kpelu_fsm_name, 0, a_append),
+                                          ROW(km_rule_list, kpelu_fsm_char, '}', a_save),
+                                          ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_property_name[] = {ROW(km_property_name, kpelu_fsm_name, 0, a_append),
+                                       ROW(km_after_property, kpelu_fsm_space, 0, a_set_attr_type),
+                                       ROW(km_before_property_value, kpelu_fsm_char, ':', a_set_attr_type),
+                                       ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_after_property[] = {ROW(km_after_property, kpelu_fsm_space, 0, nullptr),
+                                        ROW(km_after_property, kpelu_fsm_char, '/', a_push_declaration),
+                                        ROW(km_before_property_value, kpelu_fsm_char, ':', nullptr),
+                                        ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_before_property_value[] = {ROW(km_before_property_value, kpelu_fsm_space, 0, nullptr),
+                                               ROW(km_before_property_value, kpelu_fsm_char, '/', a_push_declaration),
+                                               ROW(km_single_property_value, kpelu_fsm_char, '\'', nullptr),
+                                               ROW(km_double_property_value, kpelu_fsm_char, '"', nullptr),
+                                               ROW(km_bare_property_value, kpelu_fsm_any, 0, a_append)};
 constexpr tPrvRow k_single_property_value[] = {ROW(km_after_property_value, kpelu_fsm_char, '\'', a_set_attr_value),
                                                ROW(km_single_property_value, kpelu_fsm_any, 0, a_append)};
 constexpr tPrvRow k_double_property_value[] = {ROW(km_after_property_value, kpelu_fsm_char, '"', a_set_attr_value),
                                                ROW(km_double_property_value, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_bare_property_value[] = {
-    ROW(km_after_property_value, kpelu_fsm_space, 0, a_set_attr_value),
-    ROW(km_declaration_list, kpelu_fsm_char, ';', a_set_attr_value), ROW(km_rule_list, kpelu_fsm_char, '}', a_set_value_save),
-    ROW(km_bare_property_value, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_after_property_value[] = {
-    ROW(km_after_property_value, kpelu_fsm_space, 0, nullptr),
-    ROW(km_after_property_value, kpelu_fsm_char, '/', a_push_declaration),
-    ROW(km_declaration_list, kpelu_fsm_char, ';', nullptr), ROW(km_rule_list, kpelu_fsm_char, '}', a_save),
-    ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_bare_property_value[] = {ROW(km_after_property_value, kpelu_fsm_space, 0, a_set_attr_value),
+                                             ROW(km_declaration_list, kpelu_fsm_char, ';', a_set_attr_value),
+                                             ROW(km_rule_list, kpelu_fsm_char, '}', a_set_value_save),
+                                             ROW(km_bare_property_value, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_after_property_value[] = {ROW(km_after_property_value, kpelu_fsm_space, 0, nullptr),
+                                              ROW(km_after_property_value, kpelu_fsm_char, '/', a_push_declaration),
+                                              ROW(km_declaration_list, kpelu_fsm_char, ';', nullptr),
+                                              ROW(km_rule_list, kpelu_fsm_char, '}', a_save),
+                                              ROW(km_bad_markup, kpelu_fsm_any, 0, a_append)};
 constexpr tPrvRow k_at_rule[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '{', a_execute_media_query),
                                  ROW(PELU_FSM_RETURN, kpelu_fsm_char, ';', a_invalid_media_query),
                                  ROW(km_at_rule, kpelu_fsm_any, 0, a_append)};
@@ -556,12 +609,41 @@ constexpr tPrvRow k_skipped_block[] = {ROW(PELU_FSM_RETURN, kpelu_fsm_char, '}',
 #undef ROW
 
 constexpr const tPrvRow* k_states[km_state_count] = {
-    k_content, k_tag_open, k_element_name, k_in_tag, k_attr_name, k_after_name, k_before_value,
-    k_single, k_double, k_end_tag_name, k_empty_end, k_bad_markup,
-    k_declaration, k_dash, k_comment, k_comment_dash, k_comment_dash_dash, k_star_comment, k_star_comment_star,
-    k_rule_list, k_selector, k_declaration_list, k_property_name, k_after_property, k_before_property_value,
-    k_single_property_value, k_double_property_value, k_bare_property_value, k_after_property_value,
-    k_at_rule, k_skipped_block, k_inline_name, k_inline_tag, k_inline_single, k_inline_double,
+    k_content,
+    k_tag_open,
+    k_element_name,
+    k_in_tag,
+    k_attr_name,
+    k_after_name,
+    k_before_value,
+    k_single,
+    k_double,
+    k_end_tag_name,
+    k_empty_end,
+    k_bad_markup,
+    k_declaration,
+    k_dash,
+    k_comment,
+    k_comment_dash,
+    k_comment_dash_dash,
+    k_star_comment,
+    k_star_comment_star,
+    k_rule_list,
+    k_selector,
+    k_declaration_list,
+    k_property_name,
+    k_after_property,
+    k_before_property_value,
+    k_single_property_value,
+    k_double_property_value,
+    k_bare_property_value,
+    k_after_property_value,
+    k_at_rule,
+    k_skipped_block,
+    k_inline_name,
+    k_inline_tag,
+    k_inline_single,
+    k_inline_double,
 };
 
 const tPrvRow* prv_rows(int8_t state) { return k_states[state]; }
@@ -575,11 +657,17 @@ struct tPrvRestore {
 
 bool prv_restore_layout(uint32_t index, tPrvRestore* out) {
     switch (index) {
-    case 2: case 3: case 34: case 36: case 38: *out = {96, 84, 4}; return true;
-    case 33: *out = {79, 76, 1}; return true;
-    case 35: case 37: *out = {90, 84, 2}; return true;
-    case 39: case 40: *out = {120, 84, 8}; return true;
-    default: return false;
+        case 2:
+        case 3:
+        case 34:
+        case 36:
+        case 38: *out = {96, 84, 4}; return true;
+        case 33: *out = {79, 76, 1}; return true;
+        case 35:
+        case 37: *out = {90, 84, 2}; return true;
+        case 39:
+        case 40: *out = {120, 84, 8}; return true;
+        default: return false;
     }
 }
 
@@ -628,7 +716,8 @@ int8_t get_svgml_style_sheet_state() { return km_rule_list; }
 uint32_t get_svgml_parse_count() { return g_parse_count.load(); }
 
 int32_t create_parser(PELUview* view) {
-    if (view == nullptr || view->data == nullptr) return glueReportError(PELU_ERR_INVALID, "create_parser", 300), PELU_ERR_INVALID;
+    if (view == nullptr || view->data == nullptr)
+        return glueReportError(PELU_ERR_INVALID, "create_parser", 300), PELU_ERR_INVALID;
     if (view->data->parser != nullptr) return PELU_ERR_BUSY;
     auto* p = static_cast<PELUparser*>(glueAllocMemory(view->glue, k_mem_parser, sizeof(PELUparser)));
     if (p == nullptr) return glueReportError(PELU_ERR_NO_MEMORY, "create_parser", 306), PELU_ERR_NO_MEMORY;
@@ -690,7 +779,8 @@ void report_parse_error(PELUview* view, uint32_t element_name, int32_t code, con
     char subject[PELU_PARSER_BUFFER];
     const char* shown = text;
     if (text != nullptr && length >= 0) {
-        size_t n = static_cast<size_t>(length) < sizeof(subject) - 1 ? static_cast<size_t>(length) : sizeof(subject) - 1;
+        size_t n =
+            static_cast<size_t>(length) < sizeof(subject) - 1 ? static_cast<size_t>(length) : sizeof(subject) - 1;
         std::memcpy(subject, text, n);
         subject[n] = '\0';
         shown = subject;
@@ -734,7 +824,8 @@ int32_t parse_svgml_finish(PELUview* view) {
             continue;
         }
         const char* tag = get_svgml_kind_name(pelu_rec_kind(r));
-        report_parse_error(view, pelu_rd16(r + 14), PELU_ERR_INVALID, "Unclosed element", tag != nullptr ? tag : "", -1);
+        report_parse_error(view, pelu_rd16(r + 14), PELU_ERR_INVALID, "Unclosed element", tag != nullptr ? tag : "",
+                           -1);
         pelu_wr32(r + PELU_REC_SUBTREE, view->end - off);
         pelu_wr32(r, word | PELU_ELEM_COMPLETE);
         if (get_text_buffer_offset(pelu_rec_kind(r)) != 0) r[PELU_TEXT_FLAGS] &= ~0x80u;

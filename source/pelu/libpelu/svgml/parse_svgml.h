@@ -17,8 +17,8 @@ constexpr uint64_t PELU_PARSER_ATTR_SET_NAME = 2556;
 constexpr uint64_t PELU_PARSER_ATTR_SET_TO = 2557;
 
 // Document state bits the parser sets while it runs.
-constexpr uint32_t PELU_VIEW_B_REPORTING = 1u << 3;   // parse errors are reported
-constexpr uint32_t PELU_VIEW_B_IN_PARSE = 1u << 18;   // parsing in progress
+constexpr uint32_t PELU_VIEW_B_REPORTING = 1u << 3;  // parse errors are reported
+constexpr uint32_t PELU_VIEW_B_IN_PARSE = 1u << 18;  // parsing in progress
 constexpr uint32_t PELU_VIEW_B_NO_PATH_LOOKUP = 0x100;
 constexpr uint32_t PELU_VIEW_B_NO_TYPE_MAPPING = 0x2;
 

@@ -28,35 +28,50 @@ struct tPrvEntity {
 };
 // Sorted by name (byte order) for binary search.
 constexpr tPrvEntity k_entities[] = {
-    {"AElig", 198}, {"Aacute", 193}, {"Acirc", 194}, {"Agrave", 192}, {"Aring", 197}, {"Atilde", 195},
-    {"Auml", 196}, {"Ccedil", 199}, {"ETH", 208}, {"Eacute", 201}, {"Ecirc", 202}, {"Egrave", 200},
-    {"Euml", 203}, {"Iacute", 205}, {"Icirc", 206}, {"Igrave", 204}, {"Iuml", 207}, {"Ntilde", 209},
-    {"Oacute", 211}, {"Ocirc", 212}, {"Ograve", 210}, {"Oslash", 216}, {"Otilde", 213}, {"Ouml", 214},
-    {"THORN", 222}, {"Uacute", 218}, {"Ucirc", 219}, {"Ugrave", 217}, {"Uuml", 220}, {"Yacute", 221},
-    {"aacute", 225}, {"acirc", 226}, {"acute", 180}, {"aelig", 230}, {"agrave", 224}, {"amp", 38},
-    {"apos", 39}, {"aring", 229}, {"ast", 42}, {"atilde", 227}, {"auml", 228}, {"brvbar", 166},
-    {"bsol", 92}, {"ccedil", 231}, {"cedil", 184}, {"cent", 162}, {"colon", 58}, {"comma", 44},
-    {"copy", 169}, {"curren", 164}, {"deg", 176}, {"divide", 247}, {"dollar", 36}, {"eacute", 233},
-    {"ecirc", 234}, {"egrave", 232}, {"equals", 61}, {"eth", 240}, {"euml", 235}, {"excl", 33},
-    {"frac12", 189}, {"frac14", 188}, {"frac34", 190}, {"grave", 96}, {"gt", 62}, {"hat", 94},
-    {"iacute", 237}, {"icirc", 238}, {"iexcl", 161}, {"igrave", 236}, {"iquest", 191}, {"iuml", 239},
-    {"laquo", 171}, {"lbrace", 123}, {"lbrack", 91}, {"lowbar", 95}, {"lpar", 40}, {"lt", 60},
-    {"macr", 175}, {"micro", 181}, {"middot", 183}, {"nbsp", 160}, {"nl", 10}, {"not", 172},
-    {"ntilde", 241}, {"num", 35}, {"oacute", 243}, {"ocirc", 244}, {"ograve", 242}, {"ordf", 170},
-    {"ordm", 186}, {"oslash", 248}, {"otilde", 245}, {"ouml", 246}, {"para", 182}, {"percnt", 37},
-    {"period", 46}, {"plus", 43}, {"plusmn", 177}, {"pound", 163}, {"quest", 63}, {"quot", 34},
-    {"raquo", 187}, {"rbrace", 125}, {"rbrack", 93}, {"reg", 174}, {"rpar", 41}, {"sect", 167},
-    {"semi", 59}, {"shy", 173}, {"sol", 47}, {"sup1", 185}, {"sup2", 178}, {"sup3", 179},
-    {"szlig", 223}, {"thorn", 254}, {"times", 215}, {"uacute", 250}, {"ucirc", 251}, {"ugrave", 249},
-    {"uml", 168}, {"uuml", 252}, {"verbar", 124}, {"yacute", 253}, {"yen", 165}, {"yuml", 255},
+    {"AElig", 198},  {"Aacute", 193}, {"Acirc", 194},  {"Agrave", 192}, {"Aring", 197},  {"Atilde", 195},
+    {"Auml", 196},   {"Ccedil", 199}, {"ETH", 208},    {"Eacute", 201}, {"Ecirc", 202},  {"Egrave", 200},
+    {"Euml", 203},   {"Iacute", 205}, {"Icirc", 206},  {"Igrave", 204}, {"Iuml", 207},   {"Ntilde", 209},
+    {"Oacute", 211}, {"Ocirc", 212},  {"Ograve", 210}, {"Oslash", 216}, {"Otilde", 213}, {"Ouml", 214},
+    {"THORN", 222},  {"Uacute", 218}, {"Ucirc", 219},  {"Ugrave", 217}, {"Uuml", 220},   {"Yacute", 221},
+    {"aacute", 225}, {"acirc", 226},  {"acute", 180},  {"aelig", 230},  {"agrave", 224}, {"amp", 38},
+    {"apos", 39},    {"aring", 229},  {"ast", 42},     {"atilde", 227}, {"auml", 228},   {"brvbar", 166},
+    {"bsol", 92},    {"ccedil", 231}, {"cedil", 184},  {"cent", 162},   {"colon", 58},   {"comma", 44},
+    {"copy", 169},   {"curren", 164}, {"deg", 176},    {"divide", 247}, {"dollar", 36},  {"eacute", 233},
+    {"ecirc", 234},  {"egrave", 232}, {"equals", 61},  {"eth", 240},    {"euml", 235},   {"excl", 33},
+    {"frac12", 189}, {"frac14", 188}, {"frac34", 190}, {"grave", 96},   {"gt", 62},      {"hat", 94},
+    {"iacute", 237}, {"icirc", 238},  {"iexcl", 161},  {"igrave", 236}, {"iquest", 191}, {"iuml", 239},
+    {"laquo", 171},  {"lbrace", 123}, {"lbrack", 91},  {"lowbar", 95},  {"lpar", 40},    {"lt", 60},
+    {"macr", 175},   {"micro", 181},  {"middot", 183}, {"nbsp", 160},   {"nl", 10},      {"not", 172},
+    {"ntilde", 241}, {"num", 35},     {"oacute", 243}, {"ocirc", 244},  {"ograve", 242}, {"ordf", 170},
+    {"ordm", 186},   {"oslash", 248}, {"otilde", 245}, {"ouml", 246},   {"para", 182},   {"percnt", 37},
+    {"period", 46},  {"plus", 43},    {"plusmn", 177}, {"pound", 163},  {"quest", 63},   {"quot", 34},
+    {"raquo", 187},  {"rbrace", 125}, {"rbrack", 93},  {"reg", 174},    {"rpar", 41},    {"sect", 167},
+    {"semi", 59},    {"shy", 173},    {"sol", 47},     {"sup1", 185},   {"sup2", 178},   {"sup3", 179},
+    {"szlig", 223},  {"thorn", 254},  {"times", 215},  {"uacute", 250}, {"ucirc", 251},  {"ugrave", 249},
+    {"uml", 168},    {"uuml", 252},   {"verbar", 124}, {"yacute", 253}, {"yen", 165},    {"yuml", 255},
 };
 static_assert(sizeof(k_entities) / sizeof(k_entities[0]) == 126, "the reference table has 126 names");
 
 // Decoder states.
 enum : int8_t {
-    ks_text, ks_ref, ks_ref_name, ks_number, ks_decimal, ks_hex, ks_tag_open, ks_bad_tag, ks_tag_name,
-    ks_tspan_tag, ks_attr_name, ks_after_attr_name, ks_before_value, ks_single, ks_double, ks_end_tag,
-    ks_empty_tspan, ks_state_count,
+    ks_text,
+    ks_ref,
+    ks_ref_name,
+    ks_number,
+    ks_decimal,
+    ks_hex,
+    ks_tag_open,
+    ks_bad_tag,
+    ks_tag_name,
+    ks_tspan_tag,
+    ks_attr_name,
+    ks_after_attr_name,
+    ks_before_value,
+    ks_single,
+    ks_double,
+    ks_end_tag,
+    ks_empty_tspan,
+    ks_state_count,
 };
 
 constexpr uint32_t kf_inline = 1, kf_in_tspan = 2, kf_filling = 4, kf_no_more = 8;
@@ -181,8 +196,10 @@ void prv_finish_ref(tPrvDecoder* d, char c, bool at_end) {
         if (c == ';' && !at_end && !prv_put(d, ';')) return;
     }
     if (at_end) return;
-    if (c == '&') prv_begin_ref(d);
-    else if (c != ';') prv_append_at(d, d->idx);
+    if (c == '&')
+        prv_begin_ref(d);
+    else if (c != ';')
+        prv_append_at(d, d->idx);
 }
 
 void a_finish(tPrvDecoder* d, char c) { prv_finish_ref(d, c, false); }
@@ -260,8 +277,10 @@ void a_end_tspan(tPrvDecoder* d, char) {
     int32_t from = d->mark + 2;
     bool tspan = prv_is_tspan_name(d->in + from, d->idx - from);
     if (d->flags & kf_in_tspan) {
-        if (!tspan) prv_report_at(d, 1159, PELU_ERR_INVALID, "Invalid end tag at", d->mark);
-        else prv_close_run(d);
+        if (!tspan)
+            prv_report_at(d, 1159, PELU_ERR_INVALID, "Invalid end tag at", d->mark);
+        else
+            prv_close_run(d);
     } else if (!tspan) {
         prv_append_from_mark(d);
     } else {
@@ -302,48 +321,63 @@ void a_set_attr(tPrvDecoder* d, char) {
     d->attribute = 0;
 }
 
-#define ROW(next, test, c, action) {next, test, c, action}
-constexpr tPrvRow k_text[] = {ROW(ks_text, kpelu_fsm_char, '&', a_begin_ref), ROW(ks_tag_open, kpelu_fsm_char, '<', a_lt),
-                              ROW(ks_text, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_ref[] = {ROW(ks_ref_name, kpelu_fsm_letter, 0, nullptr), ROW(ks_number, kpelu_fsm_char, '#', a_numeric),
-                             ROW(ks_ref, kpelu_fsm_char, '&', a_finish), ROW(PELU_FSM_RETURN, kpelu_fsm_any, 0, a_finish)};
-constexpr tPrvRow k_ref_name[] = {ROW(ks_ref_name, kpelu_fsm_alnum, 0, nullptr), ROW(ks_ref, kpelu_fsm_char, '&', a_finish),
+#define ROW(next, test, c, action) \
+    { next, test, c, action }
+constexpr tPrvRow k_text[] = {ROW(ks_text, kpelu_fsm_char, '&', a_begin_ref),
+                              ROW(ks_tag_open, kpelu_fsm_char, '<', a_lt), ROW(ks_text, kpelu_fsm_any, 0, a_append)};
+constexpr tPrvRow k_ref[] = {ROW(ks_ref_name, kpelu_fsm_letter, 0, nullptr),
+                             ROW(ks_number, kpelu_fsm_char, '#', a_numeric), ROW(ks_ref, kpelu_fsm_char, '&', a_finish),
+                             ROW(PELU_FSM_RETURN, kpelu_fsm_any, 0, a_finish)};
+constexpr tPrvRow k_ref_name[] = {ROW(ks_ref_name, kpelu_fsm_alnum, 0, nullptr),
+                                  ROW(ks_ref, kpelu_fsm_char, '&', a_finish),
                                   ROW(PELU_FSM_RETURN, kpelu_fsm_any, 0, a_finish)};
 constexpr tPrvRow k_number[] = {ROW(ks_decimal, kpelu_fsm_digit, 0, a_digit), ROW(ks_hex, kpelu_fsm_char, 'x', a_hex),
                                 ROW(ks_hex, kpelu_fsm_char, 'X', a_hex), ROW(ks_ref, kpelu_fsm_char, '&', a_finish),
                                 ROW(PELU_FSM_RETURN, kpelu_fsm_any, 0, a_finish)};
-constexpr tPrvRow k_decimal[] = {ROW(ks_decimal, kpelu_fsm_digit, 0, a_digit), ROW(ks_ref, kpelu_fsm_char, '&', a_finish),
+constexpr tPrvRow k_decimal[] = {ROW(ks_decimal, kpelu_fsm_digit, 0, a_digit),
+                                 ROW(ks_ref, kpelu_fsm_char, '&', a_finish),
                                  ROW(PELU_FSM_RETURN, kpelu_fsm_any, 0, a_finish)};
 constexpr tPrvRow k_hex[] = {ROW(ks_hex, kpelu_fsm_hex, 0, a_digit), ROW(ks_ref, kpelu_fsm_char, '&', a_finish),
                              ROW(PELU_FSM_RETURN, kpelu_fsm_any, 0, a_finish)};
-constexpr tPrvRow k_tag_open[] = {ROW(ks_end_tag, kpelu_fsm_char, '/', nullptr), ROW(ks_tag_name, kpelu_fsm_letter, 0, nullptr),
+constexpr tPrvRow k_tag_open[] = {ROW(ks_end_tag, kpelu_fsm_char, '/', nullptr),
+                                  ROW(ks_tag_name, kpelu_fsm_letter, 0, nullptr),
                                   ROW(ks_text, kpelu_fsm_any, 0, a_from_mark)};
-constexpr tPrvRow k_bad_tag[] = {ROW(ks_text, kpelu_fsm_char, '>', nullptr), ROW(ks_bad_tag, kpelu_fsm_any, 0, nullptr)};
-constexpr tPrvRow k_tag_name[] = {ROW(ks_tag_name, kpelu_fsm_name, 0, nullptr), ROW(ks_tspan_tag, kpelu_fsm_space, 0, a_open_tspan),
-                                  ROW(ks_empty_tspan, kpelu_fsm_char, '/', a_open_tspan),
-                                  ROW(ks_text, kpelu_fsm_char, '>', a_open_tspan), ROW(ks_text, kpelu_fsm_any, 0, a_from_mark)};
-constexpr tPrvRow k_tspan_tag[] = {ROW(ks_tspan_tag, kpelu_fsm_space, 0, nullptr), ROW(ks_empty_tspan, kpelu_fsm_char, '/', nullptr),
-                                   ROW(ks_attr_name, kpelu_fsm_letter, 0, a_mark_input), ROW(ks_text, kpelu_fsm_char, '>', nullptr),
-                                   ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
-constexpr tPrvRow k_attr_name[] = {ROW(ks_attr_name, kpelu_fsm_name_colon, 0, nullptr),
-                                   ROW(ks_after_attr_name, kpelu_fsm_space, 0, a_name_attr),
-                                   ROW(ks_before_value, kpelu_fsm_char, '=', a_name_attr), ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
+constexpr tPrvRow k_bad_tag[] = {ROW(ks_text, kpelu_fsm_char, '>', nullptr),
+                                 ROW(ks_bad_tag, kpelu_fsm_any, 0, nullptr)};
+constexpr tPrvRow k_tag_name[] = {
+    ROW(ks_tag_name, kpelu_fsm_name, 0, nullptr), ROW(ks_tspan_tag, kpelu_fsm_space, 0, a_open_tspan),
+    ROW(ks_empty_tspan, kpelu_fsm_char, '/', a_open_tspan), ROW(ks_text, kpelu_fsm_char, '>', a_open_tspan),
+    ROW(ks_text, kpelu_fsm_any, 0, a_from_mark)};
+constexpr tPrvRow k_tspan_tag[] = {
+    ROW(ks_tspan_tag, kpelu_fsm_space, 0, nullptr), ROW(ks_empty_tspan, kpelu_fsm_char, '/', nullptr),
+    ROW(ks_attr_name, kpelu_fsm_letter, 0, a_mark_input), ROW(ks_text, kpelu_fsm_char, '>', nullptr),
+    ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
+constexpr tPrvRow k_attr_name[] = {
+    ROW(ks_attr_name, kpelu_fsm_name_colon, 0, nullptr), ROW(ks_after_attr_name, kpelu_fsm_space, 0, a_name_attr),
+    ROW(ks_before_value, kpelu_fsm_char, '=', a_name_attr), ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
 constexpr tPrvRow k_after_attr_name[] = {ROW(ks_after_attr_name, kpelu_fsm_space, 0, nullptr),
-                                         ROW(ks_before_value, kpelu_fsm_char, '=', nullptr), ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
-constexpr tPrvRow k_before_value[] = {ROW(ks_before_value, kpelu_fsm_space, 0, nullptr), ROW(ks_single, kpelu_fsm_char, '\'', a_mark_output),
-                                      ROW(ks_double, kpelu_fsm_char, '"', a_mark_output), ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
-constexpr tPrvRow k_single[] = {ROW(ks_tspan_tag, kpelu_fsm_char, '\'', a_set_attr), ROW(ks_single, kpelu_fsm_char, '&', a_begin_ref),
+                                         ROW(ks_before_value, kpelu_fsm_char, '=', nullptr),
+                                         ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
+constexpr tPrvRow k_before_value[] = {
+    ROW(ks_before_value, kpelu_fsm_space, 0, nullptr), ROW(ks_single, kpelu_fsm_char, '\'', a_mark_output),
+    ROW(ks_double, kpelu_fsm_char, '"', a_mark_output), ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
+constexpr tPrvRow k_single[] = {ROW(ks_tspan_tag, kpelu_fsm_char, '\'', a_set_attr),
+                                ROW(ks_single, kpelu_fsm_char, '&', a_begin_ref),
                                 ROW(ks_single, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_double[] = {ROW(ks_tspan_tag, kpelu_fsm_char, '"', a_set_attr), ROW(ks_double, kpelu_fsm_char, '&', a_begin_ref),
+constexpr tPrvRow k_double[] = {ROW(ks_tspan_tag, kpelu_fsm_char, '"', a_set_attr),
+                                ROW(ks_double, kpelu_fsm_char, '&', a_begin_ref),
                                 ROW(ks_double, kpelu_fsm_any, 0, a_append)};
-constexpr tPrvRow k_end_tag[] = {ROW(ks_end_tag, kpelu_fsm_name, 0, nullptr), ROW(ks_text, kpelu_fsm_char, '>', a_end_tspan),
+constexpr tPrvRow k_end_tag[] = {ROW(ks_end_tag, kpelu_fsm_name, 0, nullptr),
+                                 ROW(ks_text, kpelu_fsm_char, '>', a_end_tspan),
                                  ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
-constexpr tPrvRow k_empty_tspan[] = {ROW(ks_text, kpelu_fsm_char, '>', a_close_tspan), ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
+constexpr tPrvRow k_empty_tspan[] = {ROW(ks_text, kpelu_fsm_char, '>', a_close_tspan),
+                                     ROW(ks_bad_tag, kpelu_fsm_any, 0, a_invalid)};
 #undef ROW
 
 constexpr const tPrvRow* k_states[ks_state_count] = {
-    k_text, k_ref, k_ref_name, k_number, k_decimal, k_hex, k_tag_open, k_bad_tag, k_tag_name,
-    k_tspan_tag, k_attr_name, k_after_attr_name, k_before_value, k_single, k_double, k_end_tag, k_empty_tspan,
+    k_text,         k_ref,     k_ref_name, k_number,    k_decimal,     k_hex,
+    k_tag_open,     k_bad_tag, k_tag_name, k_tspan_tag, k_attr_name,   k_after_attr_name,
+    k_before_value, k_single,  k_double,   k_end_tag,   k_empty_tspan,
 };
 
 const tPrvRow* prv_rows(int8_t state) { return k_states[state]; }
@@ -355,7 +389,8 @@ const char* prv_doc_name(PELUview* view) {
 }
 
 void prv_report_truncation(PELUview* view, int32_t code, const char* text, uint32_t element_name) {
-    const char* message = code == 84 ? "Not enough space, string truncated to" : "Bad input encoding, string truncated to";
+    const char* message =
+        code == 84 ? "Not enough space, string truncated to" : "Bad input encoding, string truncated to";
     glueReportDocumentError(prv_doc_name(view), get_parse_line(view), code, message, text,
                             element_name != 0 ? get_svgml_name_string(view, element_name) : nullptr);
 }
@@ -369,10 +404,10 @@ uint32_t prv_element_name(PELUview* view, PELUelementHandle h) {
 
 uint32_t get_text_buffer_offset(uint32_t kind) {
     switch (kind & PELU_KIND_VALUE_MASK) {
-    case 0x6F41B: return 106;
-    case 0x6F41C: return 114;
-    case 0x6F41D: return 112;
-    default: return 0;
+        case 0x6F41B: return 106;
+        case 0x6F41C: return 114;
+        case 0x6F41D: return 112;
+        default: return 0;
     }
 }
 
@@ -390,7 +425,10 @@ uint32_t get_entity_code_point(const char* name, size_t length) {
         int c = std::strncmp(k_entities[mid].name, name, length);
         if (c == 0 && k_entities[mid].name[length] != '\0') c = 1;
         if (c == 0) return k_entities[mid].code;
-        if (c < 0) lo = mid + 1; else hi = mid;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return 0;
 }
@@ -480,8 +518,8 @@ PELUelementHandle find_tspan_elem(PELUview* view, PELUelementHandle element, PEL
     return create_temporary_xml_elem_handle(view, next);
 }
 
-int32_t parse_xml_text(PELUview* view, PELUelementHandle element, uint32_t attribute, char* output,
-                       uint32_t size_in, const char* text, uint32_t length_in) {
+int32_t parse_xml_text(PELUview* view, PELUelementHandle element, uint32_t attribute, char* output, uint32_t size_in,
+                       const char* text, uint32_t length_in) {
     int32_t size = size_in > 0x7FFF ? -1 : static_cast<int32_t>(size_in);
     int32_t length = length_in >= 0x8000 ? -1 : static_cast<int32_t>(length_in);
     if (text == nullptr || length < 0) {
@@ -497,7 +535,8 @@ int32_t parse_xml_text(PELUview* view, PELUelementHandle element, uint32_t attri
     uint8_t* r = nullptr;
     uint32_t buf = 0;
     if (element == 0) {
-        if (output == nullptr || size < 1 || size > 0x7FFF) return glueReportError(PELU_ERR_INVALID, "parse_xml_text", 712), -1;
+        if (output == nullptr || size < 1 || size > 0x7FFF)
+            return glueReportError(PELU_ERR_INVALID, "parse_xml_text", 712), -1;
         d.out = output;
         d.cap = size;
     } else {

@@ -14,8 +14,8 @@ void add_text_elem(PELUparser* parser, char c);
 // Decodes text into output (element 0, size 1-0x7FFF) or into the element's own
 // text buffer (attribute = its text-buffer descriptor, output NULL, size 0).
 // The output length, or -1 on a bad argument.
-int32_t parse_xml_text(PELUview* view, PELUelementHandle element, uint32_t attribute, char* output,
-                       uint32_t size, const char* text, uint32_t length);
+int32_t parse_xml_text(PELUview* view, PELUelementHandle element, uint32_t attribute, char* output, uint32_t size,
+                       const char* text, uint32_t length);
 int32_t parse_svgml_string(PELUview* view, char* output, int32_t size, const char* text, int32_t length);
 // The child after `previous` (the first child for 0) when it is a tspan, else 0.
 PELUelementHandle find_tspan_elem(PELUview* view, PELUelementHandle element, PELUelementHandle previous,

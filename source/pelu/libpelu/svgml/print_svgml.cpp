@@ -26,13 +26,49 @@ constexpr uint32_t k_scratch = 256;
 constexpr uint32_t k_apply_unset = 3;
 
 enum : uint32_t {
-    k_a = 1, k_animate = 2, k_animate_color = 3, k_animate_transform = 4, k_arc = 5, k_audio = 6, k_canvas = 7,
-    k_circle = 8, k_defs = 9, k_fe_blur = 10, k_filter = 11, k_g = 12, k_gradient_arc = 13, k_gradient_rect = 14,
-    k_image = 15, k_keymap = 16, k_line = 17, k_link = 18, k_mask = 19, k_path = 20, k_rect = 21, k_section = 22,
-    k_set = 23, k_style = 24, k_svg = 25, k_symbol = 26, k_text = 27, k_text_arc = 28, k_text_area = 29, k_use = 31,
-    k_var = 32, k_animate_enum = 33, k_animate_fixed = 34, k_animate_shortfixed = 35, k_animate_length = 36,
-    k_animate_short = 37, k_animate_rotate = 38, k_animate_scale = 39, k_animate_translate = 40, k_drawing = 41,
-    k_tspan = 42, k_usefilter = 43, k_usemask = 44,
+    k_a = 1,
+    k_animate = 2,
+    k_animate_color = 3,
+    k_animate_transform = 4,
+    k_arc = 5,
+    k_audio = 6,
+    k_canvas = 7,
+    k_circle = 8,
+    k_defs = 9,
+    k_fe_blur = 10,
+    k_filter = 11,
+    k_g = 12,
+    k_gradient_arc = 13,
+    k_gradient_rect = 14,
+    k_image = 15,
+    k_keymap = 16,
+    k_line = 17,
+    k_link = 18,
+    k_mask = 19,
+    k_path = 20,
+    k_rect = 21,
+    k_section = 22,
+    k_set = 23,
+    k_style = 24,
+    k_svg = 25,
+    k_symbol = 26,
+    k_text = 27,
+    k_text_arc = 28,
+    k_text_area = 29,
+    k_use = 31,
+    k_var = 32,
+    k_animate_enum = 33,
+    k_animate_fixed = 34,
+    k_animate_shortfixed = 35,
+    k_animate_length = 36,
+    k_animate_short = 37,
+    k_animate_rotate = 38,
+    k_animate_scale = 39,
+    k_animate_translate = 40,
+    k_drawing = 41,
+    k_tspan = 42,
+    k_usefilter = 43,
+    k_usemask = 44,
 };
 
 // ---- output ----
@@ -118,77 +154,75 @@ const char* prv_value(PELUview* view, uint32_t id, uint32_t type, const uint8_t*
     uint32_t w32 = pelu_rd32(v);
     uint16_t w16 = pelu_rd16(v);
     switch (type) {
-    case kpelu_type_duration:
-        if (w32 == k_undef) return nullptr;
-        prv_decimals(out, k_scratch, w32, 1000, 3);
-        return out;
-    case kpelu_type_enum: {
-        if (v[0] == 0x80) return nullptr;
-        if (v[0] == 0xE0) return "none";
-        if (v[0] == 0xC0) return "inherit";
-        return get_svgml_enum_name(static_cast<int8_t>(v[0]), "UNKNOWN");
-    }
-    case kpelu_type_short:
-        if (w16 == 0x8000) return nullptr;
-        if (w16 == 0xE000) return "none";
-        if (w16 == 0xC000) return "inherit";
-        if (id == kpelu_attr_repeatCount && w16 == PELU_REPEAT_INDEFINITE) return "indefinite";
-        std::snprintf(out, k_scratch, "%d", static_cast<int16_t>(w16));
-        return out;
-    case kpelu_type_int:
-        if (w32 == k_undef) return nullptr;
-        if (w32 == k_none) return "none";
-        if (w32 == k_inherit) return "inherit";
-        std::snprintf(out, k_scratch, "%d", static_cast<int32_t>(w32));
-        return out;
-    case kpelu_type_event:
-        if (w32 == k_undef) return nullptr;
-        return get_xml_event_name(w32, "UNKNOWN");
-    case kpelu_type_color:
-        if (w32 == k_undef) return nullptr;
-        if (w32 == k_none) return "none";
-        if (w32 == k_inherit) return "inherit";
-        return prv_print_type(view, type, v, out);
-    case kpelu_type_fixed:
-        if (w32 == k_undef) return nullptr;
-        if (w32 == k_inherit) return "inherit";
-        prv_decimals(out, k_scratch, static_cast<int32_t>(w32), 0x10000, 2);
-        return out;
-    case kpelu_type_length:
-        if (w32 == k_undef) return nullptr;
-        if (w32 == PELU_LENGTH_INHERIT) return "inherit";
-        return prv_print_type(view, type, v, out);
-    case kpelu_type_name:
-        if (w16 == 0) return nullptr;
-        return get_svgml_name_string(view, w16);
-    case kpelu_type_keycode:
-        if (w16 == 0x8000) return nullptr;
-        if (w16 == 0xC000) return "inherit";
-        if (const char* key = get_svgml_key_name(w16, nullptr)) return key;
-        if ((w16 >= 'a' && w16 <= 'z') || (w16 >= 'A' && w16 <= 'Z') || (w16 >= '0' && w16 <= '9')) {
-            std::snprintf(out, k_scratch, "%c", static_cast<char>(w16));
-        } else {
-            std::snprintf(out, k_scratch, "#%d", w16);
+        case kpelu_type_duration:
+            if (w32 == k_undef) return nullptr;
+            prv_decimals(out, k_scratch, w32, 1000, 3);
+            return out;
+        case kpelu_type_enum: {
+            if (v[0] == 0x80) return nullptr;
+            if (v[0] == 0xE0) return "none";
+            if (v[0] == 0xC0) return "inherit";
+            return get_svgml_enum_name(static_cast<int8_t>(v[0]), "UNKNOWN");
         }
-        return out;
-    case kpelu_type_shortfixed:
-        if (w16 == 0x8000) return nullptr;
-        if (w16 == 0xC000) return "inherit";
-        prv_decimals(out, k_scratch, static_cast<int16_t>(w16), 0x100, 2);
-        return out;
-    case kpelu_type_type:
-        if (w16 == 0) return nullptr;
-        return prv_print_type(view, type, v, out);
-    case kpelu_type_path:
-        if (w16 == 0 || w16 == 0xFFFF || (w16 & 0x8000)) return nullptr;
-        return prv_print_type(view, type, v, out);
-    case kpelu_type_bitmask:
-        if (w16 == 0x8000) return nullptr;
-        if (w16 == 0xE000) return "none";
-        return prv_print_type(view, type, v, out);
-    default:
-        prv_internal("attr_value_to_string", __LINE__);
-        return nullptr;
+        case kpelu_type_short:
+            if (w16 == 0x8000) return nullptr;
+            if (w16 == 0xE000) return "none";
+            if (w16 == 0xC000) return "inherit";
+            if (id == kpelu_attr_repeatCount && w16 == PELU_REPEAT_INDEFINITE) return "indefinite";
+            std::snprintf(out, k_scratch, "%d", static_cast<int16_t>(w16));
+            return out;
+        case kpelu_type_int:
+            if (w32 == k_undef) return nullptr;
+            if (w32 == k_none) return "none";
+            if (w32 == k_inherit) return "inherit";
+            std::snprintf(out, k_scratch, "%d", static_cast<int32_t>(w32));
+            return out;
+        case kpelu_type_event:
+            if (w32 == k_undef) return nullptr;
+            return get_xml_event_name(w32, "UNKNOWN");
+        case kpelu_type_color:
+            if (w32 == k_undef) return nullptr;
+            if (w32 == k_none) return "none";
+            if (w32 == k_inherit) return "inherit";
+            return prv_print_type(view, type, v, out);
+        case kpelu_type_fixed:
+            if (w32 == k_undef) return nullptr;
+            if (w32 == k_inherit) return "inherit";
+            prv_decimals(out, k_scratch, static_cast<int32_t>(w32), 0x10000, 2);
+            return out;
+        case kpelu_type_length:
+            if (w32 == k_undef) return nullptr;
+            if (w32 == PELU_LENGTH_INHERIT) return "inherit";
+            return prv_print_type(view, type, v, out);
+        case kpelu_type_name:
+            if (w16 == 0) return nullptr;
+            return get_svgml_name_string(view, w16);
+        case kpelu_type_keycode:
+            if (w16 == 0x8000) return nullptr;
+            if (w16 == 0xC000) return "inherit";
+            if (const char* key = get_svgml_key_name(w16, nullptr)) return key;
+            if ((w16 >= 'a' && w16 <= 'z') || (w16 >= 'A' && w16 <= 'Z') || (w16 >= '0' && w16 <= '9')) {
+                std::snprintf(out, k_scratch, "%c", static_cast<char>(w16));
+            } else {
+                std::snprintf(out, k_scratch, "#%d", w16);
+            }
+            return out;
+        case kpelu_type_shortfixed:
+            if (w16 == 0x8000) return nullptr;
+            if (w16 == 0xC000) return "inherit";
+            prv_decimals(out, k_scratch, static_cast<int16_t>(w16), 0x100, 2);
+            return out;
+        case kpelu_type_type:
+            if (w16 == 0) return nullptr;
+            return prv_print_type(view, type, v, out);
+        case kpelu_type_path:
+            if (w16 == 0 || w16 == 0xFFFF || (w16 & 0x8000)) return nullptr;
+            return prv_print_type(view, type, v, out);
+        case kpelu_type_bitmask:
+            if (w16 == 0x8000) return nullptr;
+            if (w16 == 0xE000) return "none";
+            return prv_print_type(view, type, v, out);
+        default: prv_internal("attr_value_to_string", __LINE__); return nullptr;
     }
 }
 
@@ -230,9 +264,12 @@ void prv_value_chars(tPrvElem* e, const char* text, size_t length) {
         uint32_t n = get_utf8_sequence_length(s[i]);
         if (i + n > length) n = static_cast<uint32_t>(length - i);
         uint32_t cp = s[i];
-        if (n == 2) cp = (s[i] & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu);
-        else if (n == 3) cp = (s[i] & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
-        else if (n == 4) cp = (s[i] & 0x07u) << 18 | (s[i + 1] & 0x3Fu) << 12 | (s[i + 2] & 0x3Fu) << 6 | (s[i + 3] & 0x3Fu);
+        if (n == 2)
+            cp = (s[i] & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu);
+        else if (n == 3)
+            cp = (s[i] & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
+        else if (n == 4)
+            cp = (s[i] & 0x07u) << 18 | (s[i + 1] & 0x3Fu) << 12 | (s[i + 2] & 0x3Fu) << 6 | (s[i + 3] & 0x3Fu);
         i += n > 0 ? n : 1;
         if (cp == '\'') {
             prv_out(e->p, "&apos;");
@@ -360,8 +397,10 @@ void prv_easing(tPrvElem* e) {
 // A 16.16 component, "inherit" for the inherit marker.
 void prv_fixed_component(tPrvElem* e, uint32_t v, bool first) {
     char number[32];
-    if (v == k_inherit) std::strcpy(number, "inherit");
-    else prv_decimals(number, sizeof(number), static_cast<int32_t>(v), 0x10000, 2);
+    if (v == k_inherit)
+        std::strcpy(number, "inherit");
+    else
+        prv_decimals(number, sizeof(number), static_cast<int32_t>(v), 0x10000, 2);
     prv_out(e->p, "%s%s", first ? "" : ",", number);
 }
 
@@ -419,14 +458,17 @@ void prv_transform_animation(tPrvElem* e, uint32_t index) {
     struct {
         const char* name;
         uint32_t at;
-    } values[] = {{"from", 84}, {"to", index == k_animate_rotate ? 88u : 96u}, {"by", index == k_animate_rotate ? 92u : 108u}};
+    } values[] = {
+        {"from", 84}, {"to", index == k_animate_rotate ? 88u : 96u}, {"by", index == k_animate_rotate ? 92u : 108u}};
     for (const auto& value : values) {
         const uint8_t* v = e->r + value.at;
         if (pelu_rd32(v) == k_undef) continue;
         prv_continuation(e, false);
         prv_out(e->p, " %s='", value.name);
-        if (index == k_animate_rotate) prv_fixed_component(e, pelu_rd32(v), true);
-        else prv_components(e, v, 3, index == k_animate_translate);
+        if (index == k_animate_rotate)
+            prv_fixed_component(e, pelu_rd32(v), true);
+        else
+            prv_components(e, v, 3, index == k_animate_translate);
         prv_out(e->p, "'");
         e->on_line++;
     }
@@ -440,7 +482,8 @@ void prv_style(tPrvElem* e) {
         const char* value = nullptr;
         if (get_style_declaration(e->r, k, &name, &value) != 0) name = value = nullptr;
         prv_continuation(e, false);
-        prv_pair(e, name != nullptr && name[0] != '\0' ? name : "unprintable", value != nullptr ? value : "unprintable");
+        prv_pair(e, name != nullptr && name[0] != '\0' ? name : "unprintable",
+                 value != nullptr ? value : "unprintable");
     }
 }
 
@@ -458,89 +501,106 @@ uint32_t prv_apply_state(const uint8_t* r) { return pelu_rd32(r) >> 28 & 3u; }
 int32_t prv_kind_attributes(tPrvElem* e) {
     uint32_t index = pelu_rec_kind(e->r) & PELU_KIND_INDEX_MASK;
     switch (index) {
-    case k_canvas: case k_svg: case k_use: case k_symbol: case k_mask: case k_usemask:
-        prv_list(e, {kpelu_attr_viewport_fill, kpelu_attr_viewport_orientation, kpelu_attr_x, kpelu_attr_y,
-                     kpelu_attr_width, kpelu_attr_height, kpelu_attr_overflow, kpelu_attr_mode, kpelu_attr_value,
-                     kpelu_attr_data_binding, kpelu_attr_filter});
-        return 0;
-    case k_rect: case k_section: case k_gradient_rect: case k_drawing:
-        prv_list(e, {kpelu_attr_x, kpelu_attr_y, kpelu_attr_width, kpelu_attr_height});
-        return 0;
-    case k_arc: case k_gradient_arc:
-        prv_list(e, {kpelu_attr_x, kpelu_attr_y, kpelu_attr_width, kpelu_attr_height, kpelu_attr_arc_width,
-                     kpelu_attr_start_angle, kpelu_attr_sweep_angle});
-        return 0;
-    case k_circle: prv_list(e, {kpelu_attr_cx, kpelu_attr_cy, kpelu_attr_r}); return 0;
-    case k_line: prv_list(e, {kpelu_attr_x1, kpelu_attr_y1, kpelu_attr_x2, kpelu_attr_y2}); return 0;
-    case k_path: prv_list(e, {kpelu_attr_d_length, kpelu_attr_d}); return 0;
-    case k_image:
-        prv_list(e, {kpelu_attr_x, kpelu_attr_y, kpelu_attr_width, kpelu_attr_height, kpelu_attr_load});
-        prv_text_field(e, kpelu_attr_href);
-        return 0;
-    case k_a:
-        prv_list(e, {kpelu_attr_actuate, kpelu_attr_target});
-        prv_text_field(e, kpelu_attr_href);
-        return 0;
-    case k_audio: prv_text_field(e, kpelu_attr_href); return 0;
-    case k_keymap: prv_list(e, {kpelu_attr_key, kpelu_attr_code}); return 0;
-    case k_var: prv_list(e, {kpelu_attr_value}); return 0;
-    case k_g:
-        prv_transform(e, e->r + 60);
-        prv_list(e, {kpelu_attr_mode, kpelu_attr_value});
-        return 0;
-    case k_text: case k_text_arc: case k_text_area: {
-        prv_list(e, {kpelu_attr_x, kpelu_attr_y, kpelu_attr_width, kpelu_attr_height, kpelu_attr_r,
-                     kpelu_attr_start_angle, kpelu_attr_text_overflow, kpelu_attr_text_anchor,
-                     kpelu_attr_display_align, kpelu_attr_max_tspans, kpelu_attr_baseline, kpelu_attr_rows,
-                     kpelu_attr_text_length, kpelu_attr_cached_rows});
-        uint32_t at = get_text_buffer_offset(pelu_rec_kind(e->r));
-        uint32_t own = pelu_rec_own(e->r);
-        if (at == 0 || at >= own) return prv_internal("print_text", __LINE__);
-        prv_continuation(e, true);
-        prv_text(e, "text-buffer", reinterpret_cast<const char*>(e->r + at), own - at);
-        return 0;
-    }
-    case k_tspan: {
-        // A line's text is a run of its text element's buffer.
-        const uint8_t* parent = get_svgml_buffer_pointer(e->view, pelu_rec_parent(e->r));
-        uint32_t at = parent != nullptr ? get_text_buffer_offset(pelu_rec_kind(parent)) : 0;
-        uint32_t start = pelu_rd16(e->r + PELU_TEXT_START), length = pelu_rd16(e->r + PELU_TEXT_LENGTH);
-        if (at == 0 || length == 0x8000 || at + start + length > pelu_rec_own(parent)) {
-            return prv_internal("print_text", __LINE__);
+        case k_canvas:
+        case k_svg:
+        case k_use:
+        case k_symbol:
+        case k_mask:
+        case k_usemask:
+            prv_list(e, {kpelu_attr_viewport_fill, kpelu_attr_viewport_orientation, kpelu_attr_x, kpelu_attr_y,
+                         kpelu_attr_width, kpelu_attr_height, kpelu_attr_overflow, kpelu_attr_mode, kpelu_attr_value,
+                         kpelu_attr_data_binding, kpelu_attr_filter});
+            return 0;
+        case k_rect:
+        case k_section:
+        case k_gradient_rect:
+        case k_drawing: prv_list(e, {kpelu_attr_x, kpelu_attr_y, kpelu_attr_width, kpelu_attr_height}); return 0;
+        case k_arc:
+        case k_gradient_arc:
+            prv_list(e, {kpelu_attr_x, kpelu_attr_y, kpelu_attr_width, kpelu_attr_height, kpelu_attr_arc_width,
+                         kpelu_attr_start_angle, kpelu_attr_sweep_angle});
+            return 0;
+        case k_circle: prv_list(e, {kpelu_attr_cx, kpelu_attr_cy, kpelu_attr_r}); return 0;
+        case k_line: prv_list(e, {kpelu_attr_x1, kpelu_attr_y1, kpelu_attr_x2, kpelu_attr_y2}); return 0;
+        case k_path: prv_list(e, {kpelu_attr_d_length, kpelu_attr_d}); return 0;
+        case k_image:
+            prv_list(e, {kpelu_attr_x, kpelu_attr_y, kpelu_attr_width, kpelu_attr_height, kpelu_attr_load});
+            prv_text_field(e, kpelu_attr_href);
+            return 0;
+        case k_a:
+            prv_list(e, {kpelu_attr_actuate, kpelu_attr_target});
+            prv_text_field(e, kpelu_attr_href);
+            return 0;
+        case k_audio: prv_text_field(e, kpelu_attr_href); return 0;
+        case k_keymap: prv_list(e, {kpelu_attr_key, kpelu_attr_code}); return 0;
+        case k_var: prv_list(e, {kpelu_attr_value}); return 0;
+        case k_g:
+            prv_transform(e, e->r + 60);
+            prv_list(e, {kpelu_attr_mode, kpelu_attr_value});
+            return 0;
+        case k_text:
+        case k_text_arc:
+        case k_text_area: {
+            prv_list(e, {kpelu_attr_x, kpelu_attr_y, kpelu_attr_width, kpelu_attr_height, kpelu_attr_r,
+                         kpelu_attr_start_angle, kpelu_attr_text_overflow, kpelu_attr_text_anchor,
+                         kpelu_attr_display_align, kpelu_attr_max_tspans, kpelu_attr_baseline, kpelu_attr_rows,
+                         kpelu_attr_text_length, kpelu_attr_cached_rows});
+            uint32_t at = get_text_buffer_offset(pelu_rec_kind(e->r));
+            uint32_t own = pelu_rec_own(e->r);
+            if (at == 0 || at >= own) return prv_internal("print_text", __LINE__);
+            prv_continuation(e, true);
+            prv_text(e, "text-buffer", reinterpret_cast<const char*>(e->r + at), own - at);
+            return 0;
         }
-        prv_text(e, "text-buffer", reinterpret_cast<const char*>(parent + at + start), length);
-        return 0;
-    }
-    case k_fe_blur: prv_list(e, {kpelu_attr_blur_radius, kpelu_attr_blur_angle, kpelu_attr_blur_step}); return 0;
-    case k_animate: case k_animate_color: case k_animate_enum: case k_animate_fixed: case k_animate_shortfixed:
-    case k_animate_length: case k_animate_short:
-        prv_list(e, {kpelu_attr_from, kpelu_attr_to, kpelu_attr_by});
-        return 0;
-    case k_animate_rotate: case k_animate_scale: case k_animate_translate:
-        prv_transform_animation(e, index);
-        return 0;
-    case k_style: prv_style(e); return 0;
-    // An animateTransform without its type has nothing more to print.
-    case k_usefilter: case k_filter: case k_defs: case k_link: case k_set: case k_animate_transform: return 0;
-    default: return prv_internal("print_svgml_tree", __LINE__);
+        case k_tspan: {
+            // A line's text is a run of its text element's buffer.
+            const uint8_t* parent = get_svgml_buffer_pointer(e->view, pelu_rec_parent(e->r));
+            uint32_t at = parent != nullptr ? get_text_buffer_offset(pelu_rec_kind(parent)) : 0;
+            uint32_t start = pelu_rd16(e->r + PELU_TEXT_START), length = pelu_rd16(e->r + PELU_TEXT_LENGTH);
+            if (at == 0 || length == 0x8000 || at + start + length > pelu_rec_own(parent)) {
+                return prv_internal("print_text", __LINE__);
+            }
+            prv_text(e, "text-buffer", reinterpret_cast<const char*>(parent + at + start), length);
+            return 0;
+        }
+        case k_fe_blur: prv_list(e, {kpelu_attr_blur_radius, kpelu_attr_blur_angle, kpelu_attr_blur_step}); return 0;
+        case k_animate:
+        case k_animate_color:
+        case k_animate_enum:
+        case k_animate_fixed:
+        case k_animate_shortfixed:
+        case k_animate_length:
+        case k_animate_short: prv_list(e, {kpelu_attr_from, kpelu_attr_to, kpelu_attr_by}); return 0;
+        case k_animate_rotate:
+        case k_animate_scale:
+        case k_animate_translate: prv_transform_animation(e, index); return 0;
+        case k_style: prv_style(e); return 0;
+        // An animateTransform without its type has nothing more to print.
+        case k_usefilter:
+        case k_filter:
+        case k_defs:
+        case k_link:
+        case k_set:
+        case k_animate_transform: return 0;
+        default: return prv_internal("print_svgml_tree", __LINE__);
     }
 }
 
 constexpr uint8_t k_id_group[] = {kpelu_attr_id, kpelu_attr_ns, kpelu_attr_class};
-constexpr uint8_t k_core_group[] = {kpelu_attr_type, kpelu_attr_shortcut, kpelu_attr_focusable, kpelu_attr_pointer_events,
-                                    kpelu_attr_system_events, kpelu_attr_script_events, kpelu_attr_cursor};
-constexpr uint8_t k_paint_group[] = {kpelu_attr_mask, kpelu_attr_display, kpelu_attr_visibility, kpelu_attr_layer,
-                                     kpelu_attr_rendering_hint, kpelu_attr_brightness, kpelu_attr_opacity,
-                                     kpelu_attr_fill_opacity, kpelu_attr_fill};
-constexpr uint8_t k_font_group[] = {kpelu_attr_font_family, kpelu_attr_font_size, kpelu_attr_font_weight,
+constexpr uint8_t k_core_group[] = {kpelu_attr_type,           kpelu_attr_shortcut,      kpelu_attr_focusable,
+                                    kpelu_attr_pointer_events, kpelu_attr_system_events, kpelu_attr_script_events,
+                                    kpelu_attr_cursor};
+constexpr uint8_t k_paint_group[] = {kpelu_attr_mask,    kpelu_attr_display,        kpelu_attr_visibility,
+                                     kpelu_attr_layer,   kpelu_attr_rendering_hint, kpelu_attr_brightness,
+                                     kpelu_attr_opacity, kpelu_attr_fill_opacity,   kpelu_attr_fill};
+constexpr uint8_t k_font_group[] = {kpelu_attr_font_family,     kpelu_attr_font_size,     kpelu_attr_font_weight,
                                     kpelu_attr_text_decoration, kpelu_attr_min_font_size, kpelu_attr_font_step_size,
                                     kpelu_attr_line_increment};
 constexpr uint8_t k_tspan_group[] = {kpelu_attr_letter_spacing, kpelu_attr_writing_mode};
 constexpr uint8_t k_gradient_group[] = {
-    kpelu_attr_gradient_type,      kpelu_attr_gradient_x1,        kpelu_attr_gradient_y1,
-    kpelu_attr_gradient_x2,        kpelu_attr_gradient_y2,        kpelu_attr_gradient_color1,
-    kpelu_attr_gradient_opacity1,  kpelu_attr_gradient_color2,    kpelu_attr_gradient_opacity2,
-    kpelu_attr_gradient_color3,    kpelu_attr_gradient_opacity3,  kpelu_attr_gradient_color4,
+    kpelu_attr_gradient_type,     kpelu_attr_gradient_x1,     kpelu_attr_gradient_y1,       kpelu_attr_gradient_x2,
+    kpelu_attr_gradient_y2,       kpelu_attr_gradient_color1, kpelu_attr_gradient_opacity1, kpelu_attr_gradient_color2,
+    kpelu_attr_gradient_opacity2, kpelu_attr_gradient_color3, kpelu_attr_gradient_opacity3, kpelu_attr_gradient_color4,
     kpelu_attr_gradient_opacity4};
 
 int32_t prv_tree(PELUprintRecord* p, PELUview* view, PELUelementOffset first, PELUelementOffset end, int32_t depth);
@@ -553,7 +613,8 @@ int32_t prv_element(PELUprintRecord* p, PELUview* view, PELUelementOffset off, c
     prv_out(p, "<%s", tag);
     tPrvElem e{p, view, r, off, depth, std::strlen(tag), 0};
     uint32_t state = prv_apply_state(r);
-    const uint8_t* parent = pelu_rec_parent(r) != k_undef ? get_svgml_buffer_pointer(view, pelu_rec_parent(r)) : nullptr;
+    const uint8_t* parent =
+        pelu_rec_parent(r) != k_undef ? get_svgml_buffer_pointer(view, pelu_rec_parent(r)) : nullptr;
     uint32_t parent_state = parent != nullptr ? prv_apply_state(parent) : k_apply_unset;
     if (state != k_apply_unset && state != parent_state) {
         static constexpr const char* k_states[] = {"at-parse", "at-use", "at-load"};
@@ -620,16 +681,47 @@ struct tPrvStatRow {
     uint32_t index;  // kind index, 0 for the unknown row
 };
 constexpr tPrvStatRow k_stat_rows[] = {
-    {"a", k_a}, {"animate", k_animate}, {"animateColor", k_animate_color}, {"animateEnum", k_animate_enum},
-    {"animateFixed", k_animate_fixed}, {"animateLength", k_animate_length}, {"animateRotate", k_animate_rotate},
-    {"animateScale", k_animate_scale}, {"animateShort", k_animate_short}, {"animateShortFixed", k_animate_shortfixed},
-    {"animateTransform", k_animate_transform}, {"animateTranslate", k_animate_translate}, {"arc", k_arc},
-    {"audio", k_audio}, {"canvas", k_canvas}, {"circle", k_circle}, {"defs", k_defs}, {"feBlur", k_fe_blur},
-    {"filter", k_filter}, {"gradientArc", k_gradient_arc}, {"gradientRect", k_gradient_rect}, {"group", k_g},
-    {"image", k_image}, {"keymap", k_keymap}, {"line", k_line}, {"link", k_link}, {"mask", k_mask}, {"rect", k_rect},
-    {"section", k_section}, {"set", k_set}, {"style", k_style}, {"svg", k_svg}, {"symbol", k_symbol},
-    {"text", k_text}, {"textArc", k_text_arc}, {"textArea", k_text_area}, {"tspan", k_tspan}, {"use", k_use},
-    {"useMask", k_usemask}, {"var", k_var}, {"unknown", 0},
+    {"a", k_a},
+    {"animate", k_animate},
+    {"animateColor", k_animate_color},
+    {"animateEnum", k_animate_enum},
+    {"animateFixed", k_animate_fixed},
+    {"animateLength", k_animate_length},
+    {"animateRotate", k_animate_rotate},
+    {"animateScale", k_animate_scale},
+    {"animateShort", k_animate_short},
+    {"animateShortFixed", k_animate_shortfixed},
+    {"animateTransform", k_animate_transform},
+    {"animateTranslate", k_animate_translate},
+    {"arc", k_arc},
+    {"audio", k_audio},
+    {"canvas", k_canvas},
+    {"circle", k_circle},
+    {"defs", k_defs},
+    {"feBlur", k_fe_blur},
+    {"filter", k_filter},
+    {"gradientArc", k_gradient_arc},
+    {"gradientRect", k_gradient_rect},
+    {"group", k_g},
+    {"image", k_image},
+    {"keymap", k_keymap},
+    {"line", k_line},
+    {"link", k_link},
+    {"mask", k_mask},
+    {"rect", k_rect},
+    {"section", k_section},
+    {"set", k_set},
+    {"style", k_style},
+    {"svg", k_svg},
+    {"symbol", k_symbol},
+    {"text", k_text},
+    {"textArc", k_text_arc},
+    {"textArea", k_text_area},
+    {"tspan", k_tspan},
+    {"use", k_use},
+    {"useMask", k_usemask},
+    {"var", k_var},
+    {"unknown", 0},
 };
 constexpr uint32_t k_stat_row_count = sizeof(k_stat_rows) / sizeof(k_stat_rows[0]);
 static_assert(k_stat_row_count == 41, "the statistics table has 41 rows");
@@ -658,8 +750,8 @@ void format_message(PELUprintRecord* print, const char* format, ...) {
     va_end(args);
 }
 
-int32_t print_svgml_to_printfile(PELUprintRecord* print, PELUview* view, PELUelementOffset first,
-                                 PELUelementOffset end, int32_t depth) {
+int32_t print_svgml_to_printfile(PELUprintRecord* print, PELUview* view, PELUelementOffset first, PELUelementOffset end,
+                                 int32_t depth) {
     if (print == nullptr || view == nullptr || !(view->flags_b & PELU_VIEW_B_PRINTABLE)) return 0;
     if (view->cursor == nullptr || view->start == view->end) {
         if (depth == 0) prv_out(print, "\n");
@@ -706,12 +798,12 @@ int32_t get_svgml_state_as_string(PELUview* view, char* buffer, uint32_t size) {
         uint32_t bit;
         const char* text;
     };
-    static constexpr tFlag k_letters[] = {{0x10000, "r"},  {0x20000, "w"},   {0x40000, "m"},    {0x80000, "a"},
-                                          {0x100000, "d"}, {0x400000, "e"},  {0x200000, "o"},   {0x400, "h"},
-                                          {0x800000, "c"}, {0x1000000, "a"}, {0x800, "C"},      {0x1000, "A"}};
-    static constexpr tFlag k_creation[] = {{0x1, " IV"},  {0x2, " DF"},  {0x4, " RO"},       {0x8, " NB"},
-                                           {0x10, " CB"}, {0x20, " NL"}, {0x40, " DO"},      {0x1000000, " NC"},
-                                           {0x10000, " DL"}};
+    static constexpr tFlag k_letters[] = {{0x10000, "r"},  {0x20000, "w"},   {0x40000, "m"},  {0x80000, "a"},
+                                          {0x100000, "d"}, {0x400000, "e"},  {0x200000, "o"}, {0x400, "h"},
+                                          {0x800000, "c"}, {0x1000000, "a"}, {0x800, "C"},    {0x1000, "A"}};
+    static constexpr tFlag k_creation[] = {{0x1, " IV"},  {0x2, " DF"},       {0x4, " RO"},
+                                           {0x8, " NB"},  {0x10, " CB"},      {0x20, " NL"},
+                                           {0x40, " DO"}, {0x1000000, " NC"}, {0x10000, " DL"}};
     static constexpr tFlag k_state[] = {{0x2, " RB"},  {0x4, " RX"},   {0x10, " PR"}, {0x20, " RR"},
                                         {0x40, " CO"}, {0x100, " UL"}, {0x200, " FI"}};
     constexpr uint32_t k_max = 63;
@@ -727,13 +819,16 @@ int32_t get_svgml_state_as_string(PELUview* view, char* buffer, uint32_t size) {
         return true;
     };
     for (const tFlag& f : k_letters) {
-        if (!put((view->flags_b & f.bit) ? f.text : "-")) return glueReportError(PELU_ERR_TOO_LONG, "get_svgml_state_as_string", __LINE__), PELU_ERR_TOO_LONG;
+        if (!put((view->flags_b & f.bit) ? f.text : "-"))
+            return glueReportError(PELU_ERR_TOO_LONG, "get_svgml_state_as_string", __LINE__), PELU_ERR_TOO_LONG;
     }
     for (const tFlag& f : k_creation) {
-        if ((view->flags_a & f.bit) && !put(f.text)) return glueReportError(PELU_ERR_TOO_LONG, "get_svgml_state_as_string", __LINE__), PELU_ERR_TOO_LONG;
+        if ((view->flags_a & f.bit) && !put(f.text))
+            return glueReportError(PELU_ERR_TOO_LONG, "get_svgml_state_as_string", __LINE__), PELU_ERR_TOO_LONG;
     }
     for (const tFlag& f : k_state) {
-        if ((view->flags_b & f.bit) && !put(f.text)) return glueReportError(PELU_ERR_TOO_LONG, "get_svgml_state_as_string", __LINE__), PELU_ERR_TOO_LONG;
+        if ((view->flags_b & f.bit) && !put(f.text))
+            return glueReportError(PELU_ERR_TOO_LONG, "get_svgml_state_as_string", __LINE__), PELU_ERR_TOO_LONG;
     }
     return 0;
 }
@@ -779,12 +874,12 @@ int32_t print_svgml_statistics(PELUview* view) {
              ram_total, 100);
     pelu_log(row_format, "elements in the SVG buffers", elements, prv_average(element_bytes, elements), element_bytes,
              prv_percent(element_bytes, ram_total));
-    pelu_log(row_format, "strings in the RAM name buffer", names.ram_names, prv_average(names.ram_used, names.ram_names),
-             names.ram_used, prv_percent(names.ram_used, ram_total));
-    pelu_log(row_format, "strings in the ROM name buffer", names.rom_names, prv_average(names.rom_bytes, names.rom_names),
-             names.rom_bytes, 0);
+    pelu_log(row_format, "strings in the RAM name buffer", names.ram_names,
+             prv_average(names.ram_used, names.ram_names), names.ram_used, prv_percent(names.ram_used, ram_total));
+    pelu_log(row_format, "strings in the ROM name buffer", names.rom_names,
+             prv_average(names.rom_bytes, names.rom_names), names.rom_bytes, 0);
     for (uint32_t k = 0; k < k_stat_row_count; k++) {
-        uint32_t size = counts[k] != 0 ? bytes[k] / counts[k]
+        uint32_t size = counts[k] != 0              ? bytes[k] / counts[k]
                         : k_stat_rows[k].index != 0 ? get_svgml_kind_record_size(k_stat_rows[k].index)
                                                     : PELU_KIND_UNKNOWN_SIZE;
         pelu_log(row_format, k_stat_rows[k].name, counts[k], size, bytes[k], prv_percent(bytes[k], ram_total));
@@ -797,7 +892,8 @@ void print_svgml_list(PELUview* view) {
     if (view == nullptr) return;
     PELUview* v = view;
     while (v->previous != nullptr) v = v->previous;
-    pelu_log("                             Path                             Strings        XML        Sum    Total  State");
+    pelu_log(
+        "                             Path                             Strings        XML        Sum    Total  State");
     uint32_t total = 0;
     for (; v != nullptr; v = v->next) {
         uint32_t strings = v->data != nullptr ? v->data->ram_name_used : 0;

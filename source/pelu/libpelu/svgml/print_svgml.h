@@ -31,8 +31,8 @@ void print_svgml(FILE* file, PELUview* view, PELUelementOffset first, PELUelemen
 int32_t print_svgml_to_memory(char* buffer, uint32_t size, PELUview* view, PELUelementOffset first,
                               PELUelementOffset end, int32_t depth);
 // first 0: the document's top-level range; end 0: first's subtree.
-int32_t print_svgml_to_printfile(PELUprintRecord* print, PELUview* view, PELUelementOffset first,
-                                 PELUelementOffset end, int32_t depth);
+int32_t print_svgml_to_printfile(PELUprintRecord* print, PELUview* view, PELUelementOffset first, PELUelementOffset end,
+                                 int32_t depth);
 void format_message(PELUprintRecord* print, const char* format, ...);
 
 int32_t print_svgml_statistics(PELUview* view);

@@ -28,10 +28,28 @@ constexpr uint32_t k_viewport_record = 120;
 
 // Kind indexes.
 enum : uint32_t {
-    ki_animate = 2, ki_animate_color = 3, ki_animate_transform = 4, ki_canvas = 7, ki_defs = 9, ki_fe_blur = 10,
-    ki_filter = 11, ki_link = 18, ki_mask = 19, ki_set = 23, ki_style = 24, ki_svg = 25, ki_symbol = 26,
-    ki_text = 27, ki_text_arc = 28, ki_text_area = 29, ki_use = 31, ki_animate_enum = 33, ki_animate_short = 37,
-    ki_rotate = 38, ki_translate = 40, ki_usemask = 44,
+    ki_animate = 2,
+    ki_animate_color = 3,
+    ki_animate_transform = 4,
+    ki_canvas = 7,
+    ki_defs = 9,
+    ki_fe_blur = 10,
+    ki_filter = 11,
+    ki_link = 18,
+    ki_mask = 19,
+    ki_set = 23,
+    ki_style = 24,
+    ki_svg = 25,
+    ki_symbol = 26,
+    ki_text = 27,
+    ki_text_arc = 28,
+    ki_text_area = 29,
+    ki_use = 31,
+    ki_animate_enum = 33,
+    ki_animate_short = 37,
+    ki_rotate = 38,
+    ki_translate = 40,
+    ki_usemask = 44,
 };
 
 // Enum values of `rel`.
@@ -39,7 +57,9 @@ constexpr uint8_t k_rel_stylesheet = 11, k_rel_javascript = 12, k_rel_import = 1
 
 uint32_t prv_index(uint32_t kind) { return kind & PELU_KIND_INDEX_MASK; }
 
-uint32_t prv_id_name(const uint8_t* r) { return r != nullptr && (pelu_rec_kind(r) & PELU_KIND_CORE) ? pelu_rd16(r + 14) : 0; }
+uint32_t prv_id_name(const uint8_t* r) {
+    return r != nullptr && (pelu_rec_kind(r) & PELU_KIND_CORE) ? pelu_rd16(r + 14) : 0;
+}
 
 const char* prv_tag(uint32_t kind) {
     const char* t = get_svgml_kind_name(kind);
@@ -50,8 +70,12 @@ bool prv_is_definition_container(uint32_t index) {
     return index == ki_style || index == ki_defs || index == ki_mask || index == ki_symbol;
 }
 
-bool prv_is_animation(uint32_t index) { return index == ki_animate || index == ki_animate_color || (index >= 33 && index <= 37); }
-bool prv_is_transform_animation(uint32_t index) { return index == ki_animate_transform || (index >= ki_rotate && index <= ki_translate); }
+bool prv_is_animation(uint32_t index) {
+    return index == ki_animate || index == ki_animate_color || (index >= 33 && index <= 37);
+}
+bool prv_is_transform_animation(uint32_t index) {
+    return index == ki_animate_transform || (index >= ki_rotate && index <= ki_translate);
+}
 
 // A name id of `source` re-created in `view` (0 on failure).
 uint32_t prv_rename(PELUview* view, PELUview* source, uint32_t id) {
@@ -109,8 +133,8 @@ bool prv_check_set(PELUparser* p, PELUelementHandle h) {
     PELUelementOffset poff;
     uint8_t* pr = prv_rec(view, static_cast<PELUelementHandle>(p->parent), &poff);
     PELUelementOffset first = poff + pelu_rec_own(pr);
-    PELUelementOffset target = first < off ? find_relative_svgml_elem(view, first, off, PELU_FIND_SIBLINGS, 0, href)
-                                           : PELUundefined;
+    PELUelementOffset target =
+        first < off ? find_relative_svgml_elem(view, first, off, PELU_FIND_SIBLINGS, 0, href) : PELUundefined;
     if (target == PELUundefined) {
         prv_report(view, h, "Could not find element", href);
         return false;
@@ -213,7 +237,8 @@ bool prv_size_data(PELUview* view, PELUelementHandle h, PELUview* ref_view, PELU
     const uint8_t* rr = ref != 0 ? prv_rec(ref_view, ref) : nullptr;
     int32_t ref_size = rr != nullptr ? static_cast<int16_t>(pelu_rd16(rr + 104)) : 0;
     if (cls.kind == 2) {
-        if (data_size > 0 && static_cast<uint32_t>(data_size) != cls.own) prv_report(view, h, "Invalid attribute", "data-size");
+        if (data_size > 0 && static_cast<uint32_t>(data_size) != cls.own)
+            prv_report(view, h, "Invalid attribute", "data-size");
         data_size = static_cast<int32_t>(cls.own);
         needed = static_cast<int32_t>(cls.total);
         pelu_wr16(r + 104, static_cast<uint16_t>(data_size));
@@ -386,7 +411,8 @@ int32_t use_svgml_symbol(PELUview* view, PELUelementHandle element, PELUview* ot
             uint32_t size = type == kpelu_type_text || type == kpelu_type_path ? 0 : get_datatype_size(d);
             uint32_t at = pelu_attr_offset(d);
             if (size == 0 || get_xml_elem_style_bit_attribute(ekind, bit, e) != d) continue;
-            if (!is_xml_elem_attribute_undefined(view, element, d) || is_xml_elem_attribute_undefined(other, referenced, d)) {
+            if (!is_xml_elem_attribute_undefined(view, element, d) ||
+                is_xml_elem_attribute_undefined(other, referenced, d)) {
                 continue;
             }
             e = prv_rec(view, element);
@@ -453,8 +479,8 @@ int32_t process_save_elem(PELUparser* p) {
         }
         if (index != ki_svg && index != ki_use) prv_report(view, h, "Illegal top-level element", tag);
     }
-    bool in_definitions = prv_is_definition_container(index) ||
-                          p->definition_depth != static_cast<int32_t>(PELUundefined);
+    bool in_definitions =
+        prv_is_definition_container(index) || p->definition_depth != static_cast<int32_t>(PELUundefined);
     int32_t apply = in_definitions ? 0 : 1;
     // The symbol reference.
     PELUview* ref_view = nullptr;
@@ -520,7 +546,8 @@ int32_t process_save_elem(PELUparser* p) {
             }
         }
         // Animations, effects and directives.
-        if (keep && (prv_is_animation(index) || prv_is_transform_animation(index))) keep = prv_check_animation(p, h, index);
+        if (keep && (prv_is_animation(index) || prv_is_transform_animation(index)))
+            keep = prv_check_animation(p, h, index);
         if (keep && index == ki_fe_blur) {
             const uint8_t* pr = p->parent != 0 ? prv_rec(view, static_cast<PELUelementHandle>(p->parent)) : nullptr;
             if (pr == nullptr || prv_index(pelu_rec_kind(pr)) != ki_filter) {

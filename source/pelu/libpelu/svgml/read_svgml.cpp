@@ -63,7 +63,8 @@ PELUview* prv_find_definition(PELUview* from, const char* path) {
         if (n < sizeof(file)) {
             std::memcpy(file, path, n);
             file[n] = '\0';
-            if (from->opener != nullptr && make_svgml_path(from->opener->data->name, file, resolved, sizeof(resolved)) == 0 &&
+            if (from->opener != nullptr &&
+                make_svgml_path(from->opener->data->name, file, resolved, sizeof(resolved)) == 0 &&
                 std::strcmp(resolved, v->data->name) == 0) {
                 return v;
             }
@@ -77,8 +78,10 @@ bool prv_compiled_path(PELUview* view, char* out, size_t size) {
 }
 
 void prv_set_editable(PELUview* view, bool on) {
-    if (on) view->flags_b |= PELU_VIEW_B_IN_PARSE;
-    else view->flags_b &= ~PELU_VIEW_B_IN_PARSE;
+    if (on)
+        view->flags_b |= PELU_VIEW_B_IN_PARSE;
+    else
+        view->flags_b &= ~PELU_VIEW_B_IN_PARSE;
     update_svgml_view_coverage(view);
 }
 
@@ -133,8 +136,8 @@ void prv_viewport(PELUview* view, uint8_t* root, int32_t width, int32_t height) 
         *out[i] = static_cast<uint32_t>(value);
         if (read_only) {
             if (length != k_percent_100) {
-                glueReportDocumentError(k_source, 533, PELU_ERR_INVALID, "Read-only svgml must not contain width or height",
-                                        view->data->name, nullptr);
+                glueReportDocumentError(k_source, 533, PELU_ERR_INVALID,
+                                        "Read-only svgml must not contain width or height", view->data->name, nullptr);
             }
         } else {
             pelu_wr32(root + fields[i], static_cast<uint16_t>(value));
@@ -159,7 +162,8 @@ int32_t prv_walk_loaded(PELUview* view) {
                 void* handler = nullptr;
                 uint32_t size = 0;
                 const char* base = nullptr;
-                uint32_t handle = to_handle(view, get_svgml_name_string(view, type), &class_kind, &handler, &size, &base);
+                uint32_t handle =
+                    to_handle(view, get_svgml_name_string(view, type), &class_kind, &handler, &size, &base);
                 r = get_svgml_buffer_pointer(view, off);
                 if (handle > 0xFF00 && handle <= 0xFFFF) pelu_wr16(r + 20, static_cast<uint16_t>(handle));
             }
@@ -223,8 +227,10 @@ int32_t make_svgml_path(const char* base, const char* path, char* out, int32_t s
         char* slash = std::strrchr(work, '/');
         char* back = std::strrchr(work, '\\');
         if (back != nullptr && (slash == nullptr || back > slash)) slash = back;
-        if (slash != nullptr) slash[1] = '\0';
-        else work[0] = '\0';
+        if (slash != nullptr)
+            slash[1] = '\0';
+        else
+            work[0] = '\0';
     }
     size_t used = std::strlen(work);
     std::strncat(work, path, sizeof(work) - 1 - used);
@@ -259,7 +265,8 @@ PELUview* construct_svgml(PELUview* opener, PELUglueContext* ctx, const char* pa
     const char* base = opener != nullptr ? opener->data->name : "";
     if (std::strchr(path, '#') != nullptr) {
         if (flags & PELU_CREATE_DEFINITIONS) {
-            prv_report(doc, PELU_ERR_INVALID, "Invalid path, cannot load just one element from a definition file", path);
+            prv_report(doc, PELU_ERR_INVALID, "Invalid path, cannot load just one element from a definition file",
+                       path);
             return nullptr;
         }
         PELUview* def = prv_find_definition(opener, path);
@@ -379,7 +386,8 @@ int32_t read_svgml(PELUview* view, uint32_t options) {
         }
         const uint8_t* r = get_svgml_buffer_pointer(def, off);
         if (pelu_rec_parent(r) != PELUundefined) {
-            prv_report(prv_name(view), PELU_ERR_INVALID, "Invalid element (path must refer to a top-level element)", hash);
+            prv_report(prv_name(view), PELU_ERR_INVALID, "Invalid element (path must refer to a top-level element)",
+                       hash);
             return PELU_ERR_INVALID;
         }
         prv_set_editable(view, true);

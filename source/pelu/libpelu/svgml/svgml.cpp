@@ -125,7 +125,8 @@ void delete_svgml(PELUview* view) {
 }
 
 uint32_t find_svgml_name(PELUview* view, const char* text) {
-    if (view == nullptr || text == nullptr) return glueReportError(PELU_NAME_NONE, "find_svgml_name", 120), PELU_NAME_NONE;
+    if (view == nullptr || text == nullptr)
+        return glueReportError(PELU_NAME_NONE, "find_svgml_name", 120), PELU_NAME_NONE;
     if (text[0] == '\0') return PELU_NAME_EMPTY;
     return prv_find(view->data, text, std::strlen(text));
 }
@@ -133,7 +134,8 @@ uint32_t find_svgml_name(PELUview* view, const char* text) {
 uint32_t create_svgml_name_n(PELUview* view, const char* text, size_t length) {
     if (view == nullptr || text == nullptr) return glueReportError(PELU_ERR_INVALID, "create_svgml_name_n", 140), 0;
     bool mapped = (view->flags_b & PELU_VIEW_B_READ_ONLY) && !(view->flags_b & PELU_VIEW_B_PARSING);
-    if (mapped || length > PELU_NAME_MAX_LENGTH) return glueReportError(PELU_ERR_INVALID, "create_svgml_name_n", 146), 0;
+    if (mapped || length > PELU_NAME_MAX_LENGTH)
+        return glueReportError(PELU_ERR_INVALID, "create_svgml_name_n", 146), 0;
     if (length == 0) return PELU_NAME_EMPTY;
     svgmlumem* d = view->data;
     uint32_t id = prv_find(d, text, length);
@@ -141,7 +143,8 @@ uint32_t create_svgml_name_n(PELUview* view, const char* text, size_t length) {
     uint32_t need = static_cast<uint32_t>(length) + 2;
     bool fresh = d->ram_names == nullptr;
     uint32_t prefix = fresh && d->rom_names == nullptr ? PELU_NAME_HEADER + 3 : 0;
-    if (d->rom_name_size + d->ram_name_used + prefix + need >= PELU_NAME_MAX_BYTES || !prv_grow_names(view, prefix + need)) {
+    if (d->rom_name_size + d->ram_name_used + prefix + need >= PELU_NAME_MAX_BYTES ||
+        !prv_grow_names(view, prefix + need)) {
         return glueReportError(PELU_ERR_NO_MEMORY, "create_svgml_name_n", 160), 0;
     }
     if (fresh && prefix != 0) {

@@ -21,17 +21,17 @@ constexpr PELUelementOffset PELUundefined = 0x80000000u;
 constexpr PELUelementOffset PELU_SVGML_START_OFFSET = 4;
 
 // Flag word A (creation flags and further bits the document model reads).
-constexpr uint32_t PELU_VIEW_A_MAP_MODE = 1u << 2;     // a loaded image is used in place
-constexpr uint32_t PELU_VIEW_A_CONTIGUOUS = 1u << 4;   // one block, reallocated as it grows
+constexpr uint32_t PELU_VIEW_A_MAP_MODE = 1u << 2;    // a loaded image is used in place
+constexpr uint32_t PELU_VIEW_A_CONTIGUOUS = 1u << 4;  // one block, reallocated as it grows
 constexpr uint32_t PELU_VIEW_A_ALL_DRAWN = 1u << 7;
 constexpr uint32_t PELU_VIEW_A_UNLOAD_NOW = 1u << 19;
 
 // Flag word B (document state).
-constexpr uint32_t PELU_VIEW_B_MAPPED = 1u << 0;       // mapped image to release
-constexpr uint32_t PELU_VIEW_B_READ_ONLY = 1u << 1;    // element bytes belong to a mapped image
+constexpr uint32_t PELU_VIEW_B_MAPPED = 1u << 0;     // mapped image to release
+constexpr uint32_t PELU_VIEW_B_READ_ONLY = 1u << 1;  // element bytes belong to a mapped image
 constexpr uint32_t PELU_VIEW_B_PARSING = 1u << 3;
-constexpr uint32_t PELU_VIEW_B_LOADING = 1u << 4;      // the load event is being delivered
-constexpr uint32_t PELU_VIEW_B_FRAGMENTED = 1u << 6;   // bytes moved since the last compaction
+constexpr uint32_t PELU_VIEW_B_LOADING = 1u << 4;     // the load event is being delivered
+constexpr uint32_t PELU_VIEW_B_FRAGMENTED = 1u << 6;  // bytes moved since the last compaction
 constexpr uint32_t PELU_VIEW_B_SKIP_TEXT_REFRESH = 1u << 11;
 constexpr uint32_t PELU_VIEW_B_12 = 1u << 12;
 constexpr uint32_t PELU_VIEW_B_DRAWING_MASK = 0x1FFu << 16;  // recomputed with the coverage
@@ -48,7 +48,7 @@ struct svgmlumem {
     uint32_t error;
     uint32_t viewport_width;
     uint32_t viewport_height;
-    uint32_t target_width;   // PELUundefined: no scaling
+    uint32_t target_width;  // PELUundefined: no scaling
     uint32_t target_height;
     uint16_t parser_name_id;
     uint64_t document_id;
@@ -73,10 +73,10 @@ struct svgmlumem {
     // Layout bookkeeping of the element search (cleared with the parser state).
     void* layout_pointers[2];
     uint32_t layout_words[2][4];
-    PELUelementOffset inspected;   // element outlined by the debug overlay
-    uint16_t script;               // name id of the script a `link` names
+    PELUelementOffset inspected;                  // element outlined by the debug overlay
+    uint16_t script;                              // name id of the script a `link` names
     struct PELUdrawingContext* drawing_contexts;  // of the document's canvas elements
-    int64_t next_animation;        // when the animations next want to run; 0 none
+    int64_t next_animation;                       // when the animations next want to run; 0 none
     // The UI runtime's own bookkeeping of the view: where and when the pointer
     // last went down in it.
     int64_t press_time;
@@ -87,9 +87,9 @@ struct svgmlumem {
 
 // A loaded markup document; one per view on the glue context's view list.
 struct PELUview {
-    PELUview* next;       // the view above
-    PELUview* previous;   // the view below
-    PELUview* opener;     // the view that opened it
+    PELUview* next;      // the view above
+    PELUview* previous;  // the view below
+    PELUview* opener;    // the view that opened it
     PELUglueContext* glue;
     svgmlumem* data;
     svgmlbuffer* cursor;  // block of the last lookup; NULL while the document has no blocks
@@ -107,10 +107,10 @@ constexpr uint32_t PELU_VIEW_DATA_BYTES = 508;
 
 // Name ids.
 constexpr uint32_t PELU_NAME_EMPTY = 0;
-constexpr uint32_t PELU_NAME_NONE = 2;         // no such name
-constexpr uint32_t PELU_NAME_HEADER = 4;       // bytes before the first entry
+constexpr uint32_t PELU_NAME_NONE = 2;    // no such name
+constexpr uint32_t PELU_NAME_HEADER = 4;  // bytes before the first entry
 constexpr uint32_t PELU_NAME_MAX_BYTES = 65280;
-constexpr uint32_t PELU_NAME_STEP = 20000;     // growth of the RAM buffer
+constexpr uint32_t PELU_NAME_STEP = 20000;  // growth of the RAM buffer
 constexpr uint32_t PELU_NAME_MAX_LENGTH = 255;
 
 // Creates a document record with an empty element space and the glue context's

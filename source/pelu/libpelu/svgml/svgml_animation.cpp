@@ -49,16 +49,11 @@ struct tKind {
 };
 
 constexpr tKind k_kinds[] = {
-    {33, kU8, 1, 1, 76, 77, 78, 79, 0, false},
-    {2, kI32Short, 1, 4, 84, 88, 92, 96, 0, true},
-    {3, kColour, 1, 4, 84, 88, 92, 96, 0, true},
-    {34, kI32, 1, 4, 84, 88, 92, 96, 0, true},
-    {38, kI32, 1, 4, 84, 88, 92, 96, 12, true},
-    {35, kShortFixed, 1, 2, 84, 86, 88, 90, 0, true},
-    {36, kLength, 1, 4, 84, 88, 92, 96, 0, true},
-    {37, kI16, 1, 2, 84, 86, 88, 90, 0, true},
-    {39, kI32, 3, 4, 84, 96, 108, 120, 28, true},
-    {40, kLength, 3, 4, 84, 96, 108, 120, 0, true},
+    {33, kU8, 1, 1, 76, 77, 78, 79, 0, false},    {2, kI32Short, 1, 4, 84, 88, 92, 96, 0, true},
+    {3, kColour, 1, 4, 84, 88, 92, 96, 0, true},  {34, kI32, 1, 4, 84, 88, 92, 96, 0, true},
+    {38, kI32, 1, 4, 84, 88, 92, 96, 12, true},   {35, kShortFixed, 1, 2, 84, 86, 88, 90, 0, true},
+    {36, kLength, 1, 4, 84, 88, 92, 96, 0, true}, {37, kI16, 1, 2, 84, 86, 88, 90, 0, true},
+    {39, kI32, 3, 4, 84, 96, 108, 120, 28, true}, {40, kLength, 3, 4, 84, 96, 108, 120, 0, true},
 };
 
 const tKind* prv_kind(uint32_t index) {
@@ -79,9 +74,12 @@ uint32_t prv_get(const uint8_t* p, uint8_t width) {
     return width == 1 ? p[0] : width == 2 ? pelu_rd16(p) : pelu_rd32(p);
 }
 void prv_put(uint8_t* p, uint8_t width, uint32_t v) {
-    if (width == 1) p[0] = static_cast<uint8_t>(v);
-    else if (width == 2) pelu_wr16(p, static_cast<uint16_t>(v));
-    else pelu_wr32(p, v);
+    if (width == 1)
+        p[0] = static_cast<uint8_t>(v);
+    else if (width == 2)
+        pelu_wr16(p, static_cast<uint16_t>(v));
+    else
+        pelu_wr32(p, v);
 }
 uint32_t prv_unset_of(uint8_t width) { return width == 1 ? 0x80u : width == 2 ? 0x8000u : k_unset32; }
 
@@ -106,8 +104,8 @@ uint32_t prv_interpolate(eValue type, int64_t now, int64_t begin, uint32_t dur, 
     switch (type) {
         case kU8: return interpolate_svgml_u8(now, begin, dur, static_cast<uint8_t>(from), static_cast<uint8_t>(to));
         case kI16:
-            return static_cast<uint16_t>(interpolate_svgml_i16(now, begin, dur, static_cast<int16_t>(from),
-                                                               static_cast<int16_t>(to), easing));
+            return static_cast<uint16_t>(
+                interpolate_svgml_i16(now, begin, dur, static_cast<int16_t>(from), static_cast<int16_t>(to), easing));
         case kI32Short:
             return static_cast<uint32_t>(interpolate_svgml_i32_short(now, begin, dur, static_cast<int32_t>(from),
                                                                      static_cast<int32_t>(to), easing));
@@ -145,8 +143,7 @@ uint32_t prv_add(eValue type, uint32_t base, uint32_t by) {
         }
         case kLength: {
             const uint32_t pixels = static_cast<uint16_t>(prv_length_pixels(base) + prv_length_pixels(by));
-            const uint32_t percent =
-                static_cast<uint32_t>(prv_length_percent(base) + prv_length_percent(by)) & 0xFFFu;
+            const uint32_t percent = static_cast<uint32_t>(prv_length_percent(base) + prv_length_percent(by)) & 0xFFFu;
             return pixels | (percent << 16) | (base & 0x10000000u) | ((base | by) & 0x20000000u);
         }
         default: return base + by;
@@ -261,9 +258,12 @@ bool prv_animate(tPass* p, uint8_t* r, PELUelementOffset off) {
     int64_t end = prv_rd64(r + k_end);
     // 3. When to run again.
     if (state != 3) {
-        if (dur != k_unset32) prv_want(p, now + 1);
-        else if (now < begin) prv_want(p, begin);
-        else prv_want(p, end);
+        if (dur != k_unset32)
+            prv_want(p, now + 1);
+        else if (now < begin)
+            prv_want(p, begin);
+        else
+            prv_want(p, end);
     } else {
         prv_want(p, now);
     }
@@ -280,12 +280,14 @@ bool prv_animate(tPass* p, uint8_t* r, PELUelementOffset off) {
             const uint8_t w = kind->width;
             const uint32_t unset = prv_unset_of(w);
             if (prv_get(r + kind->from, w) == unset) {
-                for (int i = 0; i < kind->components; ++i) prv_put(r + kind->from + w * i, w, prv_get(field + w * i, w));
+                for (int i = 0; i < kind->components; ++i)
+                    prv_put(r + kind->from + w * i, w, prv_get(field + w * i, w));
                 r[k_flags] |= k_flag_from_target;
             }
             if (prv_get(r + kind->to, w) == unset && prv_get(r + kind->by, w) != unset) {
                 for (int i = 0; i < kind->components; ++i) {
-                    const uint32_t sum = prv_add(kind->type, prv_get(field + w * i, w), prv_get(r + kind->by + w * i, w));
+                    const uint32_t sum =
+                        prv_add(kind->type, prv_get(field + w * i, w), prv_get(r + kind->by + w * i, w));
                     prv_put(r + kind->to + w * i, w, sum);
                 }
                 r[k_flags] |= k_flag_to_target;
@@ -293,9 +295,11 @@ bool prv_animate(tPass* p, uint8_t* r, PELUelementOffset off) {
             const uint8_t final_rule = r[k_final];
             if (final_rule == k_final_freeze || final_rule == k_final_keep || (final_rule & 0xBF) == 0x80) {
                 const uint16_t source = prv_get(r + kind->to, w) != unset ? kind->to : kind->from;
-                for (int i = 0; i < kind->components; ++i) prv_put(r + kind->saved + w * i, w, prv_get(r + source + w * i, w));
+                for (int i = 0; i < kind->components; ++i)
+                    prv_put(r + kind->saved + w * i, w, prv_get(r + source + w * i, w));
             } else if (final_rule == k_final_remove) {
-                for (int i = 0; i < kind->components; ++i) prv_put(r + kind->saved + w * i, w, prv_get(field + w * i, w));
+                for (int i = 0; i < kind->components; ++i)
+                    prv_put(r + kind->saved + w * i, w, prv_get(field + w * i, w));
             }
         } else {
             glueVibrate(view->glue, reinterpret_cast<const char*>(r + k_audio_href));
@@ -331,8 +335,7 @@ bool prv_animate(tPass* p, uint8_t* r, PELUelementOffset off) {
         // 6. End of the interval: finished, or the next repetition scheduled.
         if (end != PELU_TIME_UNSET && now >= end) {
             over = true;
-            const bool finished = !repeats || iteration == count ||
-                                  (count != k_indefinite && iteration >= count - 1);
+            const bool finished = !repeats || iteration == count || (count != k_indefinite && iteration >= count - 1);
             if (finished) {
                 state = 4;
             } else {
@@ -363,7 +366,8 @@ bool prv_animate(tPass* p, uint8_t* r, PELUelementOffset off) {
             const bool zero_length = end != PELU_TIME_UNSET && end == begin;
             const uint8_t w = kind->width;
             if (r[k_final] != k_final_keep || zero_length) {
-                for (int i = 0; i < kind->components; ++i) prv_put(field + w * i, w, prv_get(r + kind->saved + w * i, w));
+                for (int i = 0; i < kind->components; ++i)
+                    prv_put(field + w * i, w, prv_get(r + kind->saved + w * i, w));
             }
             const uint32_t unset = prv_unset_of(w);
             if (r[k_flags] & k_flag_from_target) {
@@ -415,7 +419,8 @@ int32_t interpolate_svgml_i32_short(int64_t now, int64_t begin, uint32_t dur, in
         return take_to ? to : from;
     }
     const int32_t p = prv_progress(now, begin, dur, easing);
-    const int32_t d = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from)));
+    const int32_t d =
+        static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from)));
     return static_cast<int32_t>(from + static_cast<int64_t>(d) * p / 65536);
 }
 

@@ -104,7 +104,8 @@ int32_t prv_error(int32_t code, const char* name, int32_t line) {
 }
 
 int32_t prv_report(PELUview* view, uint32_t context, int32_t code, const char* message, const char* subject) {
-    report_parse_error(view, context, code, message, subject, subject != nullptr ? static_cast<int32_t>(std::strlen(subject)) : -1);
+    report_parse_error(view, context, code, message, subject,
+                       subject != nullptr ? static_cast<int32_t>(std::strlen(subject)) : -1);
     return code;
 }
 
@@ -155,10 +156,10 @@ void prv_fill_shorts(uint8_t* p, std::initializer_list<uint32_t> offsets, uint16
 // Marks the cached text metrics of a text element stale.
 void prv_metrics_stale(uint8_t* p) {
     switch (prv_index(p)) {
-    case k_index_text_area: prv_fill_shorts(p, {98}, 0x8000); break;
-    case k_index_text_arc: prv_fill_shorts(p, {94, 104}, 0x8000); break;
-    case k_index_text: prv_fill_shorts(p, {94, 96}, 0x8000); break;
-    default: break;
+        case k_index_text_area: prv_fill_shorts(p, {98}, 0x8000); break;
+        case k_index_text_arc: prv_fill_shorts(p, {94, 104}, 0x8000); break;
+        case k_index_text: prv_fill_shorts(p, {94, 96}, 0x8000); break;
+        default: break;
     }
 }
 
@@ -177,8 +178,8 @@ struct tPrvAnimateKind {
     uint32_t kind;
 };
 constexpr tPrvAnimateKind k_animate_kinds[] = {
-    {kpelu_type_enum, 0x80D21},  {kpelu_type_short, 0x80F25},      {kpelu_type_keycode, 0x80F25},
-    {kpelu_type_int, 0x80F02},   {kpelu_type_color, 0x80F03},      {kpelu_type_fixed, 0x80F22},
+    {kpelu_type_enum, 0x80D21},   {kpelu_type_short, 0x80F25},      {kpelu_type_keycode, 0x80F25},
+    {kpelu_type_int, 0x80F02},    {kpelu_type_color, 0x80F03},      {kpelu_type_fixed, 0x80F22},
     {kpelu_type_length, 0x80F24}, {kpelu_type_shortfixed, 0x80F23},
 };
 
@@ -190,29 +191,28 @@ int32_t prv_specialise(PELUview* view, PELUelementHandle handle, uint8_t** p, ui
     uint8_t* r = *p;
     pelu_wr32(r, (pelu_rd32(r) & 0xFFF00000u) | kind);
     switch (index) {
-    case 33:
-        pelu_wr16(r + 80, 0);
-        r[76] = r[77] = r[78] = 0x80;
-        break;
-    case 35:
-    case 37:
-        pelu_wr16(r + 92, 0);
-        prv_fill_shorts(r, {84, 86, 88, 90}, 0x8000);
-        break;
-    case 3:
-    case 34:
-    case 36:
-    case 38:
-        pelu_wr16(r + 100, 0);
-        prv_fill_words(r, 84, 100, k_undef32);
-        break;
-    case 39:
-    case 40:
-        pelu_wr16(r + 132, 0);
-        prv_fill_words(r, 84, 132, k_undef32);
-        break;
-    default:
-        break;
+        case 33:
+            pelu_wr16(r + 80, 0);
+            r[76] = r[77] = r[78] = 0x80;
+            break;
+        case 35:
+        case 37:
+            pelu_wr16(r + 92, 0);
+            prv_fill_shorts(r, {84, 86, 88, 90}, 0x8000);
+            break;
+        case 3:
+        case 34:
+        case 36:
+        case 38:
+            pelu_wr16(r + 100, 0);
+            prv_fill_words(r, 84, 100, k_undef32);
+            break;
+        case 39:
+        case 40:
+            pelu_wr16(r + 132, 0);
+            prv_fill_words(r, 84, 132, k_undef32);
+            break;
+        default: break;
     }
     return 0;
 }
@@ -252,8 +252,10 @@ int32_t prv_set_attribute_name(PELUview* view, PELUelementHandle handle, uint8_t
     if (target_record != nullptr) {
         uint32_t bit = pelu_attr_style_bit(target);
         uint32_t target_index = prv_index(target_record);
-        if (target_index == k_index_text_area && prv_text_layout_bit(bit)) flags |= k_anim_flag_text_layout;
-        else if (prv_is_viewport(target_index) && prv_geometry_bit(bit)) flags |= k_anim_flag_viewport;
+        if (target_index == k_index_text_area && prv_text_layout_bit(bit))
+            flags |= k_anim_flag_text_layout;
+        else if (prv_is_viewport(target_index) && prv_geometry_bit(bit))
+            flags |= k_anim_flag_viewport;
     }
     if (parent != 0) delete_xml_elem_handle(view, parent);
     r[k_anim_flags] = flags;
@@ -261,8 +263,7 @@ int32_t prv_set_attribute_name(PELUview* view, PELUelementHandle handle, uint8_t
     return 0;
 }
 
-int32_t prv_set_attribute_type(PELUview* view, PELUelementHandle handle, uint8_t** p, int8_t value,
-                               uint32_t context) {
+int32_t prv_set_attribute_type(PELUview* view, PELUelementHandle handle, uint8_t** p, int8_t value, uint32_t context) {
     if (!(view->flags_b & (PELU_VIEW_B_PARSING | PELU_VIEW_B_LOADING))) return PELU_ERR_BUSY;
     if (prv_index(*p) != k_index_animate_transform) {
         return prv_report(view, context, PELU_ERR_INVALID, "Duplicate set for attribute", "attributeType");
@@ -278,7 +279,8 @@ int32_t prv_set_attribute_type(PELUview* view, PELUelementHandle handle, uint8_t
 }
 
 int32_t prv_set_max_tspans(PELUview* view, PELUelementHandle handle, uint8_t** p, int16_t value, uint32_t context) {
-    if (!(view->flags_b & (PELU_VIEW_B_PARSING | PELU_VIEW_B_LOADING))) return prv_error(PELU_ERR_BUSY, "set_max_tspans", 8138);
+    if (!(view->flags_b & (PELU_VIEW_B_PARSING | PELU_VIEW_B_LOADING)))
+        return prv_error(PELU_ERR_BUSY, "set_max_tspans", 8138);
     if (value < 0) return prv_report(view, context, PELU_ERR_INVALID, "Invalid value", "max-tspans");
     pelu_wr16(*p + k_text_max_tspans, static_cast<uint16_t>(value));
     // Every text kind draws styled runs from its spans, so each gets them.
@@ -305,8 +307,10 @@ int32_t prv_set_max_tspans(PELUview* view, PELUelementHandle handle, uint8_t** p
     for (; rc == 0 && kept < value; kept++) {
         PELUelementOffset at = get_xml_elem_handle_offset(view, handle) + pelu_rec_own(*p);
         PELUelementHandle tspan = alloc_xml_elem_to_svgml_buffer(view, at, handle, k_tspan_kind_word);
-        if (tspan == 0) rc = PELU_ERR_NO_MEMORY;
-        else delete_xml_elem_handle(view, tspan);
+        if (tspan == 0)
+            rc = PELU_ERR_NO_MEMORY;
+        else
+            delete_xml_elem_handle(view, tspan);
     }
     if (added) pelu_wr32(*p, pelu_rd32(*p) & ~PELU_ELEM_CLOSED);
     unpin_svgml_pointer(view, p);
@@ -317,8 +321,10 @@ int32_t prv_set_max_tspans(PELUview* view, PELUelementHandle handle, uint8_t** p
 int32_t prv_set_text_field(PELUview* view, uint8_t* p, PELUattributeHandle d, const void* data, uint32_t length,
                            uint32_t context) {
     uint32_t id = pelu_attr_id(d);
-    uint32_t capacity = id == kpelu_attr_set_text_252 ? 40 : id == kpelu_attr_set_text_253 ? 512
-                        : id == kpelu_attr_href ? 96 : 0;
+    uint32_t capacity = id == kpelu_attr_set_text_252   ? 40
+                        : id == kpelu_attr_set_text_253 ? 512
+                        : id == kpelu_attr_href         ? 96
+                                                        : 0;
     if (capacity == 0) return prv_error(14, "set_xml_elem_attribute", 8889);
     uint8_t* field = p + pelu_attr_offset(d);
     if (id == kpelu_attr_href && pelu_rec_kind(p) == k_kind_image) pelu_wr32(p + 64, k_undef32);
@@ -360,26 +366,27 @@ int32_t prv_restyle_subtree(PELUview* view, PELUelementHandle handle) {
 // Path data commands by letter.
 int32_t prv_path_code(char c) {
     switch (c) {
-    case 'Z': case 'z': return PELU_PATH_CLOSE;
-    case 'm': return PELU_PATH_MOVE_REL;
-    case 'M': return PELU_PATH_MOVE_ABS;
-    case 'l': return PELU_PATH_LINE_REL;
-    case 'L': return PELU_PATH_LINE_ABS;
-    case 'h': return PELU_PATH_HLINE_REL;
-    case 'H': return PELU_PATH_HLINE_ABS;
-    case 'v': return PELU_PATH_VLINE_REL;
-    case 'V': return PELU_PATH_VLINE_ABS;
-    case 'C': return PELU_PATH_CUBIC_ABS;
-    case 'c': return PELU_PATH_CUBIC_REL;
-    case 'S': return PELU_PATH_SMOOTH_CUBIC_ABS;
-    case 's': return PELU_PATH_SMOOTH_CUBIC_REL;
-    case 'Q': return PELU_PATH_QUADRATIC_ABS;
-    case 'q': return PELU_PATH_QUADRATIC_REL;
-    case 'T': return PELU_PATH_SMOOTH_QUADRATIC_ABS;
-    case 't': return PELU_PATH_SMOOTH_QUADRATIC_REL;
-    case 'A': return PELU_PATH_ARC_ABS;
-    case 'a': return PELU_PATH_ARC_REL;
-    default: return -1;
+        case 'Z':
+        case 'z': return PELU_PATH_CLOSE;
+        case 'm': return PELU_PATH_MOVE_REL;
+        case 'M': return PELU_PATH_MOVE_ABS;
+        case 'l': return PELU_PATH_LINE_REL;
+        case 'L': return PELU_PATH_LINE_ABS;
+        case 'h': return PELU_PATH_HLINE_REL;
+        case 'H': return PELU_PATH_HLINE_ABS;
+        case 'v': return PELU_PATH_VLINE_REL;
+        case 'V': return PELU_PATH_VLINE_ABS;
+        case 'C': return PELU_PATH_CUBIC_ABS;
+        case 'c': return PELU_PATH_CUBIC_REL;
+        case 'S': return PELU_PATH_SMOOTH_CUBIC_ABS;
+        case 's': return PELU_PATH_SMOOTH_CUBIC_REL;
+        case 'Q': return PELU_PATH_QUADRATIC_ABS;
+        case 'q': return PELU_PATH_QUADRATIC_REL;
+        case 'T': return PELU_PATH_SMOOTH_QUADRATIC_ABS;
+        case 't': return PELU_PATH_SMOOTH_QUADRATIC_REL;
+        case 'A': return PELU_PATH_ARC_ABS;
+        case 'a': return PELU_PATH_ARC_REL;
+        default: return -1;
     }
 }
 
@@ -427,8 +434,10 @@ int32_t prv_parse_path(PELUview* view, PELUelementHandle handle, const char* tex
             // A number without a letter repeats the command; moves continue as lines.
             // A close takes no numbers, so a number after it would repeat it forever.
             if (current == PELU_PATH_CLOSE) return prv_report(view, context, PELU_ERR_INVALID, "Invalid value", "d");
-            if (current < 0 || current == PELU_PATH_MOVE_ABS) current = current < 0 ? PELU_PATH_MOVE_ABS : PELU_PATH_LINE_ABS;
-            else if (current == PELU_PATH_MOVE_REL) current = PELU_PATH_LINE_REL;
+            if (current < 0 || current == PELU_PATH_MOVE_ABS)
+                current = current < 0 ? PELU_PATH_MOVE_ABS : PELU_PATH_LINE_ABS;
+            else if (current == PELU_PATH_MOVE_REL)
+                current = PELU_PATH_LINE_REL;
         } else {
             return prv_report(view, context, PELU_ERR_INVALID, "Invalid value", "d");
         }
@@ -507,8 +516,8 @@ PELUattributeHandle create_xml_elem_attribute_handle(PELUview* view, PELUelement
     return resolve_xml_attribute_handle(p, descriptor);
 }
 
-PELUattributeHandle create_xml_elem_attribute_handle_by_name(PELUview* view, PELUelementHandle handle,
-                                                             const char* name, size_t length) {
+PELUattributeHandle create_xml_elem_attribute_handle_by_name(PELUview* view, PELUelementHandle handle, const char* name,
+                                                             size_t length) {
     if (name == nullptr) return 0;
     const uint8_t* p = handle != 0 ? prv_record(view, handle) : nullptr;
     if (handle != 0 && p == nullptr) return 0;
@@ -538,8 +547,10 @@ const char* xml_elem_attribute_handle_to_string(PELUview* view, PELUelementHandl
     uint32_t id = pelu_attr_id(descriptor);
     if (id == kpelu_attr_value_synonym) {
         const uint8_t* p = prv_record(view, handle);
-        if (view == nullptr || p == nullptr) return prv_error(PELU_ERR_INVALID, "xml_elem_attribute_handle_to_string", 7465), nullptr;
-        if (prv_value_synonym(p) == 0) return prv_error(PELU_ERR_UNSUPPORTED, "xml_elem_attribute_handle_to_string", 7480), nullptr;
+        if (view == nullptr || p == nullptr)
+            return prv_error(PELU_ERR_INVALID, "xml_elem_attribute_handle_to_string", 7465), nullptr;
+        if (prv_value_synonym(p) == 0)
+            return prv_error(PELU_ERR_UNSUPPORTED, "xml_elem_attribute_handle_to_string", 7480), nullptr;
         return PELU_VALUE_SYNONYM;
     }
     return id >= 1 && id <= PELU_ATTRIBUTE_COUNT ? get_xml_attribute_name(id - 1) : nullptr;
@@ -581,13 +592,21 @@ uint32_t get_xml_elem_attribute_offset(PELUview* view, PELUelementHandle handle,
 
 int32_t attr_is_stored_as_string_in_style(PELUattributeHandle descriptor) {
     switch (pelu_attr_type(descriptor)) {
-    case 0: case 9: case 11: case 13: case 14: case 15: case 16: case 17: case 19: case 21:
-        return 1;
-    default:
-        if (pelu_attr_type(descriptor) > PELU_VALUE_TYPE_COUNT) {
-            prv_error(PELU_ERR_INVALID, "attr_is_stored_as_string_in_style", 6176);
-        }
-        return 0;
+        case 0:
+        case 9:
+        case 11:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 19:
+        case 21: return 1;
+        default:
+            if (pelu_attr_type(descriptor) > PELU_VALUE_TYPE_COUNT) {
+                prv_error(PELU_ERR_INVALID, "attr_is_stored_as_string_in_style", 6176);
+            }
+            return 0;
     }
 }
 
@@ -640,54 +659,53 @@ int32_t set_xml_elem_attribute(PELUview* view, PELUelementHandle handle, PELUatt
     bool loading = (view->flags_b & PELU_VIEW_B_LOADING) != 0;
 
     switch (id) {
-    case kpelu_attr_font_family:
-        if (data != nullptr) {
-            int32_t rc = check_svgml_font_family(view, get_svgml_name_string(view, pelu_rd16(value)), context);
-            if (rc != 0) return rc;
-        }
-        break;
-    case kpelu_attr_cached_rows:
-        return resize_textarea_cache(view, handle, static_cast<int16_t>(pelu_rd16(value)));
-    case kpelu_attr_data_size:
-        if (!parsing) return PELU_ERR_BUSY;
-        break;
-    case kpelu_attr_max_tspans:
-        if (!parsing) return PELU_ERR_BUSY;
-        return prv_set_max_tspans(view, handle, &p, static_cast<int16_t>(pelu_rd16(value)), context);
-    case kpelu_attr_text_length: {
-        uint16_t v = pelu_rd16(value);
-        if (v != 0x8000 && prv_is_text_kind(prv_index(p))) {
-            if (static_cast<int16_t>(v) < 0) return PELU_ERR_INVALID;
-            if (parsing || loading) {
-                int32_t rc = resize_text_elem(view, handle, v + 1u);
-                p = prv_record(view, handle);
-                if (rc != 0 || p == nullptr) return prv_error(rc != 0 ? rc : PELU_ERR_INVALID, "set_xml_elem_attribute", 8777);
-            } else if (v >= pelu_rd16(p + k_text_capacity)) {
-                return PELU_ERR_TOO_LONG;
+        case kpelu_attr_font_family:
+            if (data != nullptr) {
+                int32_t rc = check_svgml_font_family(view, get_svgml_name_string(view, pelu_rd16(value)), context);
+                if (rc != 0) return rc;
             }
+            break;
+        case kpelu_attr_cached_rows: return resize_textarea_cache(view, handle, static_cast<int16_t>(pelu_rd16(value)));
+        case kpelu_attr_data_size:
+            if (!parsing) return PELU_ERR_BUSY;
+            break;
+        case kpelu_attr_max_tspans:
+            if (!parsing) return PELU_ERR_BUSY;
+            return prv_set_max_tspans(view, handle, &p, static_cast<int16_t>(pelu_rd16(value)), context);
+        case kpelu_attr_text_length: {
+            uint16_t v = pelu_rd16(value);
+            if (v != 0x8000 && prv_is_text_kind(prv_index(p))) {
+                if (static_cast<int16_t>(v) < 0) return PELU_ERR_INVALID;
+                if (parsing || loading) {
+                    int32_t rc = resize_text_elem(view, handle, v + 1u);
+                    p = prv_record(view, handle);
+                    if (rc != 0 || p == nullptr)
+                        return prv_error(rc != 0 ? rc : PELU_ERR_INVALID, "set_xml_elem_attribute", 8777);
+                } else if (v >= pelu_rd16(p + k_text_capacity)) {
+                    return PELU_ERR_TOO_LONG;
+                }
+            }
+            break;
         }
-        break;
-    }
-    case kpelu_attr_attributeName:
-        if (data == nullptr) {
-            pelu_wr32(p + k_anim_target, 0);
-            return 0;
-        }
-        if (length != 4) return prv_error(PELU_ERR_NO_ENTRY, "set_xml_elem_attribute", 8364);
-        std::memcpy(value, data, 4);
-        return prv_set_attribute_name(view, handle, &p, pelu_rd32(value), context);
-    case kpelu_attr_attributeType:
-        if (data == nullptr) break;
-        return prv_set_attribute_type(view, handle, &p, static_cast<int8_t>(value[0]), context);
-    case kpelu_attr_writing_mode:
-        if (prv_index(p) == k_index_text_area && value[0] == 82) {
-            resize_textarea_cache(view, handle, 1);
-            p = prv_record(view, handle);
-            if (p == nullptr) return PELU_ERR_INVALID;
-        }
-        break;
-    default:
-        break;
+        case kpelu_attr_attributeName:
+            if (data == nullptr) {
+                pelu_wr32(p + k_anim_target, 0);
+                return 0;
+            }
+            if (length != 4) return prv_error(PELU_ERR_NO_ENTRY, "set_xml_elem_attribute", 8364);
+            std::memcpy(value, data, 4);
+            return prv_set_attribute_name(view, handle, &p, pelu_rd32(value), context);
+        case kpelu_attr_attributeType:
+            if (data == nullptr) break;
+            return prv_set_attribute_type(view, handle, &p, static_cast<int8_t>(value[0]), context);
+        case kpelu_attr_writing_mode:
+            if (prv_index(p) == k_index_text_area && value[0] == 82) {
+                resize_textarea_cache(view, handle, 1);
+                p = prv_record(view, handle);
+                if (p == nullptr) return PELU_ERR_INVALID;
+            }
+            break;
+        default: break;
     }
 
     if (type == kpelu_type_text) {
@@ -699,8 +717,10 @@ int32_t set_xml_elem_attribute(PELUview* view, PELUelementHandle handle, PELUatt
     uint32_t offset = pelu_attr_offset(d);
     if (type == 0) size = data != nullptr ? length : 0;
     if (offset + size > pelu_rec_own(p)) return prv_error(14, "set_xml_elem_attribute", 8927);
-    if (type == 0 && data != nullptr) std::memcpy(p + offset, data, size);
-    else std::memcpy(p + offset, value, size);
+    if (type == 0 && data != nullptr)
+        std::memcpy(p + offset, data, size);
+    else
+        std::memcpy(p + offset, value, size);
     if (parsing) return 0;
 
     if (id == kpelu_attr_text_transform) prv_metrics_stale(p);
@@ -803,55 +823,56 @@ int32_t parse_attribute_value(PELUview* view, PELUelementHandle handle, PELUattr
     std::string subject(text, length);
 
     switch (pelu_attr_id(d)) {
-    case kpelu_attr_attributeName: {
-        if (destination_size < 4) return PELU_ERR_TOO_LONG;
-        if (p != nullptr && pelu_rec_kind(p) == k_kind_style) {
-            pelu_wr32(out, find_xml_attribute_by_name(text, length) & 0x1FFF);
+        case kpelu_attr_attributeName: {
+            if (destination_size < 4) return PELU_ERR_TOO_LONG;
+            if (p != nullptr && pelu_rec_kind(p) == k_kind_style) {
+                pelu_wr32(out, find_xml_attribute_by_name(text, length) & 0x1FFF);
+                return 0;
+            }
+            PELUelementHandle parent = p != nullptr ? get_xml_elem_parent_handle(view, handle) : 0;
+            PELUattributeHandle target =
+                parent != 0 ? create_xml_elem_attribute_handle_by_name(view, parent, text, length) : 0;
+            if (parent != 0) delete_xml_elem_handle(view, parent);
+            if (target == 0) return prv_report(view, context, PELU_ERR_INVALID, "Unknown attribute", subject.c_str());
+            uint32_t index = prv_index(p);
+            if ((index == k_index_animate_transform || (index >= 38 && index <= 40)) &&
+                pelu_attr_type(target) != kpelu_type_transform) {
+                return prv_report(view, context, PELU_ERR_INVALID, "Cannot animate attribute", subject.c_str());
+            }
+            pelu_wr32(out, target);
             return 0;
         }
-        PELUelementHandle parent = p != nullptr ? get_xml_elem_parent_handle(view, handle) : 0;
-        PELUattributeHandle target = parent != 0 ? create_xml_elem_attribute_handle_by_name(view, parent, text, length) : 0;
-        if (parent != 0) delete_xml_elem_handle(view, parent);
-        if (target == 0) return prv_report(view, context, PELU_ERR_INVALID, "Unknown attribute", subject.c_str());
-        uint32_t index = prv_index(p);
-        if ((index == k_index_animate_transform || (index >= 38 && index <= 40)) &&
-            pelu_attr_type(target) != kpelu_type_transform) {
-            return prv_report(view, context, PELU_ERR_INVALID, "Cannot animate attribute", subject.c_str());
+        case kpelu_attr_attributeType: {
+            int64_t v = get_svgml_table_value_n(k_svgml_enum_table, text, length, k_undef32);
+            if (v < 103 || v > 105)
+                return prv_report(view, context, PELU_ERR_INVALID, "Invalid transform type", subject.c_str());
+            out[0] = static_cast<uint8_t>(v);
+            return 0;
         }
-        pelu_wr32(out, target);
-        return 0;
-    }
-    case kpelu_attr_attributeType: {
-        int64_t v = get_svgml_table_value_n(k_svgml_enum_table, text, length, k_undef32);
-        if (v < 103 || v > 105) return prv_report(view, context, PELU_ERR_INVALID, "Invalid transform type", subject.c_str());
-        out[0] = static_cast<uint8_t>(v);
-        return 0;
-    }
-    case kpelu_attr_media:
-        out[0] = static_cast<uint8_t>(evaluate_media_query(view, context, text, static_cast<uint32_t>(length)));
-        return 0;
-    case kpelu_attr_repeatCount: {
-        uint16_t v;
-        if (subject == "inherit") {
-            v = 0xC000;
-        } else if (subject == "indefinite") {
-            v = PELU_REPEAT_INDEFINITE;
-        } else {
-            uint32_t n = 0;
-            bool ok = length > 0;
-            for (size_t i = 0; i < length && ok; i++) {
-                ok = text[i] >= '0' && text[i] <= '9';
-                n = n * 10 + static_cast<uint32_t>(text[i] - '0');
-                ok = ok && n <= 32767;
+        case kpelu_attr_media:
+            out[0] = static_cast<uint8_t>(evaluate_media_query(view, context, text, static_cast<uint32_t>(length)));
+            return 0;
+        case kpelu_attr_repeatCount: {
+            uint16_t v;
+            if (subject == "inherit") {
+                v = 0xC000;
+            } else if (subject == "indefinite") {
+                v = PELU_REPEAT_INDEFINITE;
+            } else {
+                uint32_t n = 0;
+                bool ok = length > 0;
+                for (size_t i = 0; i < length && ok; i++) {
+                    ok = text[i] >= '0' && text[i] <= '9';
+                    n = n * 10 + static_cast<uint32_t>(text[i] - '0');
+                    ok = ok && n <= 32767;
+                }
+                if (!ok) return prv_report(view, context, PELU_ERR_INVALID, "Invalid value", subject.c_str());
+                v = static_cast<uint16_t>(n);
             }
-            if (!ok) return prv_report(view, context, PELU_ERR_INVALID, "Invalid value", subject.c_str());
-            v = static_cast<uint16_t>(n);
+            pelu_wr16(out, v);
+            return 0;
         }
-        pelu_wr16(out, v);
-        return 0;
-    }
-    default:
-        break;
+        default: break;
     }
     if (row == nullptr || row->parse == nullptr) return PELU_ERR_INVALID;
     if (subject == "inherit" && row->inherit != nullptr) {
@@ -877,8 +898,9 @@ int32_t parse_and_set_xml_elem_attribute(PELUview* view, PELUelementHandle handl
     PELUattributeHandle d = resolve_xml_attribute_handle(p, descriptor);
     uint32_t id = pelu_attr_id(descriptor);
     if (d == 0) {
-        const char* name = id == kpelu_attr_value_synonym ? PELU_VALUE_SYNONYM
-                           : id >= 1 && id <= PELU_ATTRIBUTE_COUNT ? get_xml_attribute_name(id - 1) : "";
+        const char* name = id == kpelu_attr_value_synonym          ? PELU_VALUE_SYNONYM
+                           : id >= 1 && id <= PELU_ATTRIBUTE_COUNT ? get_xml_attribute_name(id - 1)
+                                                                   : "";
         return prv_report(view, context, PELU_ERR_INVALID, "Unknown attribute", name);
     }
     id = pelu_attr_id(d);
@@ -890,7 +912,8 @@ int32_t parse_and_set_xml_elem_attribute(PELUview* view, PELUelementHandle handl
                 PELUattributeHandle target =
                     parent != 0 ? create_xml_elem_attribute_handle(view, parent, kpelu_attr_transform) : 0;
                 if (parent != 0) delete_xml_elem_handle(view, parent);
-                if (target == 0) return prv_report(view, context, PELU_ERR_INVALID, "Cannot animate attribute", "transform");
+                if (target == 0)
+                    return prv_report(view, context, PELU_ERR_INVALID, "Cannot animate attribute", "transform");
                 int32_t rc = set_xml_elem_attribute(view, handle, kpelu_attr_attributeName, &target, 4);
                 if (rc != 0) return rc;
             } else {
@@ -918,15 +941,21 @@ int32_t print_attribute_value(PELUview* view, const PELUvalueType* type, PELUatt
     (void)value_length;
     if (output == nullptr || output_size == 0 || value == nullptr) return PELU_ERR_INVALID;
     output[0] = '\0';
-    if (pelu_attr_type(descriptor) > PELU_VALUE_TYPE_COUNT) return prv_error(PELU_ERR_INVALID, "print_attribute_value", 7854);
+    if (pelu_attr_type(descriptor) > PELU_VALUE_TYPE_COUNT)
+        return prv_error(PELU_ERR_INVALID, "print_attribute_value", 7854);
     if (type == nullptr) return PELU_ERR_INVALID;
     const char* word = nullptr;
     const uint8_t* v = static_cast<const uint8_t*>(value);
-    if (pelu_attr_id(descriptor) == kpelu_attr_repeatCount && pelu_rd16(v) == PELU_REPEAT_INDEFINITE) word = "indefinite";
-    else if (pelu_attr_type(descriptor) == kpelu_type_text) word = v[0] == 0 && v[1] == 0x01 ? "undefined" : nullptr;
-    else if (is_svgml_value_pattern(type, v, type->undefined)) word = "undefined";
-    else if (is_svgml_value_pattern(type, v, type->inherit)) word = "inherit";
-    else if (is_svgml_value_pattern(type, v, type->none)) word = "none";
+    if (pelu_attr_id(descriptor) == kpelu_attr_repeatCount && pelu_rd16(v) == PELU_REPEAT_INDEFINITE)
+        word = "indefinite";
+    else if (pelu_attr_type(descriptor) == kpelu_type_text)
+        word = v[0] == 0 && v[1] == 0x01 ? "undefined" : nullptr;
+    else if (is_svgml_value_pattern(type, v, type->undefined))
+        word = "undefined";
+    else if (is_svgml_value_pattern(type, v, type->inherit))
+        word = "inherit";
+    else if (is_svgml_value_pattern(type, v, type->none))
+        word = "none";
     if (word != nullptr) {
         if (std::strlen(word) >= output_size) return PELU_ERR_TOO_LONG;
         std::strcpy(output, word);
@@ -950,14 +979,17 @@ int32_t print_attribute_value_to_string(PELUview* view, PELUelementHandle handle
             name = xml_elem_attribute_handle_to_string(view, parent, target);
         }
         int32_t rc = 0;
-        if (name == nullptr) rc = PELU_ERR_INVALID;
-        else if (std::strlen(name) >= output_size) rc = PELU_ERR_TOO_LONG;
-        else std::strcpy(output, name);
+        if (name == nullptr)
+            rc = PELU_ERR_INVALID;
+        else if (std::strlen(name) >= output_size)
+            rc = PELU_ERR_TOO_LONG;
+        else
+            std::strcpy(output, name);
         if (parent != 0) delete_xml_elem_handle(view, parent);
         return rc;
     }
-    PELUattributeHandle d = p != nullptr ? resolve_xml_attribute_handle(p, descriptor)
-                                         : resolve_xml_attribute_handle(nullptr, descriptor);
+    PELUattributeHandle d =
+        p != nullptr ? resolve_xml_attribute_handle(p, descriptor) : resolve_xml_attribute_handle(nullptr, descriptor);
     if (d == 0) return PELU_ERR_NO_ENTRY;
     return print_attribute_value(view, get_svgml_value_type(pelu_attr_type(d)), d, value, value_length, output,
                                  output_size);
@@ -1042,8 +1074,8 @@ int32_t localize_text_elem(PELUview* view, PELUelementHandle handle) {
         length = static_cast<uint32_t>(n);
     } else {
         length = capacity - 1;
-        report_parse_error(view, context, PELU_ERR_TOO_LONG, "Localization output didn't fit, text truncated to",
-                           text, static_cast<int32_t>(length));
+        report_parse_error(view, context, PELU_ERR_TOO_LONG, "Localization output didn't fit, text truncated to", text,
+                           static_cast<int32_t>(length));
         rc = PELU_ERR_TOO_LONG;
     }
     text[length] = '\0';
@@ -1131,7 +1163,8 @@ int32_t set_text_buffer_attribute(PELUview* view, PELUelementHandle handle, cons
 
 int32_t check_svgml_font_family(PELUview* view, const char* family, uint32_t context) {
     if (family == nullptr || family[0] == '\0') return 0;
-    if (std::strlen(family) >= k_font_family_max) return prv_report(view, context, PELU_ERR_INVALID, "Too long string", family);
+    if (std::strlen(family) >= k_font_family_max)
+        return prv_report(view, context, PELU_ERR_INVALID, "Too long string", family);
     if (get_font(view != nullptr ? glueGetFontContext(view->glue) : nullptr, family, 0, 0) == 0) {
         return prv_report(view, context, PELU_ERR_INVALID, "Invalid font", family);
     }
@@ -1170,9 +1203,10 @@ int32_t get_base_and_origin_context_size(PELUview* view, uint32_t type_handle, u
     return 0;
 }
 
-int32_t calculate_svgml_elem_data_size(PELUview* view, const uint8_t* record, int32_t* class_kind,
-                                       uint32_t* data_size, uint32_t* origin_size) {
-    if (view == nullptr || record == nullptr || class_kind == nullptr || data_size == nullptr || origin_size == nullptr) {
+int32_t calculate_svgml_elem_data_size(PELUview* view, const uint8_t* record, int32_t* class_kind, uint32_t* data_size,
+                                       uint32_t* origin_size) {
+    if (view == nullptr || record == nullptr || class_kind == nullptr || data_size == nullptr ||
+        origin_size == nullptr) {
         return prv_error(PELU_ERR_INVALID, "calculate_svgml_elem_data_size", 11405);
     }
     *class_kind = 0;

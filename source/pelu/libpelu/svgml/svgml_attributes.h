@@ -21,8 +21,8 @@ int32_t is_xml_elem_attribute_valid_for_handle(PELUview* view, PELUelementHandle
                                                PELUattributeHandle descriptor);
 PELUattributeHandle create_xml_elem_attribute_handle(PELUview* view, PELUelementHandle handle,
                                                      PELUattributeHandle descriptor);
-PELUattributeHandle create_xml_elem_attribute_handle_by_name(PELUview* view, PELUelementHandle handle,
-                                                             const char* name, size_t length);
+PELUattributeHandle create_xml_elem_attribute_handle_by_name(PELUview* view, PELUelementHandle handle, const char* name,
+                                                             size_t length);
 PELUattributeHandle get_elem_attribute_handle(const uint8_t* record, PELUattributeHandle descriptor);
 uint32_t get_xml_attribute_id(PELUattributeHandle descriptor);
 uint32_t get_datatype_size(PELUattributeHandle descriptor);
@@ -64,7 +64,7 @@ int32_t localize_text_elem(PELUview* view, PELUelementHandle handle);
 int32_t check_svgml_font_family(PELUview* view, const char* family, uint32_t context);
 
 // Widget data sizes of an element with a composite widget type.
-int32_t calculate_svgml_elem_data_size(PELUview* view, const uint8_t* record, int32_t* class_kind,
-                                       uint32_t* data_size, uint32_t* origin_size);
+int32_t calculate_svgml_elem_data_size(PELUview* view, const uint8_t* record, int32_t* class_kind, uint32_t* data_size,
+                                       uint32_t* origin_size);
 int32_t get_base_and_origin_context_size(PELUview* view, uint32_t type_handle, uint32_t* base_size,
                                          uint32_t* origin_size);

@@ -272,7 +272,8 @@ int32_t insert_svgml_block(PELUview* view, PELUelementOffset offset, PELUelement
     }
     if (count == 0) return 0;
     bool copy = source != nullptr;
-    if (!copy && count > PELU_RECORD_MAX_BYTES) return prv_fail(PELU_ERR_INVALID, "prepare_buffer_moves_for_bytes", 1712);
+    if (!copy && count > PELU_RECORD_MAX_BYTES)
+        return prv_fail(PELU_ERR_INVALID, "prepare_buffer_moves_for_bytes", 1712);
     bool contiguous = (view->flags_a & PELU_VIEW_A_CONTIGUOUS) != 0;
     uint32_t size = view->end - view->start;
     if (view->cursor == nullptr) {
@@ -442,7 +443,8 @@ int32_t remove_svgml_block(PELUview* view, PELUelementOffset offset, PELUelement
 
 PELUelementHandle alloc_xml_elem_to_svgml_buffer(PELUview* view, PELUelementOffset offset, PELUelementHandle parent,
                                                  uint32_t kind) {
-    if (view == nullptr || !prv_editable(view)) return glueReportError(PELU_ERR_INVALID, "alloc_xml_elem_to_svgml_buffer", 3465), 0;
+    if (view == nullptr || !prv_editable(view))
+        return glueReportError(PELU_ERR_INVALID, "alloc_xml_elem_to_svgml_buffer", 3465), 0;
     uint32_t size = get_svgml_kind_record_size(kind);
     if (size % 4 != 0) return glueReportError(14, "alloc_xml_elem_to_svgml_buffer", 3489), 0;
     // an unknown kind would fail its defaults: refuse it before the space changes
@@ -450,7 +452,8 @@ PELUelementHandle alloc_xml_elem_to_svgml_buffer(PELUview* view, PELUelementOffs
     uint32_t parent_offset = PELUundefined;
     if (parent != 0) {
         parent_offset = get_xml_elem_handle_offset(view, parent);
-        if (parent_offset == PELUundefined) return glueReportError(PELU_ERR_INVALID, "alloc_xml_elem_to_svgml_buffer", 3478), 0;
+        if (parent_offset == PELUundefined)
+            return glueReportError(PELU_ERR_INVALID, "alloc_xml_elem_to_svgml_buffer", 3478), 0;
     }
     if (insert_svgml_block(view, offset, parent_offset, size, nullptr, 0) != 0) return 0;
     uint8_t* r = get_svgml_buffer_pointer(view, offset);
@@ -470,7 +473,8 @@ PELUelementHandle append_xml_elem_to_svgml_buffer(PELUview* view, PELUelementHan
 }
 
 int32_t resize_xml_elem_in_svgml_buffer(PELUview* view, PELUelementHandle handle, uint32_t size) {
-    if (view == nullptr || !prv_editable(view)) return prv_fail(PELU_ERR_INVALID, "resize_xml_elem_in_svgml_buffer", 3756);
+    if (view == nullptr || !prv_editable(view))
+        return prv_fail(PELU_ERR_INVALID, "resize_xml_elem_in_svgml_buffer", 3756);
     if (size % 4 != 0 || size < PELU_REC_HEADER || size > PELU_RECORD_MAX_BYTES) {
         return prv_fail(14, "resize_xml_elem_in_svgml_buffer", 3768);
     }
@@ -583,8 +587,8 @@ int32_t remove_xml_elem_from_svgml_buffer(PELUview* view, PELUelementHandle hand
     return remove_svgml_block(view, off, parent, subtree);
 }
 
-int32_t copy_elems_to_svgml_buffer(PELUview* view, PELUelementOffset target, PELUelementOffset parent,
-                                   PELUview* source, PELUelementOffset source_offset, uint32_t count) {
+int32_t copy_elems_to_svgml_buffer(PELUview* view, PELUelementOffset target, PELUelementOffset parent, PELUview* source,
+                                   PELUelementOffset source_offset, uint32_t count) {
     if (view == nullptr || source == nullptr || (view->flags_b & PELU_VIEW_B_READ_ONLY)) {
         return prv_fail(PELU_ERR_INVALID, "copy_elems_to_svgml_buffer", 3577);
     }
@@ -623,19 +627,21 @@ bool prv_target_ok(PELUview* view, PELUelementOffset parent, const uint8_t* pr, 
 
 }  // namespace
 
-PELUelementHandle insert_xml_elem(PELUview* view, PELUelementOffset target, PELUelementHandle parent,
-                                  const char* id, PELUview* source, PELUelementHandle element) {
+PELUelementHandle insert_xml_elem(PELUview* view, PELUelementOffset target, PELUelementHandle parent, const char* id,
+                                  PELUview* source, PELUelementHandle element) {
     if (view == nullptr || !prv_editable(view)) return glueReportError(PELU_ERR_INVALID, "insert_xml_elem", 6178), 0;
     PELUelementOffset so;
     const uint8_t* sr = get_xml_elem_handle_pointer(source, element, &so);
     if (sr == nullptr) return glueReportError(PELU_ERR_INVALID, "insert_xml_elem", 6185), 0;
     uint32_t kind = pelu_rec_kind(sr);
-    if (!(kind & PELU_KIND_CONTENT) && kind != PELU_KIND_SYMBOL) return glueReportError(PELU_ERR_INVALID, "insert_xml_elem", 6188), 0;
+    if (!(kind & PELU_KIND_CONTENT) && kind != PELU_KIND_SYMBOL)
+        return glueReportError(PELU_ERR_INVALID, "insert_xml_elem", 6188), 0;
     if (parent == 0) return glueReportError(PELU_ERR_INVALID, "insert_xml_elem", 6193), 0;
     PELUelementOffset po;
     const uint8_t* pr = get_xml_elem_handle_pointer(view, parent, &po);
     if (pr == nullptr) return glueReportError(PELU_ERR_INVALID, "insert_xml_elem", 6197), 0;
-    if (!prv_target_ok(view, po, pr, target)) return glueReportError(PELU_ERR_INVALID, "check_target_and_owner_offsets", 813), 0;
+    if (!prv_target_ok(view, po, pr, target))
+        return glueReportError(PELU_ERR_INVALID, "check_target_and_owner_offsets", 813), 0;
     uint32_t count = pelu_rec_subtree(sr);
     if (copy_elems_to_svgml_buffer(view, target, po, source, so, count) != 0) return 0;
     uint8_t* r = get_svgml_buffer_pointer(view, target);
@@ -932,8 +938,10 @@ int32_t print_svgml_memory_usage(PELUview* view) {
     pelu_log("");
     pelu_log("%42s:", "auxiliary buffer allocations");
     pelu_log("%21u * struct svgmlbuffer: %u * %u = %u bytes allocated", n, n, 48u, n * 48u);
-    pelu_log("%27u * struct svgml: %u * %u = %u bytes allocated", 1u, 1u, PELU_VIEW_RECORD_BYTES, PELU_VIEW_RECORD_BYTES);
-    pelu_log("%23u * struct svgmlumem: %u * %u = %u bytes allocated", 1u, 1u, PELU_VIEW_DATA_BYTES, PELU_VIEW_DATA_BYTES);
+    pelu_log("%27u * struct svgml: %u * %u = %u bytes allocated", 1u, 1u, PELU_VIEW_RECORD_BYTES,
+             PELU_VIEW_RECORD_BYTES);
+    pelu_log("%23u * struct svgmlumem: %u * %u = %u bytes allocated", 1u, 1u, PELU_VIEW_DATA_BYTES,
+             PELU_VIEW_DATA_BYTES);
     if (PELUhandleTable* t = prv_handles(view)) {
         pelu_log("%20u shared handle context: %u handles * %u bytes per handle, total of %u bytes allocated", 1u,
                  t->slot_count - PELU_HANDLE_RESERVED, 32u, t->slot_count * 32u + 64u);

@@ -24,7 +24,7 @@ struct svgmlbuffer {
 static_assert(sizeof(svgmlbuffer) == 48, "block record layout");
 
 constexpr uint32_t PELU_BLOCK_OWNS_DATA = 1u << 0;
-constexpr uint32_t PELU_BLOCK_BYTES = 20000;      // block capacities are multiples of this
+constexpr uint32_t PELU_BLOCK_BYTES = 20000;  // block capacities are multiples of this
 constexpr uint32_t PELU_RECORD_MAX_BYTES = 20000;
 constexpr int32_t PELU_MEM_BLOCK = 11;
 constexpr int32_t PELU_MEM_BLOCK_DATA = 4;
@@ -59,11 +59,11 @@ int32_t resize_xml_elem_in_svgml_buffer(PELUview* view, PELUelementHandle handle
 // Removes the element with its subtree and deletes the handle.
 int32_t remove_xml_elem_from_svgml_buffer(PELUview* view, PELUelementHandle handle);
 // Copies a run of whole records from a source document (or this one) to target.
-int32_t copy_elems_to_svgml_buffer(PELUview* view, PELUelementOffset target, PELUelementOffset parent,
-                                   PELUview* source, PELUelementOffset source_offset, uint32_t count);
+int32_t copy_elems_to_svgml_buffer(PELUview* view, PELUelementOffset target, PELUelementOffset parent, PELUview* source,
+                                   PELUelementOffset source_offset, uint32_t count);
 // Inserts a copy of a source element's subtree; the copy's temporary handle or 0.
-PELUelementHandle insert_xml_elem(PELUview* view, PELUelementOffset target, PELUelementHandle parent,
-                                  const char* id, PELUview* source, PELUelementHandle element);
+PELUelementHandle insert_xml_elem(PELUview* view, PELUelementOffset target, PELUelementHandle parent, const char* id,
+                                  PELUview* source, PELUelementHandle element);
 PELUelementHandle insert_xml_elem_after(PELUview* view, PELUelementHandle reference, PELUelementHandle parent,
                                         const char* id, PELUview* source, PELUelementHandle element);
 PELUelementHandle insert_xml_elem_before(PELUview* view, PELUelementHandle reference, PELUelementHandle parent,

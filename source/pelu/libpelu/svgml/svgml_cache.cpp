@@ -36,7 +36,8 @@ int32_t prv_header(const uint8_t* h, tPrvHeader* out) {
     out->name_bytes = pelu_rd32(h + 8);
     out->element_bytes = pelu_rd32(h + 12);
     out->name_id = pelu_rd16(h + 16);
-    if (out->element_bytes <= PELU_IMAGE_HEADER || out->element_bytes > 0x7FFFFFFF - PELU_IMAGE_HEADER) return PELU_ERR_INVALID;
+    if (out->element_bytes <= PELU_IMAGE_HEADER || out->element_bytes > 0x7FFFFFFF - PELU_IMAGE_HEADER)
+        return PELU_ERR_INVALID;
     if (out->name_bytes > PELU_NAME_MAX_BYTES) return PELU_ERR_INVALID;
     return 0;
 }
@@ -48,7 +49,8 @@ bool prv_names_ok(const uint8_t* names, uint32_t length) {
     uint32_t pos = PELU_NAME_HEADER;
     while (pos < length) {
         uint32_t n = names[pos];
-        if (pos + n + 2 > length || names[pos + n + 1] != 0 || std::memchr(names + pos + 1, 0, n) != nullptr) return false;
+        if (pos + n + 2 > length || names[pos + n + 1] != 0 || std::memchr(names + pos + 1, 0, n) != nullptr)
+            return false;
         pos += n + 2;
     }
     return true;
@@ -84,8 +86,10 @@ svgmlbuffer* prv_add_block(PELUview* view, svgmlbuffer* last, uint32_t start, ui
     if (b == nullptr) return nullptr;
     b->start = start;
     b->previous = last;
-    if (last != nullptr) last->next = b;
-    else view->cursor = b;
+    if (last != nullptr)
+        last->next = b;
+    else
+        view->cursor = b;
     return b;
 }
 
@@ -93,7 +97,8 @@ svgmlbuffer* prv_add_block(PELUview* view, svgmlbuffer* last, uint32_t start, ui
 int32_t prv_fill_blocks(PELUview* view, const uint8_t* elements, uint32_t length) {
     if (view->flags_a & PELU_VIEW_A_CONTIGUOUS) {
         svgmlbuffer* b = prv_add_block(view, nullptr, view->start, length);
-        if (b == nullptr) return glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_by_file_reads", 4930), PELU_ERR_NO_MEMORY;
+        if (b == nullptr)
+            return glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_by_file_reads", 4930), PELU_ERR_NO_MEMORY;
         std::memcpy(b->data, elements, length);
         b->used = length;
         return 0;
@@ -102,18 +107,26 @@ int32_t prv_fill_blocks(PELUview* view, const uint8_t* elements, uint32_t length
     uint32_t pos = 0;
     while (pos < length) {
         svgmlbuffer* b = prv_add_block(view, last, view->start + pos, PELU_BLOCK_BYTES);
-        if (b == nullptr) return glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_from_mapped_memory", 4810), PELU_ERR_NO_MEMORY;
+        if (b == nullptr)
+            return glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_from_mapped_memory", 4810),
+                   PELU_ERR_NO_MEMORY;
         last = b;
         uint32_t taken = 0;
         while (pos + taken < length) {
             const uint8_t* r = elements + pos + taken;
             uint32_t own = pelu_rec_own(r), subtree = pelu_rec_subtree(r);
-            if (own == 0 || subtree < own) return glueReportError(PELU_ERR_INVALID, "read_svgml_buffer_from_mapped_memory", 4825), PELU_ERR_INVALID;
-            if (taken + subtree <= b->allocated) taken += subtree;
-            else if (taken + own <= b->allocated) taken += own;
-            else break;
+            if (own == 0 || subtree < own)
+                return glueReportError(PELU_ERR_INVALID, "read_svgml_buffer_from_mapped_memory", 4825),
+                       PELU_ERR_INVALID;
+            if (taken + subtree <= b->allocated)
+                taken += subtree;
+            else if (taken + own <= b->allocated)
+                taken += own;
+            else
+                break;
         }
-        if (taken == 0) return glueReportError(PELU_ERR_INVALID, "read_svgml_buffer_from_mapped_memory", 4849), PELU_ERR_INVALID;
+        if (taken == 0)
+            return glueReportError(PELU_ERR_INVALID, "read_svgml_buffer_from_mapped_memory", 4849), PELU_ERR_INVALID;
         std::memcpy(b->data, elements + pos, taken);
         b->used = taken;
         pos += taken;
@@ -162,7 +175,8 @@ int32_t check_svgml_image_elements(const uint8_t* elements, uint32_t length, uin
         if (length - pos < PELU_REC_HEADER) return PELU_ERR_INVALID;
         const uint8_t* r = elements + pos;
         uint32_t own = pelu_rec_own(r), subtree = pelu_rec_subtree(r);
-        if (own < PELU_REC_HEADER || own % 4 != 0 || own > PELU_RECORD_MAX_BYTES || own > length - pos) return PELU_ERR_INVALID;
+        if (own < PELU_REC_HEADER || own % 4 != 0 || own > PELU_RECORD_MAX_BYTES || own > length - pos)
+            return PELU_ERR_INVALID;
         if (subtree < own || subtree > length - pos) return PELU_ERR_INVALID;
         uint32_t at = start + pos;
         while (depth > 0 && open[depth - 1].end <= at) depth--;
@@ -204,8 +218,10 @@ int32_t write_svgml_buffer_to_file(PELUview* view, FILE* file) {
             if (b->used > 0) ok = glueFileWrite(ctx, b->data, 1, b->used, file) == b->used;
         }
     }
-    if (ok && d->rom_name_size > 0) ok = glueFileWrite(ctx, d->rom_names, 1, d->rom_name_size, file) == d->rom_name_size;
-    if (ok && d->ram_name_used > 0) ok = glueFileWrite(ctx, d->ram_names, 1, d->ram_name_used, file) == d->ram_name_used;
+    if (ok && d->rom_name_size > 0)
+        ok = glueFileWrite(ctx, d->rom_names, 1, d->rom_name_size, file) == d->rom_name_size;
+    if (ok && d->ram_name_used > 0)
+        ok = glueFileWrite(ctx, d->ram_names, 1, d->ram_name_used, file) == d->ram_name_used;
     // a short write is a failure: the caller must not trust the file
     return ok ? 0 : PELU_ERR_INVALID;
 }
@@ -217,13 +233,16 @@ int32_t read_svgml_buffer_from_file(PELUview* view, FILE* file) {
     if (at < 0) return glueReportError(PELU_ERR_INVALID, "read_svgml_buffer_from_file", 5151), PELU_ERR_INVALID;
     uint8_t head[PELU_IMAGE_HEADER];
     tPrvHeader h{};
-    if (glueFileRead(ctx, head, 1, sizeof(head), file) != sizeof(head) || prv_header(head, &h) != 0) return PELU_ERR_INVALID;
+    if (glueFileRead(ctx, head, 1, sizeof(head), file) != sizeof(head) || prv_header(head, &h) != 0)
+        return PELU_ERR_INVALID;
     // the body must be exactly what the header announces
     int64_t size = glueFileSize(ctx, file);
     uint64_t body = static_cast<uint64_t>(h.element_bytes) + h.name_bytes;
-    if (size < 0 || static_cast<uint64_t>(size) - static_cast<uint64_t>(at) != PELU_IMAGE_HEADER + body) return PELU_ERR_INVALID;
+    if (size < 0 || static_cast<uint64_t>(size) - static_cast<uint64_t>(at) != PELU_IMAGE_HEADER + body)
+        return PELU_ERR_INVALID;
     auto* data = static_cast<uint8_t*>(glueAllocMemory(ctx, k_mem_scratch, body));
-    if (data == nullptr) return glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_by_file_reads", 4957), PELU_ERR_NO_MEMORY;
+    if (data == nullptr)
+        return glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_by_file_reads", 4957), PELU_ERR_NO_MEMORY;
     int32_t status = glueFileRead(ctx, data, 1, body, file) == body ? 0 : PELU_ERR_INVALID;
     if (status == 0 && (check_svgml_image_elements(data, h.element_bytes, view->start) != 0 ||
                         !prv_names_ok(data + h.element_bytes, h.name_bytes))) {
@@ -253,7 +272,8 @@ bool prv_image_needs_copy(const uint8_t* elements, uint32_t length) {
 int32_t prv_map(PELUview* view, const tPrvHeader& h, const uint8_t* image, size_t length) {
     svgmlumem* d = view->data;
     svgmlbuffer* b = create_svgml_buffer(view, 0);
-    if (b == nullptr) return glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_from_mapped_memory", 4751), PELU_ERR_NO_MEMORY;
+    if (b == nullptr)
+        return glueReportError(PELU_ERR_NO_MEMORY, "read_svgml_buffer_from_mapped_memory", 4751), PELU_ERR_NO_MEMORY;
     const uint8_t* elements = image + PELU_IMAGE_HEADER;
     b->data = const_cast<uint8_t*>(elements);
     b->start = view->start;

@@ -186,8 +186,10 @@ int32_t prv_print_enum(PELUview*, const void* value, uint32_t, char* output, uin
     int8_t v;
     std::memcpy(&v, value, 1);
     const char* name = get_svgml_enum_name(v, nullptr);
-    if (name != nullptr) prv_append(&o, name);
-    else prv_appendf(&o, "%d", v);
+    if (name != nullptr)
+        prv_append(&o, name);
+    else
+        prv_appendf(&o, "%d", v);
     return prv_done(o);
 }
 
@@ -227,8 +229,10 @@ int32_t prv_parse_event(PELUview*, const char* text, size_t length, void* destin
 }
 void prv_append_event_name(tPrvOut* o, uint32_t code) {
     const char* name = get_xml_event_name(code, nullptr);
-    if (name != nullptr) prv_append(o, name);
-    else prv_appendf(o, "0x%02X", code);
+    if (name != nullptr)
+        prv_append(o, name);
+    else
+        prv_appendf(o, "0x%02X", code);
 }
 int32_t prv_print_event(PELUview*, const void* value, uint32_t, char* output, uint32_t size) {
     tPrvOut o = prv_out(output, size);
@@ -282,8 +286,10 @@ int32_t prv_print_color(PELUview*, const void* value, uint32_t, char* output, ui
     tPrvOut o = prv_out(output, size);
     uint32_t v = pelu_rd32(static_cast<const uint8_t*>(value));
     const char* name = get_svgml_color_name(v, nullptr);
-    if (name != nullptr) prv_append(&o, name);
-    else prv_appendf(&o, "#%02X%02X%02X", v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF);
+    if (name != nullptr)
+        prv_append(&o, name);
+    else
+        prv_appendf(&o, "#%02X%02X%02X", v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF);
     return prv_done(o);
 }
 
@@ -316,8 +322,7 @@ int32_t prv_print_fixed(PELUview*, const void* value, uint32_t, char* output, ui
     return prv_done(o);
 }
 
-int32_t prv_parse_shortfixed(PELUview*, const char* text, size_t length, void* destination, uint32_t size,
-                             uint32_t) {
+int32_t prv_parse_shortfixed(PELUview*, const char* text, size_t length, void* destination, uint32_t size, uint32_t) {
     tPrvNumber n;
     int32_t v;
     if (!prv_whole_number(text, length, 3, true, &n) || !prv_fixed_value(n, 3, 256, 32768, &v)) {
@@ -413,12 +418,17 @@ void prv_append_length(tPrvOut* o, uint32_t v) {
     const char* ps = p < 0 ? "-" : (c != 0 || mark) ? "+" : "";
     int32_t ac = c < 0 ? -c : c, ap = p < 0 ? -p : p;
     if (!mark) {
-        if (c != 0 && p != 0) prv_appendf(o, "%s%d%% %s %d", cs, ac, ps, ap);
-        else if (c != 0) prv_appendf(o, "%s%d%%", cs, ac);
-        else prv_appendf(o, "%s%d", p < 0 ? "-" : "", ap);
+        if (c != 0 && p != 0)
+            prv_appendf(o, "%s%d%% %s %d", cs, ac, ps, ap);
+        else if (c != 0)
+            prv_appendf(o, "%s%d%%", cs, ac);
+        else
+            prv_appendf(o, "%s%d", p < 0 ? "-" : "", ap);
     } else if (c != 0) {
-        if (p != 0) prv_appendf(o, "$ %s %d%% %s %d", cs, ac, ps, ap);
-        else prv_appendf(o, "$ %s %d%%", cs, ac);
+        if (p != 0)
+            prv_appendf(o, "$ %s %d%% %s %d", cs, ac, ps, ap);
+        else
+            prv_appendf(o, "$ %s %d%%", cs, ac);
     } else if (p == 0) {
         prv_append(o, "$");
     } else {
@@ -570,9 +580,12 @@ int32_t prv_print_keycode(PELUview*, const void* value, uint32_t, char* output, 
     tPrvOut o = prv_out(output, size);
     uint16_t code = pelu_rd16(static_cast<const uint8_t*>(value));
     const char* name = get_svgml_key_name(code, nullptr);
-    if (name != nullptr) prv_append(&o, name);
-    else if (code < 0x80 && (prv_letter(static_cast<char>(code)) || prv_digit(static_cast<char>(code)))) prv_appendf(&o, "%c", code);
-    else prv_appendf(&o, "#%x", code);
+    if (name != nullptr)
+        prv_append(&o, name);
+    else if (code < 0x80 && (prv_letter(static_cast<char>(code)) || prv_digit(static_cast<char>(code))))
+        prv_appendf(&o, "%c", code);
+    else
+        prv_appendf(&o, "#%x", code);
     return prv_done(o);
 }
 
@@ -582,8 +595,8 @@ int32_t prv_parse_translate(PELUview* view, const char* text, size_t length, voi
                             uint32_t context) {
     uint32_t v[3] = {0, 0, 0};
     uint32_t count = 0;
-    int32_t rc = parse_array_values(view, get_svgml_value_type(kpelu_type_length), v, 1, 3, &count, text, length,
-                                    context);
+    int32_t rc =
+        parse_array_values(view, get_svgml_value_type(kpelu_type_length), v, 1, 3, &count, text, length, context);
     if (rc != 0) return rc;
     return prv_store(destination, size, v, sizeof(v));
 }
@@ -615,8 +628,8 @@ int32_t prv_parse_rotate(PELUview* view, const char* text, size_t length, void* 
                          uint32_t context) {
     int32_t v[4] = {0, 0, 0, 0x10000};
     uint32_t count = 0;
-    int32_t rc = parse_array_values(view, get_svgml_value_type(kpelu_type_fixed), v, 1, 4, &count, text, length,
-                                    context);
+    int32_t rc =
+        parse_array_values(view, get_svgml_value_type(kpelu_type_fixed), v, 1, 4, &count, text, length, context);
     if (rc != 0) return rc;
     if (count == 2 || count == 3) return PELU_ERR_INVALID;
     if (count == 1) v[1] = v[2] = 0, v[3] = 0x10000;
@@ -636,8 +649,8 @@ int32_t prv_parse_scale(PELUview* view, const char* text, size_t length, void* d
                         uint32_t context) {
     int32_t v[3] = {0, 0, 0};
     uint32_t count = 0;
-    int32_t rc = parse_array_values(view, get_svgml_value_type(kpelu_type_fixed), v, 1, 3, &count, text, length,
-                                    context);
+    int32_t rc =
+        parse_array_values(view, get_svgml_value_type(kpelu_type_fixed), v, 1, 3, &count, text, length, context);
     if (rc != 0) return rc;
     if (count == 1) v[1] = v[2] = v[0];
     if (count == 2) v[2] = 0x10000;
@@ -686,15 +699,18 @@ int32_t prv_parse_transform(PELUview* view, const char* text, size_t length, voi
             size_t n = std::strlen(k_transform_parts[k].name);
             if (i - first == n && std::strncmp(text + first, k_transform_parts[k].name, n) == 0) part = k;
         }
-        if (part < 0) return prv_fail(view, context, "Invalid transform type", text + first, (i > first ? i : i + 1) - first);
+        if (part < 0)
+            return prv_fail(view, context, "Invalid transform type", text + first, (i > first ? i : i + 1) - first);
         while (i < length && prv_space(text[i])) i++;
         if (i >= length || text[i] != '(') return prv_fail(view, context, "Missing '(' in value", text, length);
         size_t open = ++i;
         while (i < length && text[i] != ')') i++;
         if (i >= length) return prv_fail(view, context, "Missing ')' in value", text, length);
         const tPrvTransformPart& tp = k_transform_parts[part];
-        if (seen[part]) report_parse_error(view, context, 0, "Duplicate transform", text, static_cast<int32_t>(length));
-        else if (part < last) report_parse_error(view, context, 0, "Invalid transform order", text, static_cast<int32_t>(length));
+        if (seen[part])
+            report_parse_error(view, context, 0, "Duplicate transform", text, static_cast<int32_t>(length));
+        else if (part < last)
+            report_parse_error(view, context, 0, "Invalid transform order", text, static_cast<int32_t>(length));
         const PELUvalueType* t = get_svgml_value_type(tp.type);
         if (t->parse(view, text + open, i - open, value + tp.offset, t->size, context) != 0) {
             return prv_fail(view, context, t->error, text + open, i - open);
@@ -810,7 +826,7 @@ int32_t prv_print_type(PELUview* view, const void* value, uint32_t, char* output
 
 // Argument counts of the path commands by code.
 constexpr uint8_t k_path_args[20] = {0, 0, 2, 2, 2, 2, 1, 1, 1, 1, 6, 6, 4, 4, 4, 4, 2, 2, 7, 7};
-constexpr char k_path_letters[20] = {0, 'z', 'm', 'M', 'l', 'L', 'h', 'H', 'v', 'V',
+constexpr char k_path_letters[20] = {0,   'z', 'm', 'M', 'l', 'L', 'h', 'H', 'v', 'V',
                                      'C', 'c', 'S', 's', 'Q', 'q', 'T', 't', 'A', 'a'};
 
 int32_t prv_print_path(PELUview*, const void* value, uint32_t, char* output, uint32_t size) {
@@ -877,18 +893,17 @@ constexpr uint32_t k_word_undef[10] = {k_undef32, k_undef32, k_undef32, k_undef3
 constexpr uint32_t k_word_inherit[4] = {k_inherit32, k_inherit32, k_inherit32, k_inherit32};
 constexpr uint32_t k_word_none[1] = {k_none32};
 constexpr uint32_t k_length_inherit[3] = {PELU_LENGTH_INHERIT, PELU_LENGTH_INHERIT, PELU_LENGTH_INHERIT};
-constexpr uint32_t k_transform_inherit[10] = {PELU_LENGTH_INHERIT, PELU_LENGTH_INHERIT, PELU_LENGTH_INHERIT,
-                                              k_inherit32, k_inherit32, k_inherit32, k_inherit32,
-                                              k_inherit32, k_inherit32, k_inherit32};
+constexpr uint32_t k_transform_inherit[10] = {
+    PELU_LENGTH_INHERIT, PELU_LENGTH_INHERIT, PELU_LENGTH_INHERIT, k_inherit32, k_inherit32,
+    k_inherit32,         k_inherit32,         k_inherit32,         k_inherit32, k_inherit32};
 constexpr uint16_t k_zero_short[1] = {0};
 constexpr uint8_t k_text_unset[2] = {0x00, 0x01};
 constexpr uint16_t k_easing_undef[4] = {0x8000, 0x8000, 0x8000, 0x8000};
 constexpr uint32_t k_trigger_undef[2] = {0, k_undef32};
 constexpr uint16_t k_path_undef[1] = {0xFFFF};
 
-constexpr PELUvalueType prv_row(uint32_t type, uint32_t cls, uint32_t size, const void* undefined,
-                                const void* inherit, const void* none, const char* error, PELUparseValueFn parse,
-                                PELUprintValueFn print) {
+constexpr PELUvalueType prv_row(uint32_t type, uint32_t cls, uint32_t size, const void* undefined, const void* inherit,
+                                const void* none, const char* error, PELUparseValueFn parse, PELUprintValueFn print) {
     return {type * 0x100, 0, cls, size, undefined, inherit, none, error, parse, print};
 }
 
@@ -906,8 +921,7 @@ const PELUvalueType k_value_types[PELU_VALUE_TYPE_COUNT] = {
             prv_print_length),
     prv_row(8, 0, 2, k_zero_short, nullptr, nullptr, "Invalid name value", prv_parse_name, prv_print_name),
     prv_row(9, 3, 2, k_text_unset, nullptr, nullptr, "Invalid value", prv_parse_text, prv_print_text),
-    prv_row(10, 0, 4, k_word_undef, nullptr, nullptr, "Invalid duration value", prv_parse_duration,
-            prv_print_duration),
+    prv_row(10, 0, 4, k_word_undef, nullptr, nullptr, "Invalid duration value", prv_parse_duration, prv_print_duration),
     prv_row(11, 2, 4, nullptr, nullptr, nullptr, "Invalid value", prv_parse_eventset, prv_print_eventset),
     prv_row(12, 0, 2, k_short_undef, k_short_inherit, nullptr, "Invalid keycode value", prv_parse_keycode,
             prv_print_keycode),
@@ -915,8 +929,7 @@ const PELUvalueType k_value_types[PELU_VALUE_TYPE_COUNT] = {
             prv_print_translate),
     prv_row(14, 2, 16, k_word_undef, k_word_inherit, nullptr, "Invalid rotate value", prv_parse_rotate,
             prv_print_rotate),
-    prv_row(15, 2, 12, k_word_undef, k_word_inherit, nullptr, "Invalid scale value", prv_parse_scale,
-            prv_print_scale),
+    prv_row(15, 2, 12, k_word_undef, k_word_inherit, nullptr, "Invalid scale value", prv_parse_scale, prv_print_scale),
     prv_row(16, 2, 40, k_word_undef, k_transform_inherit, nullptr, "Invalid transform value", prv_parse_transform,
             prv_print_transform),
     prv_row(17, 2, 8, k_easing_undef, nullptr, nullptr, "Invalid easing value", prv_parse_easing, prv_print_easing),
@@ -960,8 +973,9 @@ int32_t parse_array_values(PELUview* view, const PELUvalueType* type, void* dest
         size_t entry_length = end - start;
         prv_trim(&entry, &entry_length);
         if (type->parse(view, entry, entry_length, out + n * type->size, type->size, context) != 0) {
-            if (type->error != nullptr) report_parse_error(view, context, PELU_ERR_INVALID, type->error, entry,
-                                                           static_cast<int32_t>(entry_length));
+            if (type->error != nullptr)
+                report_parse_error(view, context, PELU_ERR_INVALID, type->error, entry,
+                                   static_cast<int32_t>(entry_length));
             return PELU_ERR_INVALID;
         }
         n++;
@@ -1075,8 +1089,10 @@ float prv_bezier(float t, float a, float b) {
 float prv_solve_bezier(float x1, float y1, float x2, float y2, float g) {
     float lo = 0.0f, hi = 1.0f, t = 0.5f;
     for (int i = 0; i < 64 && std::fabs(prv_bezier(t, x1, x2) - g) > 0.0001f; i++) {
-        if (prv_bezier(t, x1, x2) < g) lo = t;
-        else hi = t;
+        if (prv_bezier(t, x1, x2) < g)
+            lo = t;
+        else
+            hi = t;
         t = (lo + hi) / 2.0f;
     }
     return prv_bezier(t, y1, y2);

@@ -192,7 +192,6 @@ void prv_close(tWalk* w) {
     if (o.index == k_mask_instance) enable_canvas_filters(w->canvas, 0x02);
 }
 
-
 uint8_t prv_root_overflow(tWalk* w, const uint8_t* r, PELUelementOffset offset) {
     const uint8_t v = r[k_vp_overflow];
     if ((v & 0xBF) == 0x80) return offset == w->view->start ? 0 : k_overflow_visible;
@@ -375,15 +374,14 @@ bool prv_enter_viewport(tWalk* w, uint8_t* r, PELUelementOffset offset, uint32_t
         return false;
     }
     const bool on_layer = is_canvas_layer_drawn(canvas, static_cast<int16_t>(PELU_CANVAS_UNSET16));
-    const bool hinted = prv_is_styled(r) && (pelu_rd16(r + k_rendering_hint) & 0x100) != 0 &&
-                        pelu_rd16(r + k_rendering_hint) != 0x8000;
+    const bool hinted =
+        prv_is_styled(r) && (pelu_rd16(r + k_rendering_hint) & 0x100) != 0 && pelu_rd16(r + k_rendering_hint) != 0x8000;
     const bool filtered = pelu_rd16(r + k_vp_filter) != 0 || (prv_is_styled(r) && pelu_rd16(r + k_mask_name) != 0);
     // A cached element inside another one's surface draws straight into it.
     const bool in_surface = (canvas->flags & PELU_CANVAS_LAYER_FILTER) != 0;
-    if (on_layer && (hinted || filtered) && index != k_mask_instance && !is_canvas_selecting(canvas) &&
-        !in_surface) {
-        r[PELU_VIEWPORT_SURFACE_FLAGS] = static_cast<uint8_t>(r[PELU_VIEWPORT_SURFACE_FLAGS] &
-                                                              ~PELU_SURFACE_EFFECTS_APPLIED);
+    if (on_layer && (hinted || filtered) && index != k_mask_instance && !is_canvas_selecting(canvas) && !in_surface) {
+        r[PELU_VIEWPORT_SURFACE_FLAGS] =
+            static_cast<uint8_t>(r[PELU_VIEWPORT_SURFACE_FLAGS] & ~PELU_SURFACE_EFFECTS_APPLIED);
         const int32_t created = new_canvas_surface(canvas);
         if (created != PELU_UNDEFINED && created >= 0) {
             pelu_wr32(pelu_viewport_surface(r), static_cast<uint32_t>(created));
@@ -421,22 +419,20 @@ bool prv_element(tWalk* w, uint8_t* r, PELUelementOffset offset, uint32_t index,
     const PELUcanvasStyle style = prv_style(r);
     switch (index) {
         case k_arc:
-            draw_canvas_arc(canvas, &style, pelu_rd32(r + 48), pelu_rd32(r + 52), pelu_rd32(r + 56),
-                            pelu_rd32(r + 60), pelu_rd32(r + 64), pelu_rd32(r + 68), prv_i16(r + 72));
+            draw_canvas_arc(canvas, &style, pelu_rd32(r + 48), pelu_rd32(r + 52), pelu_rd32(r + 56), pelu_rd32(r + 60),
+                            pelu_rd32(r + 64), pelu_rd32(r + 68), prv_i16(r + 72));
             break;
         case k_circle:
             draw_canvas_circle(canvas, &style, pelu_rd32(r + 48), pelu_rd32(r + 52), pelu_rd32(r + 56));
             break;
         case k_line:
-            draw_canvas_line(canvas, &style, pelu_rd32(r + 48), pelu_rd32(r + 52), pelu_rd32(r + 56),
-                             pelu_rd32(r + 60), pelu_rd32(r + 64), r[47]);
+            draw_canvas_line(canvas, &style, pelu_rd32(r + 48), pelu_rd32(r + 52), pelu_rd32(r + 56), pelu_rd32(r + 60),
+                             pelu_rd32(r + 64), r[47]);
             break;
-        case k_path:
-            draw_canvas_path(canvas, &style, r + 57, pelu_rd32(r + 48), r[47]);
-            break;
+        case k_path: draw_canvas_path(canvas, &style, r + 57, pelu_rd32(r + 48), r[47]); break;
         case k_rect:
-            draw_canvas_rect(canvas, &style, pelu_rd32(r + 48), pelu_rd32(r + 52), pelu_rd32(r + 56),
-                             pelu_rd32(r + 60), pelu_rd32(r + 64), pelu_rd32(r + 68));
+            draw_canvas_rect(canvas, &style, pelu_rd32(r + 48), pelu_rd32(r + 52), pelu_rd32(r + 56), pelu_rd32(r + 60),
+                             pelu_rd32(r + 64), pelu_rd32(r + 68));
             break;
         case k_gradient_rect: {
             const PELUcanvasGradient gr = prv_gradient(r);
@@ -447,15 +443,12 @@ bool prv_element(tWalk* w, uint8_t* r, PELUelementOffset offset, uint32_t index,
         case k_gradient_arc: {
             const PELUcanvasGradient gr = prv_gradient(r);
             draw_canvas_gradient_arc(canvas, &style, pelu_rd32(r + 88), pelu_rd32(r + 92), pelu_rd32(r + 96),
-                                     pelu_rd32(r + 100), pelu_rd32(r + 104), pelu_rd32(r + 108), prv_i16(r + 112),
-                                     &gr);
+                                     pelu_rd32(r + 100), pelu_rd32(r + 104), pelu_rd32(r + 108), prv_i16(r + 112), &gr);
             break;
         }
         case k_text:
         case k_text_arc:
-        case k_text_area:
-            prv_draw_text(w, r, offset, index);
-            break;
+        case k_text_area: prv_draw_text(w, r, offset, index); break;
         case k_image:
             if (!prv_draw_image(w, r)) *status = prv_error(PELU_ERR_INVALID, "draw_one_svgml_layer", __LINE__);
             return false;
@@ -480,8 +473,8 @@ bool prv_element(tWalk* w, uint8_t* r, PELUelementOffset offset, uint32_t index,
             if (radius >= 1 && radius != static_cast<int16_t>(0x8000) && step != 0x8000 && angle != 0x8000) {
                 const int16_t s = static_cast<int16_t>(step);
                 const double a = static_cast<int16_t>(angle) * 3.14159265358979323846 / 180.0;
-                PELUcanvasEffect e = {radius, s > 1 ? s : 1, static_cast<float>(std::cos(a)),
-                                      static_cast<float>(std::sin(a)), 8, 0};
+                PELUcanvasEffect e = {
+                    radius, s > 1 ? s : 1, static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), 8, 0};
                 add_canvas_effect(canvas, &e);
             }
             break;
@@ -507,10 +500,8 @@ bool prv_element(tWalk* w, uint8_t* r, PELUelementOffset offset, uint32_t index,
         case k_canvas:
         case k_svg:
         case k_use:
-        case k_mask_instance:
-            return prv_enter_viewport(w, r, offset, index, entry);
-        default:
-            break;
+        case k_mask_instance: return prv_enter_viewport(w, r, offset, index, entry);
+        default: break;
     }
     return true;
 }
@@ -793,8 +784,10 @@ int32_t draw_svgml(PELUview* view) {
     if (root == nullptr || !prv_root_kind_ok(root)) return prv_error(PELU_ERR_INVALID, "draw_svgml", __LINE__);
     const uint32_t fill = pelu_rd32(root + k_vp_fill);
     uint32_t clear = 0;
-    if (fill == 0xFF000000u) clear = 0;
-    else if (fill != k_unset && fill != PELU_CANVAS_COLOUR_NONE) clear = fill | 0xFF000000u;
+    if (fill == 0xFF000000u)
+        clear = 0;
+    else if (fill != k_unset && fill != PELU_CANVAS_COLOUR_NONE)
+        clear = fill | 0xFF000000u;
     int32_t passes = 1;
     if (glueGetFlag(view->glue, kpelu_option_benchmark)) {
         passes = static_cast<int32_t>(view->glue->value12);

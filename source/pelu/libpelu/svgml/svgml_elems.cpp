@@ -202,12 +202,9 @@ static constexpr PELUattributeHandle k_own_14[] = {
 };
 static constexpr uint16_t k_private_14[] = {109};
 static constexpr PELUattributeHandle k_own_15[] = {
-    prv_attr(kpelu_attr_x, kpelu_type_length, 7, 48, 19),
-    prv_attr(kpelu_attr_y, kpelu_type_length, 7, 52, 20),
-    prv_attr(kpelu_attr_width, kpelu_type_length, 7, 56, 21),
-    prv_attr(kpelu_attr_height, kpelu_type_length, 7, 60, 22),
-    prv_attr(kpelu_attr_load, kpelu_type_enum, 7, 47, 23),
-    prv_attr(kpelu_attr_href, kpelu_type_text, 7, 72, 24),
+    prv_attr(kpelu_attr_x, kpelu_type_length, 7, 48, 19),     prv_attr(kpelu_attr_y, kpelu_type_length, 7, 52, 20),
+    prv_attr(kpelu_attr_width, kpelu_type_length, 7, 56, 21), prv_attr(kpelu_attr_height, kpelu_type_length, 7, 60, 22),
+    prv_attr(kpelu_attr_load, kpelu_type_enum, 7, 47, 23),    prv_attr(kpelu_attr_href, kpelu_type_text, 7, 72, 24),
 };
 static constexpr uint16_t k_private_15[] = {64, 72};
 static constexpr PELUattributeHandle k_own_16[] = {
@@ -236,12 +233,9 @@ static constexpr PELUattributeHandle k_own_20[] = {
 };
 static constexpr uint16_t k_private_20[] = {57};
 static constexpr PELUattributeHandle k_own_21[] = {
-    prv_attr(kpelu_attr_x, kpelu_type_length, 7, 48, 19),
-    prv_attr(kpelu_attr_y, kpelu_type_length, 7, 52, 20),
-    prv_attr(kpelu_attr_rx, kpelu_type_length, 7, 56, 21),
-    prv_attr(kpelu_attr_ry, kpelu_type_length, 7, 60, 22),
-    prv_attr(kpelu_attr_width, kpelu_type_length, 7, 64, 23),
-    prv_attr(kpelu_attr_height, kpelu_type_length, 7, 68, 24),
+    prv_attr(kpelu_attr_x, kpelu_type_length, 7, 48, 19),     prv_attr(kpelu_attr_y, kpelu_type_length, 7, 52, 20),
+    prv_attr(kpelu_attr_rx, kpelu_type_length, 7, 56, 21),    prv_attr(kpelu_attr_ry, kpelu_type_length, 7, 60, 22),
+    prv_attr(kpelu_attr_width, kpelu_type_length, 7, 64, 23), prv_attr(kpelu_attr_height, kpelu_type_length, 7, 68, 24),
 };
 static constexpr uint16_t k_private_21[] = {75};
 static constexpr PELUattributeHandle k_own_22[] = {
@@ -373,7 +367,6 @@ static constexpr PELUattributeHandle k_own_37_keycode[] = {
     prv_attr(kpelu_attr_from, kpelu_type_keycode, 7, 84, 12),
     prv_attr(kpelu_attr_by, kpelu_type_keycode, 7, 88, 13),
 };
-
 
 const PELUattributeGroup k_groups[PELU_GROUP_COUNT] = {
     {k_group_core, nullptr, 3, 0, PELU_KIND_CORE},
@@ -645,132 +638,146 @@ void prv_group_defaults(const tPrvRecordWriter& w, uint32_t kind) {
 // The defaults of each kind's own fields; false for an index without a row.
 bool prv_kind_defaults(const tPrvRecordWriter& w, uint32_t index) {
     switch (index) {
-    case 10:  // feBlur
-        w.u16(20, U16);
-        w.u16(22, U16);
-        w.u16(24, U16);
-        return true;
-    case 7: case 19: case 25: case 26: case 31: case 44:  // canvas, mask, svg, symbol, use, mask instance
-        for (uint32_t o : {64u, 68u, 72u, 76u, 80u, 84u, 92u, 88u}) w.u32(o, U32);
-        w.u8(96, 0);
-        w.u16(102, 0);
-        w.u16(104, 0);
-        w.u16(62, 0);
-        w.u32(112, U32);
-        w.u32(116, 0xFFFFFFFFu);
-        return true;
-    case 22:  // section
-        w.words(20, 32, U32);
-        return true;
-    case 1:  // a
-        w.u32(32, U32);
-        w.u32(36, 0);
-        w.fill(40, 136, 0);
-        w.unset_text(40);
-        return true;
-    case 5:  // arc
-        w.words(48, 68, U32);
-        w.u16(72, U16);
-        return true;
-    case 8:  // circle
-        w.words(48, 56, U32);
-        return true;
-    case 15:  // image
-        w.words(48, 64, U32);
-        w.fill(72, 168, 0);
-        w.unset_text(72);
-        return true;
-    case 17:  // line
-        w.words(48, 64, U32);
-        return true;
-    case 20:  // path
-        w.u32(48, U32);
-        w.u16(52, U16);
-        w.u16(57, 0xFFFF);
-        return true;
-    case 21:  // rect
-        w.words(48, 68, U32);
-        return true;
-    case 41:  // drawing record
-        w.words(48, 60, U32);
-        w.fill(72, 80, 0);
-        return true;
-    case 12:  // g
-        w.words(60, 104, U32);
-        return true;
-    case 13:  // gradientArc
-        w.words(88, 108, U32);
-        w.u16(112, U16);
-        return true;
-    case 14:  // gradientRect
-        w.words(88, 100, U32);
-        return true;
-    case 27:  // text
-        w.words(72, 84, U32);
-        w.u16(94, U16);
-        w.u16(96, U16);
-        w.unset_text(106);
-        return true;
-    case 28:  // textArc
-        w.words(72, 84, U32);
-        w.u16(94, U16);
-        w.u32(96, U32);
-        w.u32(100, U32);
-        w.u16(104, U16);
-        w.unset_text(114);
-        return true;
-    case 29: case 30:  // textArea
-        w.words(72, 84, U32);
-        for (uint32_t o : {94u, 96u, 98u, 100u}) w.u16(o, U16);
-        w.unset_text(112);
-        return true;
-    case 24:  // style
-        w.u16(14, 0);
-        w.u32(24, U32);
-        w.fill(18, 23, 0);
-        w.fill(28, 152, 0);
-        return true;
-    case 2: case 3: case 34: case 36: case 38:  // animate of ints, colours, fixeds, lengths; rotate
-        w.words(84, 96, U32);
-        return true;
-    case 39: case 40:  // animateTransform scale and translate
-        w.words(84, 128, U32);
-        return true;
-    case 4:  // animateTransform
-        w.words(84, 128, U32);
-        return true;
-    case 35: case 37:  // animate of shortfixeds and shorts
-        for (uint32_t o : {84u, 86u, 88u, 90u}) w.u16(o, U16);
-        return true;
-    case 9: case 18:  // defs, link: media stays undefined (0x80)
-        return true;
-    case 6:  // audio
-        w.unset_text(80);
-        w.fill(88, 176, 0);
-        return true;
-    case 16:  // keymap
-        w.u16(30, U16);
-        w.u16(32, U16);
-        return true;
-    case 42:  // tspan
-        w.u16(62, U16);
-        w.u16(64, U16);
-        w.u16(74, 0);
-        return true;
-    case 23:  // set
-        w.fill(40, 128, 0);
-        w.fill(136, 168, 0);
-        w.unset_text(32);
-        w.unset_text(128);
-        w.unset_text(168);
-        return true;
-    case 32:  // var
-        w.u32(20, U32);
-        return true;
-    case 11: case 33: case 43:  // filter, animate of an enum, filter instance
-        return true;
-    default:
-        return false;
+        case 10:  // feBlur
+            w.u16(20, U16);
+            w.u16(22, U16);
+            w.u16(24, U16);
+            return true;
+        case 7:
+        case 19:
+        case 25:
+        case 26:
+        case 31:
+        case 44:  // canvas, mask, svg, symbol, use, mask instance
+            for (uint32_t o : {64u, 68u, 72u, 76u, 80u, 84u, 92u, 88u}) w.u32(o, U32);
+            w.u8(96, 0);
+            w.u16(102, 0);
+            w.u16(104, 0);
+            w.u16(62, 0);
+            w.u32(112, U32);
+            w.u32(116, 0xFFFFFFFFu);
+            return true;
+        case 22:  // section
+            w.words(20, 32, U32);
+            return true;
+        case 1:  // a
+            w.u32(32, U32);
+            w.u32(36, 0);
+            w.fill(40, 136, 0);
+            w.unset_text(40);
+            return true;
+        case 5:  // arc
+            w.words(48, 68, U32);
+            w.u16(72, U16);
+            return true;
+        case 8:  // circle
+            w.words(48, 56, U32);
+            return true;
+        case 15:  // image
+            w.words(48, 64, U32);
+            w.fill(72, 168, 0);
+            w.unset_text(72);
+            return true;
+        case 17:  // line
+            w.words(48, 64, U32);
+            return true;
+        case 20:  // path
+            w.u32(48, U32);
+            w.u16(52, U16);
+            w.u16(57, 0xFFFF);
+            return true;
+        case 21:  // rect
+            w.words(48, 68, U32);
+            return true;
+        case 41:  // drawing record
+            w.words(48, 60, U32);
+            w.fill(72, 80, 0);
+            return true;
+        case 12:  // g
+            w.words(60, 104, U32);
+            return true;
+        case 13:  // gradientArc
+            w.words(88, 108, U32);
+            w.u16(112, U16);
+            return true;
+        case 14:  // gradientRect
+            w.words(88, 100, U32);
+            return true;
+        case 27:  // text
+            w.words(72, 84, U32);
+            w.u16(94, U16);
+            w.u16(96, U16);
+            w.unset_text(106);
+            return true;
+        case 28:  // textArc
+            w.words(72, 84, U32);
+            w.u16(94, U16);
+            w.u32(96, U32);
+            w.u32(100, U32);
+            w.u16(104, U16);
+            w.unset_text(114);
+            return true;
+        case 29:
+        case 30:  // textArea
+            w.words(72, 84, U32);
+            for (uint32_t o : {94u, 96u, 98u, 100u}) w.u16(o, U16);
+            w.unset_text(112);
+            return true;
+        case 24:  // style
+            w.u16(14, 0);
+            w.u32(24, U32);
+            w.fill(18, 23, 0);
+            w.fill(28, 152, 0);
+            return true;
+        case 2:
+        case 3:
+        case 34:
+        case 36:
+        case 38:  // animate of ints, colours, fixeds, lengths; rotate
+            w.words(84, 96, U32);
+            return true;
+        case 39:
+        case 40:  // animateTransform scale and translate
+            w.words(84, 128, U32);
+            return true;
+        case 4:  // animateTransform
+            w.words(84, 128, U32);
+            return true;
+        case 35:
+        case 37:  // animate of shortfixeds and shorts
+            for (uint32_t o : {84u, 86u, 88u, 90u}) w.u16(o, U16);
+            return true;
+        case 9:
+        case 18:  // defs, link: media stays undefined (0x80)
+            return true;
+        case 6:  // audio
+            w.unset_text(80);
+            w.fill(88, 176, 0);
+            return true;
+        case 16:  // keymap
+            w.u16(30, U16);
+            w.u16(32, U16);
+            return true;
+        case 42:  // tspan
+            w.u16(62, U16);
+            w.u16(64, U16);
+            w.u16(74, 0);
+            return true;
+        case 23:  // set
+            w.fill(40, 128, 0);
+            w.fill(136, 168, 0);
+            w.unset_text(32);
+            w.unset_text(128);
+            w.unset_text(168);
+            return true;
+        case 32:  // var
+            w.u32(20, U32);
+            return true;
+        case 11:
+        case 33:
+        case 43:  // filter, animate of an enum, filter instance
+            return true;
+        default: return false;
     }
 }
 
@@ -806,7 +813,10 @@ uint32_t get_svgml_kind_by_name(const char* name, size_t length) {
         int c = std::strncmp(tag, name, length);
         if (c == 0 && tag[length] != '\0') c = 1;  // the row is longer than the name
         if (c == 0) return k_kinds[mid].kind;
-        if (c < 0) lo = mid + 1; else hi = mid;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return PELUundefined;
 }
@@ -833,7 +843,10 @@ PELUattributeHandle find_xml_attribute_by_name(const char* name, size_t length) 
         int c = std::strncmp(row, name, length);
         if (c == 0 && row[length] != '\0') c = 1;
         if (c == 0) return k_attributes[mid].descriptor & 0x1FFF;
-        if (c < 0) lo = mid + 1; else hi = mid;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return 0;
 }
@@ -855,8 +868,8 @@ PELUattributeHandle get_xml_elem_style_bit_attribute(uint32_t kind, uint32_t bit
         if (bit < n + g.count) return g.attributes[bit - n];
         n += g.count;
     }
-    const PELUattributeHandle* own = prv_has_keycode_target(kind & PELU_KIND_INDEX_MASK, record) ? k_own_37_keycode
-                                                                                                 : cls->own;
+    const PELUattributeHandle* own =
+        prv_has_keycode_target(kind & PELU_KIND_INDEX_MASK, record) ? k_own_37_keycode : cls->own;
     if (bit < n + cls->own_count) return own[bit - n];
     return 0;
 }
@@ -900,7 +913,8 @@ int32_t reset_styled_xml_elem_attributes(PELUview* view, PELUelementHandle handl
     uint32_t size = 0;
     uint8_t* p = prv_record(view, handle, &size);
     const PELUelementClass* cls = p != nullptr ? get_svgml_kind_class(pelu_rec_kind(p)) : nullptr;
-    if (cls == nullptr) return glueReportError(PELU_ERR_INVALID, "reset_styled_xml_elem_attributes", 5812), PELU_ERR_INVALID;
+    if (cls == nullptr)
+        return glueReportError(PELU_ERR_INVALID, "reset_styled_xml_elem_attributes", 5812), PELU_ERR_INVALID;
     uint32_t kind = pelu_rec_kind(p);
     if (kind == PELU_KIND_STYLE) return 0;
     for (uint32_t byte = 0; byte < 6 && cls->style_bytes[byte] != 0; byte++) {

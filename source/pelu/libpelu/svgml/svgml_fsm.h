@@ -10,9 +10,9 @@ constexpr int8_t PELU_FSM_RETURN = -1;
 
 enum ePeluFsmTest : uint8_t {
     kpelu_fsm_any = 0,
-    kpelu_fsm_char,        // exactly the row's character
-    kpelu_fsm_space,       // 9, 10, 13, 32
-    kpelu_fsm_letter,      // A-Z, a-z
+    kpelu_fsm_char,    // exactly the row's character
+    kpelu_fsm_space,   // 9, 10, 13, 32
+    kpelu_fsm_letter,  // A-Z, a-z
     kpelu_fsm_digit,
     kpelu_fsm_hex,
     kpelu_fsm_alnum,       // letter or digit
@@ -34,16 +34,16 @@ inline bool pelu_fsm_accepts(uint8_t test, char want, char c) {
     bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     bool digit = c >= '0' && c <= '9';
     switch (test) {
-    case kpelu_fsm_any: return true;
-    case kpelu_fsm_char: return c == want;
-    case kpelu_fsm_space: return c == 9 || c == 10 || c == 13 || c == 32;
-    case kpelu_fsm_letter: return letter;
-    case kpelu_fsm_digit: return digit;
-    case kpelu_fsm_hex: return digit || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    case kpelu_fsm_alnum: return letter || digit;
-    case kpelu_fsm_name: return letter || digit || c == '-' || c == '_';
-    case kpelu_fsm_name_colon: return letter || digit || c == '-' || c == '_' || c == ':';
-    default: return false;
+        case kpelu_fsm_any: return true;
+        case kpelu_fsm_char: return c == want;
+        case kpelu_fsm_space: return c == 9 || c == 10 || c == 13 || c == 32;
+        case kpelu_fsm_letter: return letter;
+        case kpelu_fsm_digit: return digit;
+        case kpelu_fsm_hex: return digit || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        case kpelu_fsm_alnum: return letter || digit;
+        case kpelu_fsm_name: return letter || digit || c == '-' || c == '_';
+        case kpelu_fsm_name_colon: return letter || digit || c == '-' || c == '_' || c == ':';
+        default: return false;
     }
 }
 

@@ -29,9 +29,28 @@ constexpr uint32_t k_flag_text_box_metrics = 12;
 
 // Kind indices.
 enum : uint32_t {
-    k_a = 1, k_arc = 5, k_canvas = 7, k_circle = 8, k_g = 12, k_gradient_arc = 13, k_gradient_rect = 14,
-    k_image = 15, k_line = 17, k_link = 18, k_mask = 19, k_path = 20, k_rect = 21, k_section = 22, k_style = 24,
-    k_svg = 25, k_symbol = 26, k_text = 27, k_text_arc = 28, k_text_area = 29, k_use = 31, k_mask_instance = 44,
+    k_a = 1,
+    k_arc = 5,
+    k_canvas = 7,
+    k_circle = 8,
+    k_g = 12,
+    k_gradient_arc = 13,
+    k_gradient_rect = 14,
+    k_image = 15,
+    k_line = 17,
+    k_link = 18,
+    k_mask = 19,
+    k_path = 20,
+    k_rect = 21,
+    k_section = 22,
+    k_style = 24,
+    k_svg = 25,
+    k_symbol = 26,
+    k_text = 27,
+    k_text_arc = 28,
+    k_text_area = 29,
+    k_use = 31,
+    k_mask_instance = 44,
 };
 
 constexpr uint32_t k_display = 29;
@@ -56,12 +75,21 @@ bool prv_container(uint32_t i) {
 // Offsets of x, y, width and height by kind; false for kinds without them.
 bool prv_box_fields(uint32_t i, uint32_t* x) {
     switch (i) {
-    case k_canvas: case k_mask: case k_svg: case k_symbol: case k_use: case k_mask_instance: *x = 64; return true;
-    case k_section: *x = 20; return true;
-    case k_gradient_arc: case k_gradient_rect: *x = 88; return true;
-    case k_arc: case k_image: *x = 48; return true;
-    case k_text: case k_text_arc: case k_text_area: *x = 72; return true;
-    default: return false;
+        case k_canvas:
+        case k_mask:
+        case k_svg:
+        case k_symbol:
+        case k_use:
+        case k_mask_instance: *x = 64; return true;
+        case k_section: *x = 20; return true;
+        case k_gradient_arc:
+        case k_gradient_rect: *x = 88; return true;
+        case k_arc:
+        case k_image: *x = 48; return true;
+        case k_text:
+        case k_text_arc:
+        case k_text_area: *x = 72; return true;
+        default: return false;
     }
 }
 
@@ -76,9 +104,7 @@ uint32_t prv_add(uint32_t a, uint32_t b) {
     uint32_t pct = ((a >> 16) + (b >> 16)) & 0xFFF;
     return px | pct << 16 | (a & (1u << 28)) | ((a | b) & k_relative);
 }
-uint32_t prv_negate(uint32_t l) {
-    return prv_pixels(-prv_px(l)) | (static_cast<uint32_t>(-prv_pct(l)) & 0xFFF) << 16;
-}
+uint32_t prv_negate(uint32_t l) { return prv_pixels(-prv_px(l)) | (static_cast<uint32_t>(-prv_pct(l)) & 0xFFF) << 16; }
 
 float prv_resolve(uint32_t l, int32_t reference) {
     float s = reference == PELU_SIZE_UNDEFINED ? 0.0f : static_cast<float>(reference);
@@ -89,9 +115,7 @@ float prv_edge(uint32_t l, int32_t reference, float base) {
     if ((l & k_relative) && !(l & k_special_bits)) v += base;
     return v;
 }
-int32_t prv_resolve_int(uint32_t l, int32_t reference) {
-    return reference * prv_pct(l) / 100 + prv_px(l);
-}
+int32_t prv_resolve_int(uint32_t l, int32_t reference) { return reference * prv_pct(l) / 100 + prv_px(l); }
 
 int32_t prv_round(float v) { return static_cast<int32_t>(std::lround(v)); }
 
@@ -130,9 +154,8 @@ void prv_font_metrics(PELUview* view, PELUelementOffset offset, int32_t* line_he
                       int32_t* descender, int32_t* size) {
     *line_height = *ascender = *descender = 0;
     *size = get_svgml_font_size(view, offset);
-    get_font_metrics(glueGetFontContext(view->glue), get_svgml_font_family(view, offset),
-                     static_cast<uint32_t>(*size), get_svgml_text_style_flags(view, offset), line_height, ascender,
-                     descender);
+    get_font_metrics(glueGetFontContext(view->glue), get_svgml_font_family(view, offset), static_cast<uint32_t>(*size),
+                     get_svgml_text_style_flags(view, offset), line_height, ascender, descender);
 }
 
 // Sizes that replace a flexible container's width or height fields while its
@@ -267,11 +290,14 @@ int32_t prv_box(PELUview* view, PELUelementOffset offset, const uint8_t* r, floa
         } else {
             if (i == k_text && measured) {
                 int8_t anchor = static_cast<int8_t>(r[k_text_anchor]);
-                bool mode_bit4 = (r[k_writing_mode] & 0x10) != 0 && r[k_writing_mode] != 0x80 && r[k_writing_mode] != 0xC0;
+                bool mode_bit4 =
+                    (r[k_writing_mode] & 0x10) != 0 && r[k_writing_mode] != 0x80 && r[k_writing_mode] != 0xC0;
                 int32_t wpx = prv_px(w);
                 if (!mode_bit4) {
-                    if (anchor == k_anchor_middle) x1 = prv_add(x, prv_pixels(-(wpx / 2)));
-                    else if (anchor == k_anchor_end) x1 = prv_add(x, prv_negate(w));
+                    if (anchor == k_anchor_middle)
+                        x1 = prv_add(x, prv_pixels(-(wpx / 2)));
+                    else if (anchor == k_anchor_end)
+                        x1 = prv_add(x, prv_negate(w));
                 } else if (anchor == k_anchor_middle) {
                     int32_t ref = rw == PELU_SIZE_UNDEFINED ? 0 : rw;
                     x1 = prv_add(x, prv_pixels((prv_pct(w) * (ref + 1) / 100 + wpx) / 2));
@@ -688,8 +714,10 @@ int32_t get_container_size(PELUview* view, PELUelementOffset offset, int32_t* wi
                     lh = pelu_rd32(lr + lat + 12);
                     if (prv_canvas_like(li)) {
                         uint8_t d = prv_effective_display(view, off);
-                        if (prv_flexible_width(d) && lw != k_undef && prv_px(lw) <= 0 && above_w != k_undef) lw = above_w;
-                        if (prv_flexible_height(d) && lh != k_undef && prv_px(lh) <= 0 && above_h != k_undef) lh = above_h;
+                        if (prv_flexible_width(d) && lw != k_undef && prv_px(lw) <= 0 && above_w != k_undef)
+                            lw = above_w;
+                        if (prv_flexible_height(d) && lh != k_undef && prv_px(lh) <= 0 && above_h != k_undef)
+                            lh = above_h;
                     }
                 }
                 if (lw != k_undef && !(lw & k_special_bits)) cw = prv_resolve_int(lw, cw);
@@ -804,8 +832,8 @@ int32_t get_all_elem_positions_and_sizes(PELUview* view, tPeluBoxVisitor visit, 
     return prv_walk_all(&w, view->start, view->end, &all) ? 0 : PELU_ERR_INVALID;
 }
 
-int32_t get_element_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y,
-                                      int32_t* width, int32_t* height) {
+int32_t get_element_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y, int32_t* width,
+                                      int32_t* height) {
     return get_elem_position_and_size(view, offset, x, y, width, height);
 }
 
@@ -834,9 +862,8 @@ int32_t get_content_vertexes(PELUview* view, PELUelementOffset offset, int32_t r
     return prv_content(view, offset, reference_width, reference_height, vertexes, kind_count, kinds, 0);
 }
 
-int32_t get_content_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y,
-                                      int32_t* width, int32_t* height, uint32_t flags, const uint32_t* kinds,
-                                      uint32_t kind_count) {
+int32_t get_content_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y, int32_t* width,
+                                      int32_t* height, uint32_t flags, const uint32_t* kinds, uint32_t kind_count) {
     if (offset == k_undef || view == nullptr) return prv_fail(1770, "get_content_position_and_size");
     int32_t rw = 0, rh = 0;
     if (get_container_size(view, offset, &rw, &rh) != 0) return prv_fail(1774, "get_content_position_and_size");

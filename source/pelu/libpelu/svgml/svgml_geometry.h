@@ -44,8 +44,8 @@ int32_t get_elem_position_and_size(PELUview* view, PELUelementOffset offset, int
 typedef void (*tPeluBoxVisitor)(void* arg, PELUelementOffset offset, int32_t x, int32_t y, int32_t width,
                                 int32_t height);
 int32_t get_all_elem_positions_and_sizes(PELUview* view, tPeluBoxVisitor visit, void* arg);
-int32_t get_element_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y,
-                                      int32_t* width, int32_t* height);
+int32_t get_element_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y, int32_t* width,
+                                      int32_t* height);
 int32_t get_elem_size(PELUview* view, PELUelementOffset offset, int32_t* width, int32_t* height);
 int32_t get_elem_position_and_size_in_frame(PELUview* view, PELUelementOffset frame, int32_t* frame_width,
                                             int32_t* frame_height, PELUelementOffset offset, int32_t* x, int32_t* y,
@@ -55,9 +55,8 @@ int32_t get_elem_position_and_size_in_frame(PELUview* view, PELUelementOffset fr
 // kind_count > 0); position 0x80000000 when nothing is laid out.
 int32_t get_content_vertexes(PELUview* view, PELUelementOffset offset, int32_t reference_width,
                              int32_t reference_height, float* vertexes, uint32_t kind_count, const uint32_t* kinds);
-int32_t get_content_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y,
-                                      int32_t* width, int32_t* height, uint32_t flags, const uint32_t* kinds,
-                                      uint32_t kind_count);
+int32_t get_content_position_and_size(PELUview* view, PELUelementOffset offset, int32_t* x, int32_t* y, int32_t* width,
+                                      int32_t* height, uint32_t flags, const uint32_t* kinds, uint32_t kind_count);
 int32_t get_root_container_size(PELUview* view, PELUelementOffset offset, int32_t* width, int32_t* height);
 // Sizes a flexible viewport element from its content (writes its width and
 // height fields); always 0.

@@ -200,7 +200,8 @@ PELUelementHandle create_xml_elem_handle_to_list(PELUview* view, PELUelementOffs
         slot.flags = 0;
     } else {
         slot.owner = view;
-        slot.flags = list == PELU_LIST_TEMPORARY ? PELU_HANDLE_TEMPORARY : PELU_HANDLE_TEMPORARY | PELU_HANDLE_PERSISTENT;
+        slot.flags =
+            list == PELU_LIST_TEMPORARY ? PELU_HANDLE_TEMPORARY : PELU_HANDLE_TEMPORARY | PELU_HANDLE_PERSISTENT;
     }
     slot.offset = offset;
     slot.block = block;
@@ -325,9 +326,11 @@ int32_t delete_xml_elem_handle(PELUview* view, PELUelementHandle handle) {
 
 uint32_t create_temporary_handle_stack(PELUglueContext* ctx) {
     PELUhandleTable* t = prv_glue_table(ctx);
-    if (t == nullptr) return glueReportError(PELU_ERR_INVALID, "create_temporary_handle_stack", 2685), PELU_HANDLE_STACK_NONE;
+    if (t == nullptr)
+        return glueReportError(PELU_ERR_INVALID, "create_temporary_handle_stack", 2685), PELU_HANDLE_STACK_NONE;
     uint32_t s = prv_take_free(t, PELU_LIST_TEMPORARY);
-    if (s == 0) return glueReportError(PELU_ERR_NO_MEMORY, "create_temporary_handle_stack", 2697), PELU_HANDLE_STACK_NONE;
+    if (s == 0)
+        return glueReportError(PELU_ERR_NO_MEMORY, "create_temporary_handle_stack", 2697), PELU_HANDLE_STACK_NONE;
     PELUhandleSlot& slot = pelu_handle_slots(t)[s];
     slot.owner = nullptr;
     slot.block = nullptr;
@@ -421,8 +424,10 @@ void delete_svgml_handles(PELUview* view) {
 
 int32_t pin_svgml_pointer(PELUview* view, uint8_t** variable) {
     PELUhandleTable* t = prv_table(view);
-    if (t == nullptr || variable == nullptr) return glueReportError(PELU_ERR_INVALID, "pin_svgml_pointer", 3130), PELU_ERR_INVALID;
-    if (t->pinned_count >= PELU_PINNED_MAX) return glueReportError(PELU_ERR_BUSY, "pin_svgml_pointer", 3134), PELU_ERR_BUSY;
+    if (t == nullptr || variable == nullptr)
+        return glueReportError(PELU_ERR_INVALID, "pin_svgml_pointer", 3130), PELU_ERR_INVALID;
+    if (t->pinned_count >= PELU_PINNED_MAX)
+        return glueReportError(PELU_ERR_BUSY, "pin_svgml_pointer", 3134), PELU_ERR_BUSY;
     t->pinned[t->pinned_count++] = variable;
     return 0;
 }

@@ -17,7 +17,7 @@ struct PELUhandleSlot {
     uint16_t generation;
     uint16_t flags;
     uint16_t next;
-    uint16_t previous;   // the list number for the first slot of a list
+    uint16_t previous;  // the list number for the first slot of a list
     uint32_t unused;
 };
 static_assert(sizeof(PELUhandleSlot) == 32, "handle slot layout");
@@ -38,7 +38,7 @@ inline PELUhandleSlot* pelu_handle_slots(PELUhandleTable* table) {
     return reinterpret_cast<PELUhandleSlot*>(table + 1);
 }
 
-constexpr uint16_t PELU_HANDLE_LOCKED = 1u << 0;     // a temporary stack marker
+constexpr uint16_t PELU_HANDLE_LOCKED = 1u << 0;  // a temporary stack marker
 constexpr uint16_t PELU_HANDLE_TEMPORARY = 1u << 1;
 constexpr uint16_t PELU_HANDLE_PERSISTENT = 1u << 2;
 constexpr uint32_t PELU_LIST_FREE = 1;
@@ -68,8 +68,7 @@ uint32_t get_xml_elem_handle_kind(PELUview* view, PELUelementHandle handle);
 PELUelementHandle get_first_child_xml_elem(PELUview* view, PELUelementHandle handle);
 // Advances an iterator in place: mode 1 enters children, any other mode skips
 // the subtree; 0 (and the iterator released) when the walk ends.
-PELUelementHandle get_next_xml_elem(PELUview* view, uint32_t mode, PELUelementHandle scope,
-                                    PELUelementHandle iterator);
+PELUelementHandle get_next_xml_elem(PELUview* view, uint32_t mode, PELUelementHandle scope, PELUelementHandle iterator);
 PELUelementHandle promote_to_persistent_xml_elem_handle(PELUview* view, PELUelementHandle handle);
 int32_t delete_xml_elem_handle(PELUview* view, PELUelementHandle handle);
 uint32_t create_temporary_handle_stack(PELUglueContext* ctx);

@@ -15,9 +15,9 @@ constexpr int32_t k_max_feature_tokens = 5;
 
 struct tMediaToken {
     int32_t kind;
-    uint32_t start;   // the token's text (a group's inside)
+    uint32_t start;  // the token's text (a group's inside)
     uint32_t length;
-    uint32_t next;    // where the following token's search starts
+    uint32_t next;  // where the following token's search starts
 };
 
 bool prv_is_name_char(char c) {
@@ -94,12 +94,13 @@ int32_t prv_comparison(const char* op, uint32_t length) {
 bool prv_compare(float x, int32_t op, float y) {
     bool equal = std::fabs(x - y) < k_equal_within;
     switch (op) {
-    case '<': return x < y;
-    case '>': return x > y;
-    case '=': case ('=' << 8) | '=': return equal;
-    case ('<' << 8) | '=': return x < y || equal;
-    case ('>' << 8) | '=': return x > y || equal;
-    default: return false;
+        case '<': return x < y;
+        case '>': return x > y;
+        case '=':
+        case ('=' << 8) | '=': return equal;
+        case ('<' << 8) | '=': return x < y || equal;
+        case ('>' << 8) | '=': return x > y || equal;
+        default: return false;
     }
 }
 
@@ -133,7 +134,8 @@ float get_feature_value(PELUview* view, uint32_t element_name_id, const char* te
     for (; i < length && (text[i] == '+' || text[i] == '-'); i++) {
         if (text[i] == '-') sign = -sign;
     }
-    for (; i < length && text[i] >= '0' && text[i] <= '9'; i++) value = value * 10.0f + static_cast<float>(text[i] - '0');
+    for (; i < length && text[i] >= '0' && text[i] <= '9'; i++)
+        value = value * 10.0f + static_cast<float>(text[i] - '0');
     if (i < length && text[i] == '.') {
         for (i++; i < length && text[i] >= '0' && text[i] <= '9'; i++) {
             value = value * 10.0f + static_cast<float>(text[i] - '0');
@@ -165,7 +167,7 @@ int32_t evaluate_media_feature(PELUview* view, uint32_t element_name_id, const c
         if (op) {
             while (end < length && prv_is_operator_char(text[end])) end++;
         } else {
-            while (end < length && static_cast<unsigned char>(text[end]) > 32 && text[end] != '<' && text[end] != '=' &&
+            while (end<length&& static_cast<unsigned char>(text[end])> 32 && text[end] != '<' && text[end] != '=' &&
                    text[end] != '>') {
                 end++;
             }
@@ -193,7 +195,8 @@ int32_t evaluate_media_feature(PELUview* view, uint32_t element_name_id, const c
     for (int32_t i = 1; i < count; i += 2) {
         ops[i / 2] = is_operator[i] ? prv_comparison(text + starts[i], lengths[i]) : 0;
         if (ops[i / 2] == 0) {
-            if (is_operator[i]) prv_report(view, element_name_id, "Invalid comparison operator", text + starts[i], lengths[i]);
+            if (is_operator[i])
+                prv_report(view, element_name_id, "Invalid comparison operator", text + starts[i], lengths[i]);
             bad = true;
         }
     }
@@ -281,7 +284,8 @@ int32_t evaluate_media_query(PELUview* view, uint32_t element_name_id, const cha
             if (and_token.kind == kPeluMediaTokenAnd) {
                 tMediaToken group = prv_next_token(text, and_token.next, length);
                 if (!prv_is_group(group.kind)) {
-                    prv_report(view, element_name_id, "Invalid media query", text + prv_rest(group), length - prv_rest(group));
+                    prv_report(view, element_name_id, "Invalid media query", text + prv_rest(group),
+                               length - prv_rest(group));
                     return kPeluMediaFalse;
                 }
                 int32_t e = prv_eval_group(view, element_name_id, text, group);
@@ -308,7 +312,8 @@ int32_t evaluate_media_query(PELUview* view, uint32_t element_name_id, const cha
         }
         if (after.length > 0) prv_report(view, element_name_id, "Unexpected token", text + after.start, after.length);
         if (query_start > 0) {
-            prv_report(view, element_name_id, "Combine operator ',' missing", text + prv_rest(after), length - prv_rest(after));
+            prv_report(view, element_name_id, "Combine operator ',' missing", text + prv_rest(after),
+                       length - prv_rest(after));
         }
         prv_report(view, element_name_id, "Invalid media condition", text, length);
         prv_report(view, element_name_id, "Invalid media attribute", text, length);

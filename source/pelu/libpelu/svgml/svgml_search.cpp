@@ -51,8 +51,8 @@ tPrvSought prv_sought(PELUview* view, const tPrvSegment& seg) {
     return {false, name != PELU_NAME_NONE, name};
 }
 
-PELUelementOffset prv_find(PELUview* view, PELUelementOffset from, PELUelementOffset to, ePrvWalk walk,
-                           uint32_t kind, const char* path) {
+PELUelementOffset prv_find(PELUview* view, PELUelementOffset from, PELUelementOffset to, ePrvWalk walk, uint32_t kind,
+                           const char* path) {
     tPrvSegment seg = prv_segment(path);
     const tPrvSought sought = prv_sought(view, seg);
     for (PELUelementOffset off = from; off < to && off < view->end;) {
@@ -80,14 +80,16 @@ PELUelementOffset prv_find(PELUview* view, PELUelementOffset from, PELUelementOf
             continue;
         }
         if (same && !seg.last) {
-            PELUelementOffset found = prv_find(view, off + own, off + subtree, walk == kprv_all ? kprv_all : walk,
-                                               kind, seg.text + seg.length + 1);
+            PELUelementOffset found = prv_find(view, off + own, off + subtree, walk == kprv_all ? kprv_all : walk, kind,
+                                               seg.text + seg.length + 1);
             if (found != PELUundefined) return found;
         } else if (same && (kind == 0 || k == kind)) {
             return off;
         }
-        if (walk == kprv_siblings || (walk == kprv_named && id[0] != '\0')) off += subtree;
-        else off += own;
+        if (walk == kprv_siblings || (walk == kprv_named && id[0] != '\0'))
+            off += subtree;
+        else
+            off += own;
     }
     return PELUundefined;
 }
@@ -128,7 +130,8 @@ const char* get_svgelem_id(PELUview* view, PELUelementOffset offset) {
     if (offset == 0xFFFFFFFFu) return "SYSTEM";
     if (offset == 0xFFFFFFFEu) return "APPLICATION";
     if (view == nullptr || view->cursor == nullptr) return "NULL";
-    if (offset < view->start || offset >= view->end) return glueReportError(PELU_ERR_INVALID, "get_svgelem_id", 46), nullptr;
+    if (offset < view->start || offset >= view->end)
+        return glueReportError(PELU_ERR_INVALID, "get_svgelem_id", 46), nullptr;
     const uint8_t* r = get_svgml_buffer_pointer(view, offset);
     if (r == nullptr) return glueReportError(PELU_ERR_INVALID, "get_svgelem_id", 46), nullptr;
     if (!(pelu_rec_kind(r) & PELU_KIND_CORE)) return "";
@@ -187,7 +190,8 @@ PELUelementOffset get_next_svgml_elem(PELUview* view, PELUelementOffset parent, 
         if (match && (flags & PELU_NEXT_NAMED)) {
             match = (k & PELU_KIND_CORE) && get_svgml_name_string(view, pelu_rd16(r + 14))[0] != '\0';
         }
-        if (match && (flags & PELU_NEXT_TYPED)) match = (k & PELU_KIND_INTERACTION) && pelu_rd16(r + k_type_handle) != 0;
+        if (match && (flags & PELU_NEXT_TYPED))
+            match = (k & PELU_KIND_INTERACTION) && pelu_rd16(r + k_type_handle) != 0;
         if (match) return off;
         off += siblings ? pelu_rec_subtree(r) : pelu_rec_own(r);
     }

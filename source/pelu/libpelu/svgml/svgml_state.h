@@ -25,7 +25,6 @@ constexpr uint32_t PELU_VIEW_B_ANIMATED = 1u << 19;
 void update_svgml_view_coverage(PELUview* view);
 // Begins and ends the animations of the element's subtree for an event at `now`
 // (code 0: the element itself only).
-int32_t trigger_event_animations(PELUview* view, PELUelementOffset element, int64_t now, uint32_t code,
-                                 uint32_t flags);
+int32_t trigger_event_animations(PELUview* view, PELUelementOffset element, int64_t now, uint32_t code, uint32_t flags);
 // Marks the document for unloading; flags may hold only 0x80000 (at once).
 int32_t unload_svgml(PELUview* view, uint32_t flags);

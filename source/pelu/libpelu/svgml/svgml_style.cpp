@@ -63,8 +63,7 @@ int32_t prv_refuse(PELUview* view, const char* message, const char* subject, siz
 }
 
 // Compiles the trimmed text into words; 0 or 22 with the failure reported.
-int32_t prv_compile(PELUview* view, const char* t, uint32_t n, std::vector<uint16_t>* words,
-                    uint32_t* specificity) {
+int32_t prv_compile(PELUview* view, const char* t, uint32_t n, std::vector<uint16_t>* words, uint32_t* specificity) {
     uint32_t pos = 0;
     uint32_t combinator = 0;
     while (pos < n) {
@@ -230,8 +229,8 @@ int32_t parse_and_set_style_selector(PELUview* view, PELUelementHandle handle, c
         std::memcpy(r + kPeluStyleWords, words.data(), words.size() * 2);
     }
     // the stored specificity is a u16 of the compiled format; matching ranks in a wider type
-    pelu_wr16(r + kPeluStyleSpecificity, static_cast<uint16_t>(specificity < k_max_specificity ? specificity
-                                                                                                 : k_max_specificity));
+    pelu_wr16(r + kPeluStyleSpecificity,
+              static_cast<uint16_t>(specificity < k_max_specificity ? specificity : k_max_specificity));
     return 0;
 }
 
@@ -279,7 +278,8 @@ int32_t add_style_declaration(PELUview* view, PELUelementHandle handle, const ch
 int32_t get_style_declaration(const uint8_t* style, uint32_t index, const char** name, const char** value) {
     if (style == nullptr || (index & 0x8000u) != 0 || index >= style[kPeluStyleDeclarations]) return PELU_ERR_INVALID;
     const uint8_t* slot = style + pelu_rec_own(style) - 8u * (index + 1);
-    const char* area = reinterpret_cast<const char*>(style + kPeluStyleWords + pelu_rd16(style + kPeluStyleSelectorBytes));
+    const char* area =
+        reinterpret_cast<const char*>(style + kPeluStyleWords + pelu_rd16(style + kPeluStyleSelectorBytes));
     uint32_t strings = pelu_rd16(style + kPeluStyleStringBytes);
     uint32_t key = pelu_rd32(slot) & ~kPeluStyleNameKey;
     uint32_t text = pelu_rd32(slot + 4);
@@ -294,7 +294,8 @@ int32_t resize_style_elem(PELUview* view, PELUelementOffset style, uint32_t extr
     if (r == nullptr || pelu_rec_kind(r) != PELU_KIND_STYLE) return PELU_ERR_INVALID;
     uint32_t table = 8u * r[kPeluStyleDeclarations];
     uint32_t own = pelu_rec_own(r);
-    uint32_t used = kPeluStyleWords + pelu_rd16(r + kPeluStyleSelectorBytes) + pelu_rd16(r + kPeluStyleStringBytes) + table;
+    uint32_t used =
+        kPeluStyleWords + pelu_rd16(r + kPeluStyleSelectorBytes) + pelu_rd16(r + kPeluStyleStringBytes) + table;
     uint32_t size = extra == 0 ? (used + 3u) & ~3u : (used + extra + kPeluStyleSlack + 3u) & ~3u;
     if (used > own || (extra != 0 && used + extra <= own) || size == own) return used > own ? PELU_ERR_INVALID : 0;
     PELUelementHandle h = create_persistent_xml_elem_handle(view, style);
@@ -384,9 +385,9 @@ int32_t is_matching_style(PELUview* view, PELUelementOffset element) {
                                        "Too many matching styles", id != nullptr ? id : "", -1);
                     for (uint32_t i = 0; i < found; i++) {
                         const uint8_t* m = get_svgml_elem(matches[i].view, matches[i].style, 0);
-                        const char* text = m != nullptr ? get_svgml_name_string(matches[i].view,
-                                                                                pelu_rd16(m + kPeluStyleSelectorText))
-                                                        : nullptr;
+                        const char* text =
+                            m != nullptr ? get_svgml_name_string(matches[i].view, pelu_rd16(m + kPeluStyleSelectorText))
+                                         : nullptr;
                         report_parse_error(view, 0, PELU_ERR_INVALID, "Info: matched style with selector",
                                            text != nullptr ? text : "", -1);
                     }

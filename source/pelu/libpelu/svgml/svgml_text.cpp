@@ -135,9 +135,7 @@ int32_t prv_parent_container(PELUview* view, PELUelementOffset element, int32_t*
     return prv_container(view, pelu_rec_parent(r), width, height);
 }
 
-PELUfontContext* prv_fonts(PELUview* view) {
-    return view != nullptr ? glueGetFontContext(view->glue) : nullptr;
-}
+PELUfontContext* prv_fonts(PELUview* view) { return view != nullptr ? glueGetFontContext(view->glue) : nullptr; }
 
 uint32_t prv_align4(uint32_t v) { return v & ~3u; }
 
@@ -319,8 +317,8 @@ int32_t calculate_text_metrics(PELUview* view, PELUelementOffset element, int32_
     int32_t shown = length;
     if (w > max_width && fonts != nullptr && family != nullptr) {
         int32_t count = 0;
-        ellipsize_text(fonts, &w, &advance, &count, max_width, family, static_cast<uint32_t>(chosen), style,
-                       spacing_px, r[kTextOverflow], 0, length, length, text);
+        ellipsize_text(fonts, &w, &advance, &count, max_width, family, static_cast<uint32_t>(chosen), style, spacing_px,
+                       r[kTextOverflow], 0, length, length, text);
         shown = count;
     }
     if (cached_w == kUndefined16 || cached_h == kUndefined16) {

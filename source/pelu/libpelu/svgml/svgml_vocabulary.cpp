@@ -85,41 +85,12 @@ const tPeluVocabRow k_enum_values[] = {
     {7, "wait"},
 };
 const tPeluVocabRow k_event_codes[] = {
-    {17, "activate"},
-    {29, "backward"},
-    {10, "click"},
-    {25, "collapse"},
-    {39, "contextmenu"},
-    {30, "custom"},
-    {27, "disable"},
-    {26, "enable"},
-    {24, "expand"},
-    {18, "focusin"},
-    {19, "focusout"},
-    {28, "forward"},
-    {22, "highlight"},
-    {2, "keydown"},
-    {4, "keypress"},
-    {3, "keyup"},
-    {35, "load"},
-    {11, "longtap"},
-    {6, "mousedown"},
-    {5, "mousemove"},
-    {9, "mouseout"},
-    {8, "mouseover"},
-    {7, "mouseup"},
-    {38, "orientate"},
-    {40, "pause"},
-    {37, "reload"},
-    {1, "reset"},
-    {41, "resume"},
-    {20, "select"},
-    {23, "unhighlight"},
-    {36, "unload"},
-    {21, "unselect"},
-    {14, "wheel"},
-    {12, "wheelbegin"},
-    {13, "wheelend"},
+    {17, "activate"},  {29, "backward"}, {10, "click"},   {25, "collapse"},   {39, "contextmenu"}, {30, "custom"},
+    {27, "disable"},   {26, "enable"},   {24, "expand"},  {18, "focusin"},    {19, "focusout"},    {28, "forward"},
+    {22, "highlight"}, {2, "keydown"},   {4, "keypress"}, {3, "keyup"},       {35, "load"},        {11, "longtap"},
+    {6, "mousedown"},  {5, "mousemove"}, {9, "mouseout"}, {8, "mouseover"},   {7, "mouseup"},      {38, "orientate"},
+    {40, "pause"},     {37, "reload"},   {1, "reset"},    {41, "resume"},     {20, "select"},      {23, "unhighlight"},
+    {36, "unload"},    {21, "unselect"}, {14, "wheel"},   {12, "wheelbegin"}, {13, "wheelend"},
 };
 const tPeluVocabRow k_library_event_codes[] = {
     {43, "animationend"},
@@ -147,115 +118,30 @@ const tPeluVocabRow k_library_event_codes[] = {
     {50, "timer"},
 };
 const tPeluVocabRow k_event_states[] = {
-    {25, "collapsed"},
-    {30, "custom"},
-    {27, "disabled"},
-    {26, "enabled"},
-    {24, "expanded"},
-    {22, "highlighted"},
-    {20, "selected"},
-    {23, "unhighlighted"},
-    {21, "unselected"},
+    {25, "collapsed"},   {30, "custom"},   {27, "disabled"},      {26, "enabled"},    {24, "expanded"},
+    {22, "highlighted"}, {20, "selected"}, {23, "unhighlighted"}, {21, "unselected"},
 };
 const tPeluVocabRow k_key_codes[] = {
-    {0x4061, "alt+a"},
-    {0x4062, "alt+b"},
-    {0x4063, "alt+c"},
-    {0x401B, "alt+cancel"},
-    {0x4064, "alt+d"},
-    {0x4065, "alt+e"},
-    {0x4066, "alt+f"},
-    {0x4FBE, "alt+f1"},
-    {0x4FBF, "alt+f2"},
-    {0x4FC0, "alt+f3"},
-    {0x4FC1, "alt+f4"},
-    {0x4FC2, "alt+f5"},
-    {0x4FC3, "alt+f6"},
-    {0x4FC4, "alt+f7"},
-    {0x4FC5, "alt+f8"},
-    {0x4067, "alt+g"},
-    {0x4068, "alt+h"},
-    {0x4069, "alt+i"},
-    {0x406A, "alt+j"},
-    {0x406B, "alt+k"},
-    {0x406C, "alt+l"},
-    {0x406D, "alt+m"},
-    {0x406E, "alt+n"},
-    {0x406F, "alt+o"},
-    {0x4070, "alt+p"},
-    {0x4071, "alt+q"},
-    {0x4072, "alt+r"},
-    {0x4073, "alt+s"},
-    {0x4074, "alt+t"},
-    {0x4075, "alt+u"},
-    {0x4076, "alt+v"},
-    {0x4077, "alt+w"},
-    {0x4078, "alt+x"},
-    {0x4079, "alt+y"},
-    {0x407A, "alt+z"},
-    {0x207F, "back"},
-    {0x0008, "backspace"},
-    {0x1029, "backtab"},
-    {0x001B, "cancel"},
-    {0x4008, "clear"},
-    {0x200D, "continue"},
-    {0x2001, "ctrl+a"},
-    {0x2002, "ctrl+b"},
-    {0x2003, "ctrl+c"},
-    {0x201B, "ctrl+cancel"},
-    {0x2004, "ctrl+d"},
-    {0x2005, "ctrl+e"},
-    {0x2006, "ctrl+f"},
-    {0x2FBE, "ctrl+f1"},
-    {0x2FBF, "ctrl+f2"},
-    {0x2FC0, "ctrl+f3"},
-    {0x2FC1, "ctrl+f4"},
-    {0x2FC2, "ctrl+f5"},
-    {0x2FC3, "ctrl+f6"},
-    {0x2FC4, "ctrl+f7"},
-    {0x2FC5, "ctrl+f8"},
-    {0x2007, "ctrl+g"},
-    {0x2008, "ctrl+h"},
-    {0x2009, "ctrl+i"},
-    {0x200A, "ctrl+j"},
-    {0x200B, "ctrl+k"},
-    {0x200C, "ctrl+l"},
-    {0x200D, "ctrl+m"},
-    {0x200E, "ctrl+n"},
-    {0x200F, "ctrl+o"},
-    {0x2010, "ctrl+p"},
-    {0x2011, "ctrl+q"},
-    {0x2012, "ctrl+r"},
-    {0x2013, "ctrl+s"},
-    {0x2014, "ctrl+t"},
-    {0x2015, "ctrl+u"},
-    {0x2016, "ctrl+v"},
-    {0x2017, "ctrl+w"},
-    {0x2018, "ctrl+x"},
-    {0x2019, "ctrl+y"},
-    {0x201A, "ctrl+z"},
-    {0x007F, "delete"},
-    {0x0F54, "down"},
-    {0x0F57, "end"},
-    {0x000D, "enter"},
-    {0x0FBE, "f1"},
-    {0x0FBF, "f2"},
-    {0x0FC0, "f3"},
-    {0x0FC1, "f4"},
-    {0x0FC2, "f5"},
-    {0x0FC3, "f6"},
-    {0x0FC4, "f7"},
-    {0x0FC5, "f8"},
-    {0x0F50, "home"},
-    {0x0F51, "left"},
-    {0x2020, "menu"},
-    {0x0F56, "next"},
-    {0x0000, "none"},
-    {0x0F55, "prior"},
-    {0x0F53, "right"},
-    {0x0020, "select"},
-    {0x0009, "tab"},
-    {0x0F52, "up"},
+    {0x4061, "alt+a"},    {0x4062, "alt+b"},     {0x4063, "alt+c"},   {0x401B, "alt+cancel"}, {0x4064, "alt+d"},
+    {0x4065, "alt+e"},    {0x4066, "alt+f"},     {0x4FBE, "alt+f1"},  {0x4FBF, "alt+f2"},     {0x4FC0, "alt+f3"},
+    {0x4FC1, "alt+f4"},   {0x4FC2, "alt+f5"},    {0x4FC3, "alt+f6"},  {0x4FC4, "alt+f7"},     {0x4FC5, "alt+f8"},
+    {0x4067, "alt+g"},    {0x4068, "alt+h"},     {0x4069, "alt+i"},   {0x406A, "alt+j"},      {0x406B, "alt+k"},
+    {0x406C, "alt+l"},    {0x406D, "alt+m"},     {0x406E, "alt+n"},   {0x406F, "alt+o"},      {0x4070, "alt+p"},
+    {0x4071, "alt+q"},    {0x4072, "alt+r"},     {0x4073, "alt+s"},   {0x4074, "alt+t"},      {0x4075, "alt+u"},
+    {0x4076, "alt+v"},    {0x4077, "alt+w"},     {0x4078, "alt+x"},   {0x4079, "alt+y"},      {0x407A, "alt+z"},
+    {0x207F, "back"},     {0x0008, "backspace"}, {0x1029, "backtab"}, {0x001B, "cancel"},     {0x4008, "clear"},
+    {0x200D, "continue"}, {0x2001, "ctrl+a"},    {0x2002, "ctrl+b"},  {0x2003, "ctrl+c"},     {0x201B, "ctrl+cancel"},
+    {0x2004, "ctrl+d"},   {0x2005, "ctrl+e"},    {0x2006, "ctrl+f"},  {0x2FBE, "ctrl+f1"},    {0x2FBF, "ctrl+f2"},
+    {0x2FC0, "ctrl+f3"},  {0x2FC1, "ctrl+f4"},   {0x2FC2, "ctrl+f5"}, {0x2FC3, "ctrl+f6"},    {0x2FC4, "ctrl+f7"},
+    {0x2FC5, "ctrl+f8"},  {0x2007, "ctrl+g"},    {0x2008, "ctrl+h"},  {0x2009, "ctrl+i"},     {0x200A, "ctrl+j"},
+    {0x200B, "ctrl+k"},   {0x200C, "ctrl+l"},    {0x200D, "ctrl+m"},  {0x200E, "ctrl+n"},     {0x200F, "ctrl+o"},
+    {0x2010, "ctrl+p"},   {0x2011, "ctrl+q"},    {0x2012, "ctrl+r"},  {0x2013, "ctrl+s"},     {0x2014, "ctrl+t"},
+    {0x2015, "ctrl+u"},   {0x2016, "ctrl+v"},    {0x2017, "ctrl+w"},  {0x2018, "ctrl+x"},     {0x2019, "ctrl+y"},
+    {0x201A, "ctrl+z"},   {0x007F, "delete"},    {0x0F54, "down"},    {0x0F57, "end"},        {0x000D, "enter"},
+    {0x0FBE, "f1"},       {0x0FBF, "f2"},        {0x0FC0, "f3"},      {0x0FC1, "f4"},         {0x0FC2, "f5"},
+    {0x0FC3, "f6"},       {0x0FC4, "f7"},        {0x0FC5, "f8"},      {0x0F50, "home"},       {0x0F51, "left"},
+    {0x2020, "menu"},     {0x0F56, "next"},      {0x0000, "none"},    {0x0F55, "prior"},      {0x0F53, "right"},
+    {0x0020, "select"},   {0x0009, "tab"},       {0x0F52, "up"},
 };
 const tPeluVocabRow k_colors[] = {
     {0xFFF8F0, "aliceblue"},
@@ -476,11 +362,11 @@ const tPeluVocabRow k_bitmask_names[] = {
 
 // Opposite of each markup event code 0-41; -1 where the code has none.
 constexpr int8_t k_opposites[PELU_EVENT_OPPOSITE_LAST + 1] = {
-    0, 0, 3, 2, 0, 0, 7, 6, 9, 8,          // 0-9
-    0, 0, 13, 12, 0, -1, -1, 0, 19, 18,    // 10-19
+    0,  0,  3,  2,  0,  0,  7,  6,  9,  8,   // 0-9
+    0,  0,  13, 12, 0,  -1, -1, 0,  19, 18,  // 10-19
     21, 20, 23, 22, 25, 24, 27, 26, 29, 28,  // 20-29
-    0, -1, -1, 0, 0, 36, 35, 0, 0, 0,      // 30-39
-    41, 40,                                // 40-41
+    0,  -1, -1, 0,  0,  36, 35, 0,  0,  0,   // 30-39
+    41, 40,                                  // 40-41
 };
 
 template <size_t N>
@@ -531,7 +417,10 @@ int32_t search_svgml_records_by_name(const void* records, size_t stride, size_t 
         int c = std::strncmp(name, text, length);
         if (c == 0 && name[length] != '\0') c = 1;
         if (c == 0) return static_cast<int32_t>(mid);
-        if (c < 0) lo = mid + 1; else hi = mid;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return -1;
 }
@@ -570,7 +459,8 @@ uint32_t get_svgml_event_state(const char* name) {
 uint16_t get_svgml_key_code(const char* name) {
     if (name == nullptr) return PELU_KEY_UNKNOWN;
     // a bare letter key is its own character
-    if (name[0] != '\0' && name[1] == '\0' && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'))) {
+    if (name[0] != '\0' && name[1] == '\0' &&
+        ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'))) {
         return static_cast<uint16_t>(name[0]);
     }
     return static_cast<uint16_t>(get_svgml_table_value(k_svgml_key_table, name, PELU_KEY_UNKNOWN));
@@ -584,7 +474,8 @@ uint32_t get_svgml_color_value(const char* name, size_t length) {
 
 uint32_t get_svgml_bitmask_value(const char* name, size_t length) {
     for (const tPeluVocabRow& row : k_bitmask_names) {
-        if (std::strncmp(row.name, name, length) == 0 && row.name[length] == '\0') return static_cast<uint32_t>(row.value);
+        if (std::strncmp(row.name, name, length) == 0 && row.name[length] == '\0')
+            return static_cast<uint32_t>(row.value);
     }
     return PELU_VOCAB_UNKNOWN;
 }
@@ -630,16 +521,16 @@ uint32_t get_event_opposite(uint32_t code) {
 
 bool is_svgml_char_class(uint32_t char_class, int c) {
     switch (char_class) {
-    case kpelu_char_space: return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    case kpelu_char_letter: return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    case kpelu_char_digit: return c >= '0' && c <= '9';
-    case kpelu_char_open: return c == '<';
-    case kpelu_char_close: return c == '>';
-    case kpelu_char_slash: return c == '/';
-    case kpelu_char_colon: return c == ':';
-    case kpelu_char_apostrophe: return c == '\'';
-    case kpelu_char_quote: return c == '"';
-    case kpelu_char_equals: return c == '=';
-    default: return false;
+        case kpelu_char_space: return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        case kpelu_char_letter: return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        case kpelu_char_digit: return c >= '0' && c <= '9';
+        case kpelu_char_open: return c == '<';
+        case kpelu_char_close: return c == '>';
+        case kpelu_char_slash: return c == '/';
+        case kpelu_char_colon: return c == ':';
+        case kpelu_char_apostrophe: return c == '\'';
+        case kpelu_char_quote: return c == '"';
+        case kpelu_char_equals: return c == '=';
+        default: return false;
     }
 }

@@ -33,9 +33,9 @@ extern const tPeluVocabTable k_svgml_event_table;          // markup event codes
 extern const tPeluVocabTable k_svgml_library_event_table;  // events of widgets and the runtime
 extern const tPeluVocabTable k_svgml_event_state_table;
 extern const tPeluVocabTable k_svgml_key_table;
-extern const tPeluVocabTable k_svgml_color_table;          // the standard colour keywords
-extern const tPeluVocabTable k_svgml_palette_table;        // the product palette
-extern const tPeluVocabTable k_svgml_bitmask_table;        // rendering hints
+extern const tPeluVocabTable k_svgml_color_table;    // the standard colour keywords
+extern const tPeluVocabTable k_svgml_palette_table;  // the product palette
+extern const tPeluVocabTable k_svgml_bitmask_table;  // rendering hints
 extern const tPeluEasingRow k_svgml_easing_presets[];
 extern const uint32_t k_svgml_easing_preset_count;
 
@@ -51,10 +51,10 @@ int64_t get_svgml_table_value(const tPeluVocabTable& table, const char* text, in
 const char* get_svgml_table_name(const tPeluVocabTable& table, int64_t value, const char* fallback);
 
 // Name to value.
-int32_t get_svgml_enum_value(const char* name);                 // 0x80000000 when unknown
-uint32_t get_svgml_event_code(const char* name);                // markup, then library codes
-uint32_t get_svgml_event_state(const char* name);               // the event that enters a state
-uint16_t get_svgml_key_code(const char* name);                  // 0x8000 when unknown
+int32_t get_svgml_enum_value(const char* name);                   // 0x80000000 when unknown
+uint32_t get_svgml_event_code(const char* name);                  // markup, then library codes
+uint32_t get_svgml_event_state(const char* name);                 // the event that enters a state
+uint16_t get_svgml_key_code(const char* name);                    // 0x8000 when unknown
 uint32_t get_svgml_color_value(const char* name, size_t length);  // standard table, then palette
 uint32_t get_svgml_bitmask_value(const char* name, size_t length);
 const tPeluEasingRow* get_svgml_easing_preset(const char* name, size_t length);

@@ -24,13 +24,9 @@ struct tRun {
     int32_t end;    // one past the last character
 };
 
-bool prv_is_strong_r(uint8_t c) {
-    return c == kpelu_bidi_R || c == kpelu_bidi_AL;
-}
+bool prv_is_strong_r(uint8_t c) { return c == kpelu_bidi_R || c == kpelu_bidi_AL; }
 
-bool prv_is_ni(uint8_t c) {
-    return c == kpelu_bidi_B || c == kpelu_bidi_S || c == kpelu_bidi_WS || c == kpelu_bidi_ON;
-}
+bool prv_is_ni(uint8_t c) { return c == kpelu_bidi_B || c == kpelu_bidi_S || c == kpelu_bidi_WS || c == kpelu_bidi_ON; }
 
 // L or R as N1 and N0 see a resolved class; 0 for neutrals.
 uint8_t prv_strong_dir(uint8_t c) {
@@ -40,7 +36,7 @@ uint8_t prv_strong_dir(uint8_t c) {
 }
 
 class tRunView {
-  public:
+public:
     tRunView(tChar* chars, const tRun& run) : chars_(chars), run_(run) {}
     // The next kept character after i within the run, or run end.
     int32_t Next(int32_t i) const {
@@ -58,7 +54,7 @@ class tRunView {
     int32_t First() const { return (chars_[run_.start].flags & kRemoved) ? Next(run_.start) : run_.start; }
     int32_t End() const { return run_.end; }
 
-  private:
+private:
     tChar* chars_;
     tRun run_;
 };
@@ -109,8 +105,10 @@ void prv_resolve_brackets(const uint32_t* text, tChar* chars, const tRunView& v,
         bool opposite = false;
         for (int32_t i = v.Next(pairs[p].open); i < pairs[p].close; i = v.Next(i)) {
             const uint8_t d = prv_strong_dir(chars[i].cls);
-            if (d == embedding) same = true;
-            else if (d != 0) opposite = true;
+            if (d == embedding)
+                same = true;
+            else if (d != 0)
+                opposite = true;
         }
         uint8_t set = 0;
         if (same) {
@@ -150,8 +148,10 @@ void prv_resolve_run(uint32_t* text, tChar* chars, const tRun& run, uint8_t sos,
     uint8_t strong = sos;
     for (int32_t i = first; i < v.End(); i = v.Next(i)) {
         uint8_t& c = chars[i].cls;
-        if (c == kpelu_bidi_L || c == kpelu_bidi_R || c == kpelu_bidi_AL) strong = c;
-        else if (c == kpelu_bidi_EN && strong == kpelu_bidi_AL) c = kpelu_bidi_AN;
+        if (c == kpelu_bidi_L || c == kpelu_bidi_R || c == kpelu_bidi_AL)
+            strong = c;
+        else if (c == kpelu_bidi_EN && strong == kpelu_bidi_AL)
+            c = kpelu_bidi_AN;
     }
     for (int32_t i = first; i < v.End(); i = v.Next(i)) {
         if (chars[i].cls == kpelu_bidi_AL) chars[i].cls = kpelu_bidi_R;
@@ -162,9 +162,12 @@ void prv_resolve_run(uint32_t* text, tChar* chars, const tRun& run, uint8_t sos,
         const int32_t n = v.Next(i);
         if (p < 0 || n >= v.End()) continue;
         const uint8_t c = chars[i].cls, a = chars[p].cls, b = chars[n].cls;
-        if (c == kpelu_bidi_ES && a == kpelu_bidi_EN && b == kpelu_bidi_EN) chars[i].cls = kpelu_bidi_EN;
-        else if (c == kpelu_bidi_CS && a == kpelu_bidi_EN && b == kpelu_bidi_EN) chars[i].cls = kpelu_bidi_EN;
-        else if (c == kpelu_bidi_CS && a == kpelu_bidi_AN && b == kpelu_bidi_AN) chars[i].cls = kpelu_bidi_AN;
+        if (c == kpelu_bidi_ES && a == kpelu_bidi_EN && b == kpelu_bidi_EN)
+            chars[i].cls = kpelu_bidi_EN;
+        else if (c == kpelu_bidi_CS && a == kpelu_bidi_EN && b == kpelu_bidi_EN)
+            chars[i].cls = kpelu_bidi_EN;
+        else if (c == kpelu_bidi_CS && a == kpelu_bidi_AN && b == kpelu_bidi_AN)
+            chars[i].cls = kpelu_bidi_AN;
     }
     // W5
     for (int32_t i = first; i < v.End();) {
@@ -175,8 +178,8 @@ void prv_resolve_run(uint32_t* text, tChar* chars, const tRun& run, uint8_t sos,
         int32_t end = i;
         while (end < v.End() && chars[end].cls == kpelu_bidi_ET) end = v.Next(end);
         const int32_t before = v.Prev(i);
-        const bool en = (before >= 0 && chars[before].cls == kpelu_bidi_EN) ||
-                        (end < v.End() && chars[end].cls == kpelu_bidi_EN);
+        const bool en =
+            (before >= 0 && chars[before].cls == kpelu_bidi_EN) || (end < v.End() && chars[end].cls == kpelu_bidi_EN);
         if (en) {
             for (int32_t k = i; k < end; k = v.Next(k)) chars[k].cls = kpelu_bidi_EN;
         }
@@ -191,8 +194,10 @@ void prv_resolve_run(uint32_t* text, tChar* chars, const tRun& run, uint8_t sos,
     strong = sos;
     for (int32_t i = first; i < v.End(); i = v.Next(i)) {
         uint8_t& c = chars[i].cls;
-        if (c == kpelu_bidi_L || c == kpelu_bidi_R) strong = c;
-        else if (c == kpelu_bidi_EN && strong == kpelu_bidi_L) c = kpelu_bidi_L;
+        if (c == kpelu_bidi_L || c == kpelu_bidi_R)
+            strong = c;
+        else if (c == kpelu_bidi_EN && strong == kpelu_bidi_L)
+            c = kpelu_bidi_L;
     }
     const uint8_t embedding = (level & 1) ? kpelu_bidi_R : kpelu_bidi_L;
     prv_resolve_brackets(text, chars, v, sos, embedding);
@@ -215,8 +220,10 @@ void prv_resolve_run(uint32_t* text, tChar* chars, const tRun& run, uint8_t sos,
     for (int32_t i = first; i < v.End(); i = v.Next(i)) {
         const uint8_t c = chars[i].cls;
         if ((level & 1) == 0) {
-            if (c == kpelu_bidi_R) chars[i].level = level + 1;
-            else if (c == kpelu_bidi_AN || c == kpelu_bidi_EN) chars[i].level = level + 2;
+            if (c == kpelu_bidi_R)
+                chars[i].level = level + 1;
+            else if (c == kpelu_bidi_AN || c == kpelu_bidi_EN)
+                chars[i].level = level + 2;
         } else if (c == kpelu_bidi_L || c == kpelu_bidi_EN || c == kpelu_bidi_AN) {
             chars[i].level = level + 1;
         }
@@ -242,9 +249,12 @@ uint8_t pelubidi_class(uint32_t c) {
     while (lo < hi) {
         const uint32_t mid = (lo + hi) / 2;
         const PELUbidiClassRange& r = PELU_BIDI_CLASSES[mid];
-        if (c < r.first) hi = mid;
-        else if (c > r.first + r.count_less_one) lo = mid + 1;
-        else return r.bidi_class;
+        if (c < r.first)
+            hi = mid;
+        else if (c > r.first + r.count_less_one)
+            lo = mid + 1;
+        else
+            return r.bidi_class;
     }
     return kpelu_bidi_L;
 }
@@ -253,9 +263,12 @@ uint32_t pelubidi_mirror(uint32_t c) {
     uint32_t lo = 0, hi = PELU_BIDI_MIRROR_COUNT;
     while (lo < hi) {
         const uint32_t mid = (lo + hi) / 2;
-        if (c < PELU_BIDI_MIRRORS[mid].code_point) hi = mid;
-        else if (c > PELU_BIDI_MIRRORS[mid].code_point) lo = mid + 1;
-        else return PELU_BIDI_MIRRORS[mid].mirrored;
+        if (c < PELU_BIDI_MIRRORS[mid].code_point)
+            hi = mid;
+        else if (c > PELU_BIDI_MIRRORS[mid].code_point)
+            lo = mid + 1;
+        else
+            return PELU_BIDI_MIRRORS[mid].mirrored;
     }
     return c;
 }
@@ -308,8 +321,8 @@ int32_t pelubidi(PELUglueContext* glue, uint32_t* text, int32_t* order, int32_t 
             }
             stack[depth++] = current;
             const bool odd = c == kpelu_bidi_RLE || c == kpelu_bidi_RLO;
-            current.level = odd ? static_cast<uint8_t>((current.level + 1) | 1)
-                                : static_cast<uint8_t>((current.level + 2) & ~1);
+            current.level =
+                odd ? static_cast<uint8_t>((current.level + 1) | 1) : static_cast<uint8_t>((current.level + 2) & ~1);
             current.override = c == kpelu_bidi_RLO ? kpelu_bidi_R : c == kpelu_bidi_LRO ? kpelu_bidi_L : 0;
             ch.flags |= kRemoved;
             ch.level = current.level;
@@ -349,7 +362,8 @@ int32_t pelubidi(PELUglueContext* glue, uint32_t* text, int32_t* order, int32_t 
         }
         if (run_count == run_capacity) {
             run_capacity *= 2;
-            auto* grown = static_cast<tRun*>(glueReallocMemory(glue, kAllocKindText, runs, sizeof(tRun) * run_capacity));
+            auto* grown =
+                static_cast<tRun*>(glueReallocMemory(glue, kAllocKindText, runs, sizeof(tRun) * run_capacity));
             if (grown == nullptr) {
                 glueFreeMemory(glue, runs);
                 glueFreeMemory(glue, chars);

@@ -10,21 +10,19 @@ namespace {
 
 constexpr int32_t kAllocKindText = 3;
 
-bool prv_is_separator(uint32_t c) {
-    return c == 0x0A || c == 0x0B || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool prv_is_separator(uint32_t c) { return c == 0x0A || c == 0x0B || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 // Shapes one code point in the layout's style into glyphs (at most 4); their
 // width with the spacing between them.
-int32_t prv_shape_one(PELUfontContext* fonts, uint32_t font, const PELUtextLayout* layout, uint32_t c,
-                      PELUglyph* out, int32_t* count, int32_t* width) {
+int32_t prv_shape_one(PELUfontContext* fonts, uint32_t font, const PELUtextLayout* layout, uint32_t c, PELUglyph* out,
+                      int32_t* count, int32_t* width) {
     *count = 0;
     *width = 0;
     PELUshaperContext* shaper = glueGetShaperContext(fonts->glue);
     PELUglyphArray array = {nullptr, 0, 0};
     uint32_t direction = 0;
-    const int32_t rc = shaper->shape(shaper, fonts, font, &c, 1, layout->style.flags, &array, &direction, nullptr,
-                                     nullptr);
+    const int32_t rc =
+        shaper->shape(shaper, fonts, font, &c, 1, layout->style.flags, &array, &direction, nullptr, nullptr);
     if (rc == 0) {
         const int32_t n = array.count < 4 ? array.count : 4;
         for (int32_t i = 0; i < n; ++i) {
@@ -195,18 +193,19 @@ uint32_t utf8_decode(const char* bytes, int32_t* length) {
     return c;
 }
 
-int32_t utf8_encoded_length(uint32_t c) {
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
+int32_t utf8_encoded_length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
 int32_t utf8_to_utf32(const char* bytes, int32_t length, uint32_t* out, int32_t capacity, int32_t* written) {
     int32_t count = 0;
     const auto* b = reinterpret_cast<const uint8_t*>(bytes);
     for (int32_t i = 0; i < length;) {
         uint32_t c = b[i];
-        if (c >= 0xF0) c -= 0xF0;
-        else if (c >= 0xE0) c -= 0xE0;
-        else if (c >= 0xC0) c -= 0xC0;
+        if (c >= 0xF0)
+            c -= 0xF0;
+        else if (c >= 0xE0)
+            c -= 0xE0;
+        else if (c >= 0xC0)
+            c -= 0xC0;
         ++i;
         while (i < length && (b[i] & 0xC0) == 0x80) {
             c = c * 64 + (b[i] - 0x80u);
@@ -352,8 +351,8 @@ int32_t create_text_layout(PELUfontContext* fonts, PELUtextLayout** layout_out, 
             // nothing (direction controls) stays for the bidirectional pass:
             // both have no width.
             const uint32_t original = utf32[k];
-            uint32_t t = original == 0xAD ? original
-                                          : transform_char(fonts, s.font_flags, k == n - 1, previous, original);
+            uint32_t t =
+                original == 0xAD ? original : transform_char(fonts, s.font_flags, k == n - 1, previous, original);
             if (t == 0) t = original;
             utf32[k] = t;
             previous = t;
@@ -431,9 +430,8 @@ int32_t get_text_layout_counts(const PELUtextLayout* layout, int32_t* paragraphs
     return 0;
 }
 
-int32_t get_text_line(const PELUtextLayout* layout, int32_t index, int32_t* width, int32_t* baseline_y,
-                      int32_t* top_y, int32_t* bottom_y, uint32_t* paragraph_flags, const PELUglyph** glyphs,
-                      int32_t* glyph_count) {
+int32_t get_text_line(const PELUtextLayout* layout, int32_t index, int32_t* width, int32_t* baseline_y, int32_t* top_y,
+                      int32_t* bottom_y, uint32_t* paragraph_flags, const PELUglyph** glyphs, int32_t* glyph_count) {
     if (layout == nullptr || width == nullptr || baseline_y == nullptr || top_y == nullptr || bottom_y == nullptr ||
         paragraph_flags == nullptr || glyphs == nullptr || glyph_count == nullptr) {
         return PELU_ERR_INVALID;

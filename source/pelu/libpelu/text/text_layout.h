@@ -93,9 +93,8 @@ struct PELUtextOrder {
 };
 
 typedef int32_t (*PELUshapeCallback)(PELUshaperContext* shaper, PELUfontContext* fonts, uint32_t font,
-                                     const uint32_t* text, int32_t count, uint32_t style_flags,
-                                     PELUglyphArray* glyphs, uint32_t* direction, const PELUtextOrder* order,
-                                     const int16_t* byte_positions);
+                                     const uint32_t* text, int32_t count, uint32_t style_flags, PELUglyphArray* glyphs,
+                                     uint32_t* direction, const PELUtextOrder* order, const int16_t* byte_positions);
 
 struct PELUshaperContext {
     PELUglueContext* glue;
@@ -104,14 +103,13 @@ struct PELUshaperContext {
 };
 static_assert(sizeof(PELUshaperContext) == 24, "the shaper record is 24 bytes");
 
-int32_t create_text_layout(PELUfontContext* fonts, PELUtextLayout** layout, const PELUtextStyle* style,
-                           int32_t shape, const int32_t* length, const char* text);
+int32_t create_text_layout(PELUfontContext* fonts, PELUtextLayout** layout, const PELUtextStyle* style, int32_t shape,
+                           const int32_t* length, const char* text);
 int32_t delete_text_layout(PELUglueContext* glue, PELUtextLayout* layout);
 int32_t get_text_layout_size(const PELUtextLayout* layout, int32_t* width, int32_t* height);
 int32_t get_text_layout_counts(const PELUtextLayout* layout, int32_t* paragraphs, int32_t* lines);
-int32_t get_text_line(const PELUtextLayout* layout, int32_t index, int32_t* width, int32_t* baseline_y,
-                      int32_t* top_y, int32_t* bottom_y, uint32_t* paragraph_flags, const PELUglyph** glyphs,
-                      int32_t* glyph_count);
+int32_t get_text_line(const PELUtextLayout* layout, int32_t index, int32_t* width, int32_t* baseline_y, int32_t* top_y,
+                      int32_t* bottom_y, uint32_t* paragraph_flags, const PELUglyph** glyphs, int32_t* glyph_count);
 int32_t get_text_layout_hit(const PELUtextLayout* layout, int32_t x, int32_t y, int32_t* count);
 
 int32_t utf8_sequence_length(uint8_t lead);

@@ -56,9 +56,7 @@ bool prv_is_word(uint32_t c) {
            (c >= 0x2074 && c <= 0x208E) || (c >= 0x2090 && c <= 0x209C);
 }
 
-bool prv_is_katakana(uint32_t c) {
-    return (c >= 0x30A0 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF);
-}
+bool prv_is_katakana(uint32_t c) { return (c >= 0x30A0 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF); }
 
 bool prv_range_bad(int32_t position, int32_t length, int32_t total, const char* text) {
     return position < 0 || length < 0 || total < 0 || (position != 0 && position >= total) ||
@@ -81,14 +79,12 @@ PELUtextLayout* get_text_line_cache_layout(const PELUtextLineCache* cache) {
 }
 
 void set_text_line_cache_layout(PELUtextLineCache* cache, PELUtextLayout* layout) {
-    const int64_t word = layout != nullptr ? static_cast<int64_t>(reinterpret_cast<intptr_t>(layout))
-                                           : PELU_LINE_CACHE_NO_LAYOUT;
+    const int64_t word =
+        layout != nullptr ? static_cast<int64_t>(reinterpret_cast<intptr_t>(layout)) : PELU_LINE_CACHE_NO_LAYOUT;
     memcpy(cache->layout, &word, sizeof(word));
 }
 
-int32_t text_line_cache_size(int32_t lines) {
-    return lines <= 0 ? 0 : PELU_LINE_CACHE_HEADER + 2 * lines;
-}
+int32_t text_line_cache_size(int32_t lines) { return lines <= 0 ? 0 : PELU_LINE_CACHE_HEADER + 2 * lines; }
 
 uint32_t text_line_cache_key(int32_t width, int32_t height) {
     return static_cast<uint32_t>(width) * 131u + static_cast<uint32_t>(height);
@@ -204,18 +200,17 @@ int16_t get_text_width(PELUfontContext* fonts, const char* family, uint32_t size
     return static_cast<int16_t>(extent);
 }
 
-int32_t get_text_range_width(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags,
-                             int32_t spacing, int32_t position, int32_t length, int32_t total, const char* text,
-                             int32_t* advance) {
+int32_t get_text_range_width(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags, int32_t spacing,
+                             int32_t position, int32_t length, int32_t total, const char* text, int32_t* advance) {
     if (prv_range_bad(position, length, total, text)) {
         return PELU_ERR_INVALID;
     }
     return get_text_width(fonts, family, size, flags, spacing, length, text + position, advance);
 }
 
-int32_t measure_text_prefix(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags,
-                            int32_t spacing, int32_t max_width, int32_t* width, int32_t* advance, int32_t start,
-                            int32_t length, int32_t total, const char* text) {
+int32_t measure_text_prefix(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags, int32_t spacing,
+                            int32_t max_width, int32_t* width, int32_t* advance, int32_t start, int32_t length,
+                            int32_t total, const char* text) {
     if (prv_range_bad(start, length, total, text)) {
         return PELU_ERR_INVALID;
     }
@@ -255,15 +250,16 @@ int32_t measure_text_prefix(PELUfontContext* fonts, const char* family, uint32_t
 }
 
 int32_t ellipsize_text(PELUfontContext* fonts, int32_t* width, int32_t* advance, int32_t* count, int32_t max_width,
-                       const char* family, uint32_t size, uint32_t flags, int32_t spacing, uint8_t mode,
-                       int32_t start, int32_t length, int32_t total, const char* text) {
+                       const char* family, uint32_t size, uint32_t flags, int32_t spacing, uint8_t mode, int32_t start,
+                       int32_t length, int32_t total, const char* text) {
     int32_t w = 0, a = 0, n = 0;
     if (length > 0) {
         n = measure_text_prefix(fonts, family, size, flags, spacing, max_width, &w, &a, start, length, total, text);
         if (n != length && mode == PELU_OVERFLOW_ELLIPSIS) {
             static const char kEllipsis[] = "\xE2\x80\xA6";
             int32_t ellipsis_advance = 0;
-            const int32_t ellipsis = get_text_width(fonts, family, size, flags, spacing, 3, kEllipsis, &ellipsis_advance);
+            const int32_t ellipsis =
+                get_text_width(fonts, family, size, flags, spacing, 3, kEllipsis, &ellipsis_advance);
             if (ellipsis < max_width) {
                 n = measure_text_prefix(fonts, family, size, flags, spacing, max_width - ellipsis, &w, &a, start,
                                         length, total, text);
@@ -425,8 +421,8 @@ int32_t get_text_line_length(PELUfontContext* fonts, int32_t max_width, const ch
 
 int32_t measure_text_lines(PELUfontContext* fonts, int32_t* height, int32_t* consumed, int32_t max_width,
                            int32_t max_height, const char* family, uint32_t size, uint32_t flags, int32_t spacing,
-                           uint8_t mode, int32_t y_offset, int32_t first_offset, int32_t line_height,
-                           int32_t max_lines, int32_t length, const char* text, PELUtextLineCache* cache) {
+                           uint8_t mode, int32_t y_offset, int32_t first_offset, int32_t line_height, int32_t max_lines,
+                           int32_t length, const char* text, PELUtextLineCache* cache) {
     if (height == nullptr || consumed == nullptr) {
         return PELU_ERR_INVALID;
     }
@@ -476,10 +472,9 @@ int32_t measure_text_lines(PELUfontContext* fonts, int32_t* height, int32_t* con
     return 0;
 }
 
-int32_t measure_text_box(PELUfontContext* fonts, int32_t* width, int32_t* advance, int32_t* size_out,
-                         int32_t max_width, const char* family, int32_t size, int32_t min_size, int32_t step,
-                         uint32_t flags, int32_t spacing, int32_t start, int32_t length, int32_t total,
-                         const char* text) {
+int32_t measure_text_box(PELUfontContext* fonts, int32_t* width, int32_t* advance, int32_t* size_out, int32_t max_width,
+                         const char* family, int32_t size, int32_t min_size, int32_t step, uint32_t flags,
+                         int32_t spacing, int32_t start, int32_t length, int32_t total, const char* text) {
     if (width == nullptr || size_out == nullptr) {
         return PELU_ERR_INVALID;
     }
@@ -545,20 +540,19 @@ int32_t measure_text_box(PELUfontContext* fonts, int32_t* width, int32_t* advanc
     return 0;
 }
 
-int32_t text_init(PELUgraphics* graphics) {
-    return graphics == nullptr ? PELU_ERR_INVALID : 0;
-}
+int32_t text_init(PELUgraphics* graphics) { return graphics == nullptr ? PELU_ERR_INVALID : 0; }
 
-int32_t text_deinit(PELUgraphics* graphics) {
-    return graphics == nullptr ? PELU_ERR_INVALID : 0;
-}
+int32_t text_deinit(PELUgraphics* graphics) { return graphics == nullptr ? PELU_ERR_INVALID : 0; }
 
 uint32_t next_text_code_point(const char* text, int32_t end, int32_t* i) {
     const auto* b = reinterpret_cast<const uint8_t*>(text);
     uint32_t c = b[*i];
-    if (c >= 0xF0) c -= 0xF0;
-    else if (c >= 0xE0) c -= 0xE0;
-    else if (c >= 0xC0) c -= 0xC0;
+    if (c >= 0xF0)
+        c -= 0xF0;
+    else if (c >= 0xE0)
+        c -= 0xE0;
+    else if (c >= 0xC0)
+        c -= 0xC0;
     ++*i;
     while (*i < end && (b[*i] & 0xC0) == 0x80) {
         c = c * 64 + (b[*i] - 0x80u);

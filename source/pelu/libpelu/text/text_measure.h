@@ -48,9 +48,8 @@ int32_t get_font_metrics(PELUfontContext* fonts, const char* family, uint32_t si
 int32_t get_font_line_height(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags);
 int16_t get_text_width(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags, int32_t spacing,
                        int32_t length, const char* text, int32_t* advance);
-int32_t get_text_range_width(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags,
-                             int32_t spacing, int32_t position, int32_t length, int32_t total, const char* text,
-                             int32_t* advance);
+int32_t get_text_range_width(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags, int32_t spacing,
+                             int32_t position, int32_t length, int32_t total, const char* text, int32_t* advance);
 int32_t get_text_line_length(PELUfontContext* fonts, int32_t max_width, const char* family, uint32_t size,
                              uint32_t flags, int32_t spacing, uint8_t mode, int32_t start, int32_t length,
                              int32_t total, const char* text);
@@ -62,17 +61,16 @@ bool wrap_text_line(int32_t max_width, PELUfontContext* fonts, uint32_t font, ui
                     int32_t* hard_length, int32_t* hyphen_width);
 int32_t measure_text_lines(PELUfontContext* fonts, int32_t* height, int32_t* consumed, int32_t max_width,
                            int32_t max_height, const char* family, uint32_t size, uint32_t flags, int32_t spacing,
-                           uint8_t mode, int32_t y_offset, int32_t first_offset, int32_t line_height,
-                           int32_t max_lines, int32_t length, const char* text, PELUtextLineCache* cache);
-int32_t measure_text_prefix(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags,
-                            int32_t spacing, int32_t max_width, int32_t* width, int32_t* advance, int32_t start,
-                            int32_t length, int32_t total, const char* text);
+                           uint8_t mode, int32_t y_offset, int32_t first_offset, int32_t line_height, int32_t max_lines,
+                           int32_t length, const char* text, PELUtextLineCache* cache);
+int32_t measure_text_prefix(PELUfontContext* fonts, const char* family, uint32_t size, uint32_t flags, int32_t spacing,
+                            int32_t max_width, int32_t* width, int32_t* advance, int32_t start, int32_t length,
+                            int32_t total, const char* text);
 int32_t ellipsize_text(PELUfontContext* fonts, int32_t* width, int32_t* advance, int32_t* count, int32_t max_width,
-                       const char* family, uint32_t size, uint32_t flags, int32_t spacing, uint8_t mode,
-                       int32_t start, int32_t length, int32_t total, const char* text);
-int32_t measure_text_box(PELUfontContext* fonts, int32_t* width, int32_t* advance, int32_t* size_out,
-                         int32_t max_width, const char* family, int32_t size, int32_t min_size, int32_t step,
-                         uint32_t flags, int32_t spacing, int32_t start, int32_t length, int32_t total,
-                         const char* text);
+                       const char* family, uint32_t size, uint32_t flags, int32_t spacing, uint8_t mode, int32_t start,
+                       int32_t length, int32_t total, const char* text);
+int32_t measure_text_box(PELUfontContext* fonts, int32_t* width, int32_t* advance, int32_t* size_out, int32_t max_width,
+                         const char* family, int32_t size, int32_t min_size, int32_t step, uint32_t flags,
+                         int32_t spacing, int32_t start, int32_t length, int32_t total, const char* text);
 int32_t text_init(PELUgraphics* graphics);
 int32_t text_deinit(PELUgraphics* graphics);

@@ -34,8 +34,8 @@ unsigned int prv_nominal_glyphs(hb_font_t*, void*, unsigned int count, const hb_
                                 void*) {
     for (unsigned int i = 0; i < count; ++i) {
         *first_glyph = *first_unicode;
-        first_unicode = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(first_unicode) +
-                                                                unicode_stride);
+        first_unicode =
+            reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(first_unicode) + unicode_stride);
         first_glyph = reinterpret_cast<hb_codepoint_t*>(reinterpret_cast<char*>(first_glyph) + glyph_stride);
     }
     return count;
@@ -99,13 +99,9 @@ hb_font_t* prv_create_font() {
     return font;
 }
 
-int32_t prv_ceil64(hb_position_t v) {
-    return v >= 0 ? (v + 63) / 64 : -((-v) / 64);
-}
+int32_t prv_ceil64(hb_position_t v) { return v >= 0 ? (v + 63) / 64 : -((-v) / 64); }
 
-PELUshaperContext* prv_shaper(PELUglueContext* glue) {
-    return glue != nullptr ? glueGetShaperContext(glue) : nullptr;
-}
+PELUshaperContext* prv_shaper(PELUglueContext* glue) { return glue != nullptr ? glueGetShaperContext(glue) : nullptr; }
 
 }  // namespace
 

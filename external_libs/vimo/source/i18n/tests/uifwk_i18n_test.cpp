@@ -19,11 +19,13 @@
 
 namespace {
 constexpr uint32_t Pack(const char (&code)[5]) {
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-           (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
+           uint32_t(uint8_t(code[3]));
 }
 
-void SetLocale(uint32_t code) { ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_locale, &code, sizeof code), kqx_ok); }
+void SetLocale(uint32_t code) {
+    ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_locale, &code, sizeof code), kqx_ok);
+}
 // The settings keep only the locales the watch offers; another code is refused
 // there and the lookups go on reading the one stored before.
 bool TrySetLocale(uint32_t code) {
@@ -40,8 +42,8 @@ protected:
     void SetUp() override {
         // The locale is a system setting: the store is open as at start-up.
         ASSERT_EQ(QxTestSettings_Init(), kqx_ok);
-        app_ = QxTest_BuildStringTable({{"_hello", 0, "Hallo", 12}, {"_short", 0, "Kurz", 0},
-                                        {"_long", 0, "Ein sehr langer Text", 0}});
+        app_ = QxTest_BuildStringTable(
+            {{"_hello", 0, "Hallo", 12}, {"_short", 0, "Kurz", 0}, {"_long", 0, "Ein sehr langer Text", 0}});
         sys_ = QxTest_BuildStringTable({{"_clock", 0, "Uhr", 0}, {"_hello", 0, "System-Hallo", 0}});
         Switcher_Strings_SetBundle(sys_.data());
         Qx_Vos_I18n_SetSysStrings(&kSwitcherSysStrings);
@@ -75,8 +77,8 @@ TEST(I18nKeys, NameKeyIsTheChecksumOfTheBareName) {
     struct Case {
         const void* table;
         const char* name;
-    } misses[] = {{nullptr, "_abc"}, {table.data(), "abc"}, {table.data(), "_"}, {table.data(), "_abd"},
-                  {table.data(), nullptr}};
+    } misses[] = {
+        {nullptr, "_abc"}, {table.data(), "abc"}, {table.data(), "_"}, {table.data(), "_abd"}, {table.data(), nullptr}};
     for (const Case& c : misses) {
         EXPECT_EQ(Uifwk_I18n_GetKeyByName(c.table, c.name), -1) << (c.name ? c.name : "null");
     }
@@ -122,8 +124,10 @@ TEST(I18nKeys, MalformedTablesAreInvalid) {
         const char* what;
         const std::vector<uint8_t>* blob;
         size_t size;
-    } cases[] = {{"3 bytes", &good, 3},       {"no final NUL", &no_nul, no_nul.size()},
-                 {"count", &too_many, too_many.size()}, {"text past the end", &past_end, past_end.size()},
+    } cases[] = {{"3 bytes", &good, 3},
+                 {"no final NUL", &no_nul, no_nul.size()},
+                 {"count", &too_many, too_many.size()},
+                 {"text past the end", &past_end, past_end.size()},
                  {"cut", &good, good.size() - 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(Uifwk_I18n_ValidateTable(c.blob->data(), c.size), kqx_object_unavailable) << c.what;
@@ -263,8 +267,11 @@ TEST_F(I18n, UnsupportedLocalesReadAsEnus) {
     struct Case {
         uint32_t setting;
         uint32_t supported;
-    } cases[] = {{Pack("dede"), Pack("dede")}, {Pack("zhtw"), Pack("zhtw")}, {Pack("dech"), Pack("enus")},
-                 {Pack("xxxx"), Pack("enus")}, {0, Pack("enus")}};
+    } cases[] = {{Pack("dede"), Pack("dede")},
+                 {Pack("zhtw"), Pack("zhtw")},
+                 {Pack("dech"), Pack("enus")},
+                 {Pack("xxxx"), Pack("enus")},
+                 {0, Pack("enus")}};
     for (const Case& c : cases) {
         SetLocale(Pack("enus"));
         TrySetLocale(c.setting);
@@ -285,8 +292,7 @@ TEST_F(I18n, LocaleRowsPreferTheWholeCodeThenTheLanguage) {
         {Pack("dech"), 1},   // first row of the language
         {Pack("frfr"), -1},  // exact match without a file ends the search
         {Pack("frbe"), -1},  // the first French row has no file
-        {Pack("ptbr"), -1},
-        {Pack("jajp"), -1},
+        {Pack("ptbr"), -1}, {Pack("jajp"), -1},
     };
     for (const Case& c : cases) {
         if (!TrySetLocale(c.locale)) {

@@ -339,7 +339,8 @@ void Qxapps_Lib_ExerciseAnnotUpdateSwim(tQxExerciseWorkout* w, const tQxExercise
     Qxpub_UserSettings_GetPoolLength(&pool, &metric);
     const uint32_t one_length = (metric != 0 ? 128000u : 116992u) * pool / 1000u;
     if (sample->lengths > w->last.swim_lengths) {
-        w->totals.swim_lengths = static_cast<uint16_t>(w->totals.swim_lengths + (sample->lengths - w->last.swim_lengths));
+        w->totals.swim_lengths =
+            static_cast<uint16_t>(w->totals.swim_lengths + (sample->lengths - w->last.swim_lengths));
         w->totals.distance = w->totals.swim_lengths * one_length;
         const uint32_t index = w->laps < QX_EXERCISE_LAST_LAP ? w->laps : QX_EXERCISE_LAST_LAP;
         w->lap[index].distance = w->totals.distance - w->lap_start.distance;
@@ -409,33 +410,15 @@ eQxStatus Qxapps_Lib_ExerciseAnnotWrite(tQxExerciseWorkout* w, uint32_t kind) {
     }
     eQxStatus status = kqx_ok;
     switch (kind) {
-        case 0:
-            status = prv_write_start(w, false);
-            break;
-        case 8:
-            status = prv_write_start(w, true);
-            break;
-        case 1:
-            status = prv_write_progress(w, 3);
-            break;
-        case 3:
-            status = prv_write_progress(w, 5);
-            break;
-        case 2:
-            status = prv_write(w, prv_record(w, 4, false));
-            break;
-        case 4:
-            status = prv_write(w, prv_record(w, 6, false));
-            break;
-        case QX_EXERCISE_ANNOT_KIND_LAP:
-            status = prv_write_lap(w);
-            break;
-        case QX_EXERCISE_ANNOT_KIND_SPLIT:
-            status = prv_write_split(w);
-            break;
-        default:
-            status = prv_write_end(w);
-            break;
+        case 0: status = prv_write_start(w, false); break;
+        case 8: status = prv_write_start(w, true); break;
+        case 1: status = prv_write_progress(w, 3); break;
+        case 3: status = prv_write_progress(w, 5); break;
+        case 2: status = prv_write(w, prv_record(w, 4, false)); break;
+        case 4: status = prv_write(w, prv_record(w, 6, false)); break;
+        case QX_EXERCISE_ANNOT_KIND_LAP: status = prv_write_lap(w); break;
+        case QX_EXERCISE_ANNOT_KIND_SPLIT: status = prv_write_split(w); break;
+        default: status = prv_write_end(w); break;
     }
     if (status != kqx_ok) {
         ASSERT_Log_Brief(1, reinterpret_cast<uintptr_t>(&Qxapps_Lib_ExerciseAnnotWrite));

@@ -57,8 +57,8 @@ struct tQxExerciseLap {
     uint8_t max_hr;
     uint32_t hr_sum;
     uint32_t hr_count;
-    uint32_t distance;     // 1/128 m
-    uint32_t speed;        // mm/s over the duration
+    uint32_t distance;  // 1/128 m
+    uint32_t speed;     // mm/s over the duration
     uint32_t max_speed;
     uint16_t swim_lengths;
     uint32_t active_ms_at_distance;

@@ -155,8 +155,8 @@ eQxStatus Qxapps_Lib_HeartRateUnregisterCallback(tQxGuiAppContext* context, tQxA
     return kqx_ok;
 }
 
-eQxStatus Qxapps_Lib_HeartRateAddCallback(tQxGuiAppContext* context, tQxAppsHrCallback callback,
-                                          void* callback_context, bool call_now) {
+eQxStatus Qxapps_Lib_HeartRateAddCallback(tQxGuiAppContext* context, tQxAppsHrCallback callback, void* callback_context,
+                                          bool call_now) {
     return Qxapps_Lib_HeartRateRegisterCallback(context, callback, callback_context, call_now);
 }
 

@@ -36,8 +36,8 @@ eQxStatus Qxapps_Lib_HeartRateRegisterCallback(tQxGuiAppContext* context, tQxApp
                                                void* callback_context, bool call_now);
 eQxStatus Qxapps_Lib_HeartRateUnregisterCallback(tQxGuiAppContext* context, tQxAppsHrCallback callback,
                                                  void* callback_context);
-eQxStatus Qxapps_Lib_HeartRateAddCallback(tQxGuiAppContext* context, tQxAppsHrCallback callback,
-                                          void* callback_context, bool call_now);
+eQxStatus Qxapps_Lib_HeartRateAddCallback(tQxGuiAppContext* context, tQxAppsHrCallback callback, void* callback_context,
+                                          bool call_now);
 eQxStatus Qxapps_Lib_HeartRateRemoveCallback(tQxGuiAppContext* context, tQxAppsHrCallback callback,
                                              void* callback_context);
 eQxStatus Qxapps_Lib_HeartRateStart(tQxGuiAppContext* context);

@@ -264,8 +264,8 @@ uint32_t Qxapps_Lib_LocaleFormatFixed(char* buffer, uint32_t size, int32_t value
     const uint32_t shown = decimals == 1 ? r.tenths : decimals == 2 ? r.hundredths : 0;
     const bool minus = value < 0 && (r.integer != 0 || shown != 0);
     if (!minus) {
-        return Qxapps_Lib_LocaleFormatUintPadded(buffer, size, static_cast<uint32_t>(r.integer), r.tenths,
-                                                 r.hundredths, decimals, mode);
+        return Qxapps_Lib_LocaleFormatUintPadded(buffer, size, static_cast<uint32_t>(r.integer), r.tenths, r.hundredths,
+                                                 decimals, mode);
     }
     if (buffer == nullptr || size < 2) {
         return 0;
@@ -285,7 +285,9 @@ uint32_t Qxapps_Lib_LocaleFormatDistanceQ7(char* buffer, uint32_t size, uint32_t
     // 64-bit throughout: hundredths of a metre times 1000 pass 32 bits from 42.9 km.
     const uint64_t h = prv_q7_hundredths(metres_q7);
     const Rounded metres = prv_round(h / 100, static_cast<uint32_t>(h % 100), decimals);
-    const uint64_t centimetres = metres.integer * 100 + (decimals == 1 ? metres.tenths * 10 : decimals == 2 ? metres.hundredths : 0);
+    const uint64_t centimetres = metres.integer * 100 + (decimals == 1   ? metres.tenths * 10
+                                                         : decimals == 2 ? metres.hundredths
+                                                                         : 0);
     // Thousandths of a mile or of a kilometre.
     const uint64_t m = unit == 1 ? centimetres * 1000 / 160934 : metres.integer;
     uint64_t whole = m / 1000;
@@ -520,12 +522,9 @@ struct AgeRow {
     uint32_t trailing;  // 0: none
 };
 constexpr AgeRow kAgeRows[] = {
-    {120, 0x2C6D322A, 0, 0, 0},
-    {3600, 0x04A50591, 60, 0, 0x1C218D88},
-    {7200, 0x1F1B9EAF, 0, 1, 0x246DAC21},
-    {86400, 0x12DFA31E, 3600, 0, 0x110D1B26},
-    {172800, 0x16307C68, 0, 0, 0},
-    {0xFFFFFFFFu, 0x1A8B9EA2, 86400, 0, 0x146C9F21},
+    {120, 0x2C6D322A, 0, 0, 0},           {3600, 0x04A50591, 60, 0, 0x1C218D88},
+    {7200, 0x1F1B9EAF, 0, 1, 0x246DAC21}, {86400, 0x12DFA31E, 3600, 0, 0x110D1B26},
+    {172800, 0x16307C68, 0, 0, 0},        {0xFFFFFFFFu, 0x1A8B9EA2, 86400, 0, 0x146C9F21},
 };
 
 bool prv_append_sys_text(uint32_t key, char* buffer, uint32_t size, uint32_t* at) {

@@ -41,9 +41,7 @@ constexpr uint32_t kStateSuppressionReleased = 0x20000;
 tQxPopupLaunchFn s_launch = nullptr;
 tQxPopupAutotestFn s_autotest = nullptr;
 
-bool prv_quiet() {
-    return Qxgui_PopupMgr_IsDndActive() || Qxgui_PopupMgr_IsSleepModeOn();
-}
+bool prv_quiet() { return Qxgui_PopupMgr_IsDndActive() || Qxgui_PopupMgr_IsSleepModeOn(); }
 
 void prv_vibrate(uint32_t pattern) {
     (void)Qxsys_Vibration_Play(pattern);
@@ -104,7 +102,7 @@ bool prv_azm_celebration(const tQxAzmNudge& nudge) { return Qxgui_PopupsShortcut
 
 const char* prv_popup_azm_nudge_get_view_path(tQxPopupContext*) {
     return prv_azm_celebration(Qxgui_PopupAzmNudge_Stored()) ? "./Resources/popups/popup_celebrate_azm.view"
-                                                              : "./Resources/popups/popup_azm_nudge.view";
+                                                             : "./Resources/popups/popup_azm_nudge.view";
 }
 
 void prv_azm_fill(PELUview* view, PELUelementHandle popup) {
@@ -179,7 +177,7 @@ bool prv_rtm_may_alert() {
 uint32_t NoticeAction(uint32_t op, tQxPopupContext* context, uint32_t, uint16_t subtype, const void* data) {
     switch (op) {
         case kqx_popup_op_show: {
-            uint8_t reason = Qxgui_PopupMgr_IsOffWrist()           ? 1
+            uint8_t reason = Qxgui_PopupMgr_IsOffWrist()             ? 1
                              : Qxgui_PopupMgr_IsExerciseInProgress() ? 3
                              : Qxgui_PopupMgr_IsSleepDetected()      ? 2
                                                                      : 0;
@@ -399,8 +397,7 @@ uint32_t prv_popup_run_detect_notice_action(uint32_t op, tQxPopupContext* contex
         case kqx_popup_op_show:
             return channel == kqx_msg_exercise_detect && subtype == 16 ? kqx_popup_req_no_change : 0;
         case kqx_popup_op_live_show:
-            return channel == kqx_msg_exercise_detect && subtype == 4 ? kqx_popup_req_discard
-                                                                      : kqx_popup_req_no_change;
+            return channel == kqx_msg_exercise_detect && subtype == 4 ? kqx_popup_req_discard : kqx_popup_req_no_change;
         case kqx_popup_op_secondary_deadline: {
             eQxStatus rc = prv_start_exercise(0);
             return rc == kqx_ok || rc == kqx_not_available ? kqx_popup_req_discard : 0;
@@ -448,8 +445,8 @@ void prv_update_elapsed_time(PELUview* view, tQxPopupContext* context) {
     (void)peluSetWidgetText(view, e, "elapsed-text", "*", text);
 }
 
-int32_t prv_elapsed_event(PELUview* view, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t,
-                          int64_t, int64_t second) {
+int32_t prv_elapsed_event(PELUview* view, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                          int64_t second) {
     if (!qx_music_popups::IsLoadPhase2(code, second)) {
         return 0;
     }
@@ -527,8 +524,8 @@ constexpr tHandlerRow kRunDetectElements[] = {
     {"swipe-back-handle", &prv_run_swipe_back_event},
 };
 
-int32_t prv_popup_run_detect_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time,
-                                           uint32_t code, int64_t value, int64_t first, int64_t second) {
+int32_t prv_popup_run_detect_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
+                                           int64_t value, int64_t first, int64_t second) {
     auto* context = static_cast<tQxPopupContext*>(owner);
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
@@ -607,16 +604,11 @@ void Qxgui_PopupsShortcut_SetAutotestReader(tQxPopupAutotestFn reader) { s_autot
 
 int Qxgui_PopupsShortcut_Autotest() { return s_autotest != nullptr ? s_autotest() : 0; }
 
-const tQxPopupDescriptor g_qx_popup_azm_nudge = {"AzmNudge",
-                                                 &prv_popup_azm_nudge_notice_action,
-                                                 &prv_popup_azm_nudge_get_view_path,
-                                                 nullptr,
-                                                 8,
-                                                 12,
-                                                 1,
-                                                 &prv_popup_azm_nudge_view_callback};
-const tQxPopupDescriptor g_qx_popup_rtm = {"RTM", &NoticeAction, &prv_rtm_view_path, nullptr, 9, sizeof(tQxRtmState),
-                                           1,     &prv_popup_rtm_view_callback};
+const tQxPopupDescriptor g_qx_popup_azm_nudge = {
+    "AzmNudge", &prv_popup_azm_nudge_notice_action, &prv_popup_azm_nudge_get_view_path, nullptr, 8, 12,
+    1,          &prv_popup_azm_nudge_view_callback};
+const tQxPopupDescriptor g_qx_popup_rtm = {
+    "RTM", &NoticeAction, &prv_rtm_view_path, nullptr, 9, sizeof(tQxRtmState), 1, &prv_popup_rtm_view_callback};
 const tQxPopupDescriptor g_qx_popup_run_detect = {"Run Detect",
                                                   &prv_popup_run_detect_notice_action,
                                                   &prv_popup_run_detect_get_view_path,

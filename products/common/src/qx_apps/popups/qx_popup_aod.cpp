@@ -311,8 +311,7 @@ void prv_fill_face(PELUview* view, const tQxAodClockState* s) {
     uint16_t ms = 0;
     uint8_t hour = 0;
     uint8_t minute = 0;
-    (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), nullptr, nullptr, nullptr, &hour, &minute,
-                                        nullptr);
+    (void)Qx_Vos_SecondsToLocalDateTime(Qx_Vos_GetRtcSeconds(&ms), nullptr, nullptr, nullptr, &hour, &minute, nullptr);
     // The digital faces' "time": the wall-clock time, its hour in the user's
     // clock type ("%1X" follows the setting).
     struct tm calendar {};
@@ -396,6 +395,5 @@ const tQxPopupDescriptor g_qx_popup_aod_clock = {"AodClock",
                                                  sizeof(tQxAodClockState),
                                                  1,
                                                  &prv_popup_aod_clock_view_callback};
-const tQxPopupDescriptor g_qx_popup_aod_off_hours = {"AOD Off Hours", &prv_off_hours_notice, &prv_off_hours_view_path,
-                                                     nullptr,         11,                    0,
-                                                     1,               &prv_off_hours_view_callback};
+const tQxPopupDescriptor g_qx_popup_aod_off_hours = {
+    "AOD Off Hours", &prv_off_hours_notice, &prv_off_hours_view_path, nullptr, 11, 0, 1, &prv_off_hours_view_callback};

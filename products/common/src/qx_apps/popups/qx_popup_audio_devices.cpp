@@ -129,8 +129,8 @@ int32_t prv_local_source(PELUview* view, PELUelementHandle element, tQxPopupCont
     return 0;
 }
 
-int32_t prv_remote_source(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code,
-                          int64_t, int64_t, int64_t second) {
+int32_t prv_remote_source(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
+                          int64_t, int64_t second) {
     tQxSourceControlState* s = prv_source_state(context);
     if (IsLoadPhase2(code, second)) {
         if (prv_fetch_source(s)) {
@@ -143,8 +143,8 @@ int32_t prv_remote_source(PELUview* view, PELUelementHandle element, tQxPopupCon
     return 0;
 }
 
-int32_t prv_swipe_back_observer(PELUview*, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t,
-                                int64_t, int64_t) {
+int32_t prv_swipe_back_observer(PELUview*, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                                int64_t) {
     tQxSourceControlState* s = prv_source_state(context);
     if (code == kEvBackward && s->opener != 0) {
         (void)Qxgui_Popups_Notify(context, static_cast<uint8_t>(s->opener), &s->source);
@@ -167,7 +167,7 @@ uint32_t prv_source_notice(uint32_t op, tQxPopupContext* context, uint32_t chann
     tQxSourceControlState* s = prv_source_state(context);
     if (IsInsertion(op)) {
         return ChildInsert(context, channel, data, &s->opener, &s->result, &s->source) ? kqx_popup_req_no_change
-                                                                              : kqx_popup_req_discard;
+                                                                                       : kqx_popup_req_discard;
     }
     if (op == kqx_popup_op_discard) {
         ChildDiscard(context, s->opener, &s->result);
@@ -304,8 +304,8 @@ int32_t prv_output_list(PELUview* view, PELUelementHandle list, tQxPopupContext*
     return 0;
 }
 
-int32_t prv_output_select(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code,
-                          int64_t, int64_t, int64_t) {
+int32_t prv_output_select(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
+                          int64_t, int64_t) {
     tQxOutputControlState* s = prv_output_state(context);
     if (code == kqx_pelu_ev_select) {
         PELUelementHandle row = AncestorOfType(view, element, "tile-list-item");
@@ -345,8 +345,8 @@ int32_t prv_output_select(PELUview* view, PELUelementHandle element, tQxPopupCon
     return 0;
 }
 
-int32_t prv_output_activate(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code,
-                            int64_t, int64_t, int64_t) {
+int32_t prv_output_activate(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
+                            int64_t, int64_t) {
     if (code != kqx_pelu_ev_activate) {
         return 0;
     }
@@ -358,11 +358,8 @@ int32_t prv_output_activate(PELUview* view, PELUelementHandle element, tQxPopupC
 }
 
 constexpr tHandlerRow kOutputRows[] = {
-    {"activate", &prv_output_activate},
-    {"list", &prv_output_list},
-    {"main", &prv_output_main},
-    {"select", &prv_output_select},
-    {"swipe-back-handle", &SwipeBackRow},
+    {"activate", &prv_output_activate}, {"list", &prv_output_list},           {"main", &prv_output_main},
+    {"select", &prv_output_select},     {"swipe-back-handle", &SwipeBackRow},
 };
 
 // A notify request carrying a forwarded message: acknowledged, the state moved
@@ -407,7 +404,7 @@ uint32_t prv_output_notice(uint32_t op, tQxPopupContext* context, uint32_t chann
     }
     if (IsInsertion(op)) {
         return ChildInsert(context, channel, data, &s->opener, &s->result, nullptr) ? kqx_popup_req_no_change
-                                                                           : kqx_popup_req_discard;
+                                                                                    : kqx_popup_req_discard;
     }
     if (op == kqx_popup_op_discard) {
         ChildDiscard(context, s->opener, &s->result);
@@ -415,8 +412,8 @@ uint32_t prv_output_notice(uint32_t op, tQxPopupContext* context, uint32_t chann
     return kqx_popup_req_no_change;
 }
 
-int32_t prv_output_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
-                            int64_t value, int64_t first, int64_t second) {
+int32_t prv_output_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code, int64_t value,
+                            int64_t first, int64_t second) {
     auto* context = static_cast<tQxPopupContext*>(owner);
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
@@ -527,7 +524,8 @@ void prv_result_walk(PELUview* view, PELUelementHandle list, tQxManageDevicesSta
         }
         bool paired = false;
         for (const tQxDeviceEntry& e : s->paired) {
-            paired = paired || (e.row != QX_DEVICES_EMPTY_ROW && Qxpub_BtClassic_AddressEqual(&e.address, &result.address));
+            paired =
+                paired || (e.row != QX_DEVICES_EMPTY_ROW && Qxpub_BtClassic_AddressEqual(&e.address, &result.address));
         }
         if (paired) {
             continue;
@@ -624,8 +622,8 @@ int32_t prv_confirm(PELUview* view, PELUelementHandle element, tQxPopupContext* 
     return 0;
 }
 
-int32_t prv_device_activate(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code,
-                            int64_t, int64_t, int64_t) {
+int32_t prv_device_activate(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
+                            int64_t, int64_t) {
     if (code != kqx_pelu_ev_activate) {
         return 0;
     }
@@ -699,12 +697,8 @@ int32_t prv_yes_button(PELUview* view, PELUelementHandle, tQxPopupContext* conte
 }
 
 constexpr tHandlerRow kDevicesRows[] = {
-    {"activate", &prv_device_activate},
-    {"confirm", &prv_confirm},
-    {"devices", &prv_devices_list},
-    {"main", &prv_devices_main},
-    {"no-button", &prv_no_button},
-    {"swipe-back-handle", &SwipeBackRow},
+    {"activate", &prv_device_activate}, {"confirm", &prv_confirm},     {"devices", &prv_devices_list},
+    {"main", &prv_devices_main},        {"no-button", &prv_no_button}, {"swipe-back-handle", &SwipeBackRow},
     {"yes-button", &prv_yes_button},
 };
 
@@ -726,7 +720,7 @@ uint32_t prv_devices_notice(uint32_t op, tQxPopupContext* context, uint32_t chan
     }
     if (IsInsertion(op)) {
         return ChildInsert(context, channel, data, &s->opener, &s->result, nullptr) ? kqx_popup_req_no_change
-                                                                           : kqx_popup_req_discard;
+                                                                                    : kqx_popup_req_discard;
     }
     if (op == kqx_popup_op_discard) {
         ChildDiscard(context, s->opener, &s->result);
@@ -741,8 +735,8 @@ void prv_unhighlight_child(PELUview* view, PELUelementHandle row) {
     }
 }
 
-int32_t prv_devices_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
-                             int64_t value, int64_t first, int64_t second) {
+int32_t prv_devices_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code, int64_t value,
+                             int64_t first, int64_t second) {
     auto* context = static_cast<tQxPopupContext*>(owner);
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
@@ -814,8 +808,7 @@ void Qxgui_PopupAudio_AddSiblingsBefore(PELUview* view, PELUelementHandle siblin
     PELUelementHandle parent = sibling != 0 ? peluGetParentElement(view, sibling, "*") : 0;
     for (uint32_t i = 0; i < count; ++i) {
         PELUelementHandle model = Find(view, template_id);
-        PELUelementHandle copy =
-            parent != 0 && model != 0 ? peluInsertBeforeElement(view, parent, sibling, model) : 0;
+        PELUelementHandle copy = parent != 0 && model != 0 ? peluInsertBeforeElement(view, parent, sibling, model) : 0;
         if (copy == 0) {
             (void)glueReportError(22, "prv_add_new_sibling_before", lines[0]);
             continue;
@@ -838,13 +831,17 @@ void Qxgui_PopupAudio_FormatAddress(const tQxBtAddress* address, char text[18]) 
 }
 
 const tQxPopupDescriptor g_qx_popup_source_control = {
-    "SourceControl", &prv_source_notice, &prv_source_view_path, nullptr, 11, 16, 1,
+    "SourceControl",
+    &prv_source_notice,
+    &prv_source_view_path,
+    nullptr,
+    11,
+    16,
+    1,
     &prv_child_callback<kSourceRows, sizeof(kSourceRows) / sizeof(kSourceRows[0]), tQxSourceControlState>};
 
-const tQxPopupDescriptor g_qx_popup_output_control = {"OutputControl", &prv_output_notice, &prv_output_view_path,
-                                                      nullptr,         11,                 88,
-                                                      1,               &prv_output_callback};
+const tQxPopupDescriptor g_qx_popup_output_control = {
+    "OutputControl", &prv_output_notice, &prv_output_view_path, nullptr, 11, 88, 1, &prv_output_callback};
 
-const tQxPopupDescriptor g_qx_popup_manage_devices = {"ManageDevicers", &prv_devices_notice, &prv_devices_view_path,
-                                                      nullptr,          11,                  144,
-                                                      1,                &prv_devices_callback};
+const tQxPopupDescriptor g_qx_popup_manage_devices = {
+    "ManageDevicers", &prv_devices_notice, &prv_devices_view_path, nullptr, 11, 144, 1, &prv_devices_callback};

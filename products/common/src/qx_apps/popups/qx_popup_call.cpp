@@ -217,8 +217,8 @@ static void prv_set_popup_state(tQxPopupCallData* d, uint32_t next) {
                 d->speaker_muted = 0;
                 eQxStatus rc = Qxpub_Bluetooth_HandsfreeUnmute();
                 if (rc != kqx_ok) {
-                    Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u: failed to unmute the speaker 0x%x", kQxSource,
-                                __LINE__, static_cast<unsigned>(rc));
+                    Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u: failed to unmute the speaker 0x%x", kQxSource, __LINE__,
+                                static_cast<unsigned>(rc));
                     next = kqx_popup_call_state_bt_error;
                     prv_queue_cleanup();
                 }
@@ -319,7 +319,8 @@ static void prv_check_third_call(tQxPopupCallData* d, uint32_t call_state) {
         if (Qxpub_Bluetooth_HandsfreeGetActiveNumber(&active) == kqx_ok &&
             !Qxgui_PopupCall_CallsMatch(&active, &d->slot1.number) &&
             !Qxgui_PopupCall_CallsMatch(&active, &d->slot2.number)) {
-            Qx_DebugLog(kQxDebugLogLevel_Info, "3rd call detected (state %d): [%.20s]. Doesn't match [%.20s], [%.20s]\n",
+            Qx_DebugLog(kQxDebugLogLevel_Info,
+                        "3rd call detected (state %d): [%.20s]. Doesn't match [%.20s], [%.20s]\n",
                         static_cast<int>(call_state), active.text, d->slot1.number.text, d->slot2.number.text);
             if (call_state == 4) {
                 tQxCallNumber held{};
@@ -441,8 +442,7 @@ static void prv_get_call_state(tQxPopupContext* context, tQxPopupCallData* d) {
                 prv_slot_text(d->slot2, d->ended_text, sizeof(d->ended_text));
                 prv_free_text(&d->slot2);
                 target = kqx_popup_call_state_other_ended;
-            } else if (d->state == kqx_popup_call_state_other_ended ||
-                       d->state == kqx_popup_call_state_in_progress) {
+            } else if (d->state == kqx_popup_call_state_other_ended || d->state == kqx_popup_call_state_in_progress) {
                 if (d->state == kqx_popup_call_state_in_progress &&
                     std::memcmp(before.text, d->slot1.number.text, sizeof(before.text)) != 0) {
                     prv_request(context, kqx_popup_req_signal);
@@ -494,12 +494,8 @@ static uint32_t prv_handle_bt_msg(tQxPopupContext* context, tQxPopupCallData* d,
                        static_cast<uint8_t>(flags[2] | (flags[0] << 1) | (flags[1] << 2))};
     prv_diag(0, diag, 2);
     switch (subtype) {
-        case kqx_bt_event_hfp_connecting:
-            Qx_DebugLog(kQxDebugLogLevel_Info, "BT msg: HFP connecting");
-            break;
-        case kqx_bt_event_hfp_phone_source:
-            Qx_DebugLog(kQxDebugLogLevel_Info, "BT msg: HFP audio on the phone");
-            break;
+        case kqx_bt_event_hfp_connecting: Qx_DebugLog(kQxDebugLogLevel_Info, "BT msg: HFP connecting"); break;
+        case kqx_bt_event_hfp_phone_source: Qx_DebugLog(kQxDebugLogLevel_Info, "BT msg: HFP audio on the phone"); break;
         case kqx_bt_event_hfp_connected:
             if (d->answer_pending != 0) {
                 prv_answer(context, d);
@@ -654,8 +650,9 @@ static uint32_t Call_NoticeAction(uint32_t op, tQxPopupContext* context, uint32_
             prv_diag1(3, static_cast<uint8_t>(op));
             return result;
         case kqx_popup_op_refused:
-            Qx_DebugLog(kQxDebugLogLevel_Error, "Incoming call received but popup mgr queue full AND this is the "
-                                                "lowest-priority popup, ignoring");
+            Qx_DebugLog(kQxDebugLogLevel_Error,
+                        "Incoming call received but popup mgr queue full AND this is the "
+                        "lowest-priority popup, ignoring");
             if (data != nullptr && channel == kqx_msg_switchboard) {
                 (void)Qx_Switchboard_RecordStore_ReleaseReference(static_cast<const tQxPopupEvent*>(data)->record_id,
                                                                   kqx_swb_client_popup_mgr);
@@ -821,8 +818,8 @@ bool prv_read_string(pb_istream_t* stream, char* buffer, uint32_t size) {
         return false;
     }
     size_t len = std::strlen(buffer);
-    while (len > 0 && (buffer[len - 1] == ' ' || buffer[len - 1] == '\t' || buffer[len - 1] == '\r' ||
-                       buffer[len - 1] == '\n')) {
+    while (len > 0 &&
+           (buffer[len - 1] == ' ' || buffer[len - 1] == '\t' || buffer[len - 1] == '\r' || buffer[len - 1] == '\n')) {
         buffer[--len] = '\0';
     }
     return true;
@@ -1000,8 +997,8 @@ eQxStatus populateIncomingCall(tQxPopupCallData* d, PELUview* view, PELUelementH
 
 // ---- element handlers ----
 
-#define QX_CALL_HANDLER(name)                                                                                    \
-    static int32_t name(PELUview* view, PELUelementHandle element, PELUelementHandle source, int64_t time,       \
+#define QX_CALL_HANDLER(name)                                                                              \
+    static int32_t name(PELUview* view, PELUelementHandle element, PELUelementHandle source, int64_t time, \
                         uint32_t code, int64_t value, int64_t first, int64_t second)
 
 static tQxPopupCallData* prv_live_data() { return s_live; }
@@ -1225,7 +1222,8 @@ QX_CALL_HANDLER(prv_popup_paused_btn_event) {
     if (tile != 0) {
         prv_animate(view, tile, "enable", 3);
         const char* tile_id = peluGetElementId(view, tile);
-        const char* other_id = tile_id != nullptr && std::strcmp(tile_id, "tile-call1") == 0 ? "tile-call2" : "tile-call1";
+        const char* other_id =
+            tile_id != nullptr && std::strcmp(tile_id, "tile-call1") == 0 ? "tile-call2" : "tile-call1";
         PELUelementHandle parent = peluGetParentElement(view, tile, "*");
         PELUelementHandle other = parent != 0 ? peluGetElementById(view, parent, other_id, "*") : 0;
         prv_animate(view, other, "disable", 3);
@@ -1514,7 +1512,8 @@ QX_CALL_HANDLER(prv_popup_call_in_progress_event) {
     return 0;
 }
 
-#define QX_ROW(id, fn) PELUdispatchEntry{id, &fn}
+#define QX_ROW(id, fn) \
+    PELUdispatchEntry { id, &fn }
 static const PELUdispatchEntry kCallElements[29] = {
     QX_ROW("active-btn", prv_popup_active_btn_event),
     QX_ROW("alert-answer", prv_popup_alert_answer_event),
@@ -1601,8 +1600,8 @@ static void prv_back(tQxPopupContext* context, tQxPopupCallData* d) {
     }
 }
 
-static int32_t Call_Callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
-                             int64_t value, int64_t first, int64_t second) {
+static int32_t Call_Callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code, int64_t value,
+                             int64_t first, int64_t second) {
     auto* context = static_cast<tQxPopupContext*>(owner);
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
@@ -1616,8 +1615,8 @@ static int32_t Call_Callback(PELUview* view, uint32_t element, void* owner, int6
                 if (d->state == kqx_popup_call_state_more_opt) {
                     Qx_DebugLog(kQxDebugLogLevel_Debug, "%s:%u:  event 0x%x", kQxSource, __LINE__,
                                 static_cast<unsigned>(code));
-                    prv_move(context, d, d->call_count == 0 ? kqx_popup_call_state_alert
-                                                            : kqx_popup_call_state_in_progress,
+                    prv_move(context, d,
+                             d->call_count == 0 ? kqx_popup_call_state_alert : kqx_popup_call_state_in_progress,
                              kqx_popup_req_replace_under);
                 }
                 break;

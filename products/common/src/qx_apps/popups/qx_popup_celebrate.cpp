@@ -135,8 +135,8 @@ bool prv_unpack_goal(uint32_t bits, tQxCelebrateState* s) {
     return true;
 }
 
-uint32_t prv_popup_celebrate_notice_action(uint32_t op, tQxPopupContext* context, uint32_t channel,
-                                           uint16_t subtype, const void* data) {
+uint32_t prv_popup_celebrate_notice_action(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
+                                           const void* data) {
     if (op == kqx_popup_op_show) {
         return Qxgui_PopupMgr_IsSleepDetected() ? 0 : kqx_popup_req_no_change;
     }
@@ -186,7 +186,8 @@ void updateGoalValue(PELUview* view, PELUelementHandle overlay, const tQxCelebra
         uint32_t unit = prv_distance_unit("updateGoalValue");
         char label[12] = "";
         uint32_t length = 0;
-        (void)Qx_Vos_I18n_SysLocaleGetText(Qxapps_Lib_LocaleDistanceUnitStrId(s->value, unit), label, sizeof(label), &length);
+        (void)Qx_Vos_I18n_SysLocaleGetText(Qxapps_Lib_LocaleDistanceUnitStrId(s->value, unit), label, sizeof(label),
+                                           &length);
         char number[12] = "";
         (void)Qxapps_Lib_LocaleFormatDistance(number, sizeof(number), s->value, 0, unit);
         number[11] = '\0';
@@ -290,8 +291,7 @@ constexpr tGoalLook kGoalLooks[5] = {
     {0x384F8B14, "./Resources/shared/goal_icons/icn_calories.png",
      "./Resources/shared/icn_spins/icn_spin_calories_01.png"},
     {0, "./Resources/shared/goal_icons/icn_distance.png", "./Resources/shared/icn_spins/icn_spin_distance_01.png"},
-    {0x3AAF2EB4, "./Resources/shared/goal_icons/icn_floors.png",
-     "./Resources/shared/icn_spins/icn_spin_floors_01.png"},
+    {0x3AAF2EB4, "./Resources/shared/goal_icons/icn_floors.png", "./Resources/shared/icn_spins/icn_spin_floors_01.png"},
     {0x1A0C323C, "./Resources/shared/goal_icons/icn_activity.png",
      "./Resources/shared/icn_spins/icn_spin_activity_01.png"},
 };
@@ -392,15 +392,24 @@ struct tTrack {
     eEase ease;
 };
 constexpr tTrack kTracks[] = {
-    {0, 333, kRise, 136, -30, kOutQuart},         {200, 333, kTrailLength, 58, 0, kLinear},
-    {333, 267, kRise, -30, 0, kLinear},           {600, 333, kHeadAlpha, 1, 0, kLinear},
-    {600, 167, kHeadSize, 0.4f, 1.0f, kOutQuart}, {600, 333, kOuter, 0, 80, kInOutQuart},
-    {600, 1000, kInner, 0, 80, kInOutQuart},      {600, 1000, kSparkSpread, 0, 31, kOutQuart},
-    {600, 233, kGlow, 0, 0.6f, kLinear},          {600, 0, kSparkSize, 3, 3, kLinear},
-    {600, 100, kSpark1, 0, 1, kLinear},           {667, 100, kSpark2, 0, 1, kLinear},
-    {733, 100, kSpark3, 0, 1, kLinear},           {800, 100, kSpark4, 0, 1, kLinear},
-    {833, 633, kGlow, 0.6f, 0, kLinear},          {933, 333, kSparkSize, 3, 0, kLinear},
-    {933, 333, kDotB, 0, 10, kLinear},            {1100, 333, kDotA, 0, 8, kOutQuart},
+    {0, 333, kRise, 136, -30, kOutQuart},
+    {200, 333, kTrailLength, 58, 0, kLinear},
+    {333, 267, kRise, -30, 0, kLinear},
+    {600, 333, kHeadAlpha, 1, 0, kLinear},
+    {600, 167, kHeadSize, 0.4f, 1.0f, kOutQuart},
+    {600, 333, kOuter, 0, 80, kInOutQuart},
+    {600, 1000, kInner, 0, 80, kInOutQuart},
+    {600, 1000, kSparkSpread, 0, 31, kOutQuart},
+    {600, 233, kGlow, 0, 0.6f, kLinear},
+    {600, 0, kSparkSize, 3, 3, kLinear},
+    {600, 100, kSpark1, 0, 1, kLinear},
+    {667, 100, kSpark2, 0, 1, kLinear},
+    {733, 100, kSpark3, 0, 1, kLinear},
+    {800, 100, kSpark4, 0, 1, kLinear},
+    {833, 633, kGlow, 0.6f, 0, kLinear},
+    {933, 333, kSparkSize, 3, 0, kLinear},
+    {933, 333, kDotB, 0, 10, kLinear},
+    {1100, 333, kDotA, 0, 8, kOutQuart},
     {1100, 667, kFade, 1, 0, kLinear},
 };
 struct tColourTrack {
@@ -502,8 +511,7 @@ void prv_burst_apply(tBurst* b, const tBurstDef& def, int32_t t) {
         if (t < k.start) {
             continue;
         }
-        float p = k.duration == 0 || t > k.start + k.duration ? 1.0f
-                                                              : static_cast<float>(t - k.start) / k.duration;
+        float p = k.duration == 0 || t > k.start + k.duration ? 1.0f : static_cast<float>(t - k.start) / k.duration;
         b->c[k.value] = prv_mix_colour(def.palette[k.from], def.palette[k.to], p);
     }
     for (const tTrack& k : kTracks) {
@@ -516,7 +524,7 @@ void prv_burst_apply(tBurst* b, const tBurstDef& def, int32_t t) {
         }
         float p = static_cast<float>(t - k.start) / static_cast<float>(k.duration);
         float d = k.to - k.from;
-        b->v[k.value] = k.ease == kLinear      ? prv_ease_linear(k.from, d, p)
+        b->v[k.value] = k.ease == kLinear     ? prv_ease_linear(k.from, d, p)
                         : k.ease == kOutQuart ? prv_ease_out_quart(k.from, d, p)
                                               : prv_ease_in_out_quart(k.from, d, p);
     }
@@ -593,8 +601,8 @@ uint32_t prv_burst_draw(uint32_t primitive, const tBurst& b, const tBurstDef& de
             tQxGfxCompositeCmd cmd{};
             cmd.kind = kqx_gfx_cmd_composite;
             cmd.clip = tQxGfxRect{0, 0, 1023, 1023};
-            cmd.destination = tQxGfxRect{static_cast<int16_t>(cx), static_cast<int16_t>(cy + 32.0f * i), 1,
-                                         static_cast<uint16_t>(h)};
+            cmd.destination =
+                tQxGfxRect{static_cast<int16_t>(cx), static_cast<int16_t>(cy + 32.0f * i), 1, static_cast<uint16_t>(h)};
             cmd.surface = s_fw.surface;
             cmd.zero = b.c[kTrailColour];
             (void)Qx_GfxDriver_AddCommands(primitive, &cmd, 1, sizeof(cmd));
@@ -749,7 +757,8 @@ void prv_fireworks_view_frame(PELUview* view, tQxPopupContext* context, int32_t 
         (void)peluSetElementAttributeValue(view, e, "r", text);
         // the colour weighed by its alpha over the black ground
         uint32_t a = spark.colour & 0xFF;
-        std::snprintf(text, sizeof(text), "#%02X%02X%02X", static_cast<unsigned>(((spark.colour >> 24) & 0xFF) * a / 255),
+        std::snprintf(text, sizeof(text), "#%02X%02X%02X",
+                      static_cast<unsigned>(((spark.colour >> 24) & 0xFF) * a / 255),
                       static_cast<unsigned>(((spark.colour >> 16) & 0xFF) * a / 255),
                       static_cast<unsigned>(((spark.colour >> 8) & 0xFF) * a / 255));
         (void)peluSetElementAttributeValue(view, e, "fill", text);
@@ -837,14 +846,26 @@ struct tModuleDef {
     const tStripeTable* table;
 };
 constexpr tModuleDef kModuleDefs[kModules] = {
-    {-1, nullptr},           {1333, &kTableGreenStripes}, {1467, &kTableGreenSolid}, {1567, &kTableGreenStripes},
-    {3967, &kTableGreenStripes}, {4100, &kTableGreenSolid}, {4200, &kTableGreenStripes}, {-1, nullptr},
-    {0, &kTableRainbow},     {300, &kTableBlack},         {400, &kTableRainbow},     {533, &kTableBlack},
-    {700, &kTableBlack},     {633, &kTableRainbow},       {4333, &kTableBlack},      {4533, &kTableRainbow},
+    {-1, nullptr},
+    {1333, &kTableGreenStripes},
+    {1467, &kTableGreenSolid},
+    {1567, &kTableGreenStripes},
+    {3967, &kTableGreenStripes},
+    {4100, &kTableGreenSolid},
+    {4200, &kTableGreenStripes},
+    {-1, nullptr},
+    {0, &kTableRainbow},
+    {300, &kTableBlack},
+    {400, &kTableRainbow},
+    {533, &kTableBlack},
+    {700, &kTableBlack},
+    {633, &kTableRainbow},
+    {4333, &kTableBlack},
+    {4533, &kTableRainbow},
 };
-constexpr int32_t kStripePairs[kStripes][2] = {{133, 0},   {533, 0},   {500, 267}, {200, 67},  {433, 133}, {0, 267},
-                                               {100, 133}, {67, 67},   {233, 267}, {167, 200}, {400, 267}, {467, 200},
-                                               {33, 0},    {367, 0},   {300, 200}, {267, 133}};
+constexpr int32_t kStripePairs[kStripes][2] = {{133, 0},   {533, 0}, {500, 267}, {200, 67},  {433, 133}, {0, 267},
+                                               {100, 133}, {67, 67}, {233, 267}, {167, 200}, {400, 267}, {467, 200},
+                                               {33, 0},    {367, 0}, {300, 200}, {267, 133}};
 
 // The y of the cubic Bezier curve (0, 0), (0.5, 0), (0.5, 1), (1, 1) at x.
 float prv_bezier(float x) {
@@ -1102,22 +1123,12 @@ void Qxgui_PopupGoals_FireworksEnd() {
     }
 }
 
-const tQxPopupDescriptor g_qx_popup_celebrate = {"Celebrate",
-                                                 &prv_popup_celebrate_notice_action,
-                                                 &prv_celebrate_view_path,
-                                                 nullptr,
-                                                 8,
-                                                 sizeof(tQxCelebrateState),
-                                                 1,
-                                                 &prv_popup_celebrate_view_callback};
-const tQxPopupDescriptor g_qx_popup_goals = {"Goals",
-                                             &NoticeAction,
-                                             &prv_popup_goals_get_view_path,
-                                             &prv_popup_goals_custom_callback,
-                                             8,
-                                             sizeof(tQxGoalsState),
-                                             0,
-                                             nullptr};
+const tQxPopupDescriptor g_qx_popup_celebrate = {
+    "Celebrate", &prv_popup_celebrate_notice_action, &prv_celebrate_view_path, nullptr, 8, sizeof(tQxCelebrateState),
+    1,           &prv_popup_celebrate_view_callback};
+const tQxPopupDescriptor g_qx_popup_goals = {
+    "Goals", &NoticeAction, &prv_popup_goals_get_view_path, &prv_popup_goals_custom_callback, 8, sizeof(tQxGoalsState),
+    0,       nullptr};
 
 const tQxPopupDescriptor* Qxgui_PopupsStatus_Descriptor(uint8_t popup_id) {
     switch (popup_id) {

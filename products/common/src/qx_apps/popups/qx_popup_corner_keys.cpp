@@ -34,9 +34,9 @@ constexpr uint32_t kAlternativeAppId = 0x1416;
 constexpr uint32_t kExerciseAppId = 0x13F2;
 constexpr uint32_t kAppIndexEnd = 1280;
 
-constexpr uint32_t kKeySettings[QX_CORNER_KEY_COUNT] = {
-    kqx_system_setting_ck_top_left, kqx_system_setting_ck_top_right, kqx_system_setting_ck_bottom_left,
-    kqx_system_setting_ck_bottom_right};
+constexpr uint32_t kKeySettings[QX_CORNER_KEY_COUNT] = {kqx_system_setting_ck_top_left, kqx_system_setting_ck_top_right,
+                                                        kqx_system_setting_ck_bottom_left,
+                                                        kqx_system_setting_ck_bottom_right};
 constexpr const char* kKeyIds[QX_CORNER_KEY_COUNT] = {"key-top-left", "key-top-right", "key-bottom-left",
                                                       "key-bottom-right"};
 constexpr const char* kGrids[3] = {"corner-keys-grid-default", "corner-keys-grid-with-music",
@@ -232,8 +232,9 @@ int32_t prv_launch_popup(tQxPopupContext* context, uint8_t id) {
 }
 
 uint8_t prv_assistant_popup(uint32_t active) {
-    return active == 2 ? kqx_popup_halvon_assistant
-                       : active == 1 ? kqx_popup_voice_assistant : kqx_popup_voice_service_setup;
+    return active == 2   ? kqx_popup_halvon_assistant
+           : active == 1 ? kqx_popup_voice_assistant
+                         : kqx_popup_voice_service_setup;
 }
 
 int32_t prv_corner_key_activate_event(PELUview* view, tQxPopupContext* context, uint32_t index) {
@@ -312,8 +313,8 @@ int32_t prv_key_event(PELUview* view, PELUelementHandle element, tQxPopupContext
     return prv_corner_key_load_event(view, element, context, code, second, Index);
 }
 
-int32_t prv_corner_key_button_event(PELUview* view, PELUelementHandle element, tQxPopupContext* context,
-                                    uint32_t code, int64_t, int64_t, int64_t second) {
+int32_t prv_corner_key_button_event(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code,
+                                    int64_t, int64_t, int64_t second) {
     PELUelementHandle key = element;
     for (int i = 0; i < 3 && key != 0; ++i) {
         key = peluGetParentElement(view, key, "*");
@@ -330,8 +331,8 @@ int32_t prv_corner_key_button_event(PELUview* view, PELUelementHandle element, t
     return prv_report("prv_corner_key_button_event", __LINE__);
 }
 
-int32_t prv_animate_grid(PELUview* view, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t,
-                         int64_t, int64_t second) {
+int32_t prv_animate_grid(PELUview* view, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                         int64_t second) {
     if (code != kqx_pelu_ev_load && code != kqx_pelu_ev_reload) {
         return 0;
     }
@@ -499,18 +500,12 @@ int32_t prv_swipe_back_event(PELUview* view, PELUelementHandle element, tQxPopup
 }
 
 constexpr tHandlerRow kElements[] = {
-    {"ck-icn-btn", &prv_corner_key_button_event},
-    {"key-bottom-left", &prv_key_event<2>},
-    {"key-bottom-right", &prv_key_event<3>},
-    {"key-top-left", &prv_key_event<0>},
-    {"key-top-right", &prv_key_event<1>},
-    {"music-controls", &prv_music_controls_event},
-    {"music-next", &prv_music_next_event},
-    {"music-pause", &prv_music_pause_event},
-    {"music-play", &prv_music_play_event},
-    {"music-shortcut", &prv_music_shortcut_event},
-    {"music-volume", &prv_music_volume_event},
-    {"popup-corner-keys", &prv_animate_grid},
+    {"ck-icn-btn", &prv_corner_key_button_event}, {"key-bottom-left", &prv_key_event<2>},
+    {"key-bottom-right", &prv_key_event<3>},      {"key-top-left", &prv_key_event<0>},
+    {"key-top-right", &prv_key_event<1>},         {"music-controls", &prv_music_controls_event},
+    {"music-next", &prv_music_next_event},        {"music-pause", &prv_music_pause_event},
+    {"music-play", &prv_music_play_event},        {"music-shortcut", &prv_music_shortcut_event},
+    {"music-volume", &prv_music_volume_event},    {"popup-corner-keys", &prv_animate_grid},
     {"swipe-back-handle", &prv_swipe_back_event},
 };
 static_assert(sizeof(kElements) / sizeof(kElements[0]) == 13, "the corner keys view has 13 handled elements");
@@ -519,13 +514,13 @@ static_assert(sizeof(kElements) / sizeof(kElements[0]) == 13, "the corner keys v
 
 uint32_t prv_corner_keys_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
                                 const void* data) {
-    bool inserted = op == kqx_popup_op_inserted_show || op == kqx_popup_op_inserted_shortcut ||
-                    op == kqx_popup_op_inserted_by_id;
+    bool inserted =
+        op == kqx_popup_op_inserted_show || op == kqx_popup_op_inserted_shortcut || op == kqx_popup_op_inserted_by_id;
     if (op != kqx_popup_op_live_show && !inserted) {
         return kqx_popup_req_no_change;
     }
-    if ((op == kqx_popup_op_live_show || op == kqx_popup_op_inserted_show) && channel == qx_music_popups::kPopupChannel &&
-        subtype == 1 && data != nullptr) {
+    if ((op == kqx_popup_op_live_show || op == kqx_popup_op_inserted_show) &&
+        channel == qx_music_popups::kPopupChannel && subtype == 1 && data != nullptr) {
         static_cast<tQxPopupShowRecord*>(const_cast<void*>(data))->result = 0;
     }
     uint32_t double_press = 1;

@@ -34,7 +34,8 @@ static tQxPopupEventLogFn s_event_log = nullptr;
 void Qxgui_PopupsDevice_SetCalibratedReader(tQxPopupCalibratedFn reader) { s_calibrated_reader = reader; }
 
 eQxStatus Qxgui_PopupsDevice_IsCalibrated(uint8_t* calibrated) {
-    return s_calibrated_reader != nullptr ? s_calibrated_reader(calibrated) : Qx_ServiceOffWrist_IsCalibrated(calibrated);
+    return s_calibrated_reader != nullptr ? s_calibrated_reader(calibrated)
+                                          : Qx_ServiceOffWrist_IsCalibrated(calibrated);
 }
 
 void Qxgui_PopupsDevice_SetEventLog(tQxPopupEventLogFn log) { s_event_log = log; }
@@ -90,10 +91,10 @@ T* prv_state(tQxPopupContext* context) {
 
 constexpr uint32_t kConfirmKinds = 9;
 const char* const kConfirmViews[kConfirmKinds] = {
-    "./Resources/popups/popup_success.view",     "./Resources/popups/popup_failure.view",
-    "./Resources/popups/popup_success.view",     "./Resources/popups/popup_failure.view",
-    "./Resources/popups/popup_success.view",     "./Resources/popups/popup_success.view",
-    "./Resources/popups/popup_success.view",     "./Resources/popups/popup_failure_nfc.view",
+    "./Resources/popups/popup_success.view",    "./Resources/popups/popup_failure.view",
+    "./Resources/popups/popup_success.view",    "./Resources/popups/popup_failure.view",
+    "./Resources/popups/popup_success.view",    "./Resources/popups/popup_success.view",
+    "./Resources/popups/popup_success.view",    "./Resources/popups/popup_failure_nfc.view",
     "./Resources/popups/popup_failure_nfc.view"};
 constexpr int32_t kConfirmStatusText[3] = {0x36379FD9, 0x2D2E3A7B, 0x2B8DA2CF};  // kinds 2, 3, 4
 
@@ -179,8 +180,8 @@ uint32_t prv_confirm_notice(uint32_t op, tQxPopupContext* context, uint32_t chan
             }
             (void)Qxpub_Backlight_Poke();
             (void)Qxgui_PopupMgr_SetTimeout(context, op == kqx_popup_op_inserted_show ? kMinuteMs
-                                                     : s->quick != 0                 ? kQuickMs
-                                                                                     : kMinuteMs);
+                                                     : s->quick != 0                  ? kQuickMs
+                                                                                      : kMinuteMs);
             prv_confirm_alert(s);
             if (channel == kqx_msg_payment) {
                 return kPaymentResult;
@@ -223,7 +224,8 @@ int32_t prv_popup_confirm_view_callback(PELUview* view, uint32_t element, void* 
         if (s->kind >= 2 && s->kind <= 4) {
             PELUelementHandle status = QxPopup_FindElement(view, "status-text");
             if (status != 0) {
-                (void)peluSetWidgetText(view, status, nullptr, nullptr, QxPopup_String(view, kConfirmStatusText[s->kind - 2]));
+                (void)peluSetWidgetText(view, status, nullptr, nullptr,
+                                        QxPopup_String(view, kConfirmStatusText[s->kind - 2]));
                 (void)peluAnimateWidget(view, status, 40, 1);
             }
         } else if (s->kind == 5 || s->kind == 6) {
@@ -263,12 +265,11 @@ int32_t prv_popup_confirm_view_callback(PELUview* view, uint32_t element, void* 
 // ---- FWUP ----
 
 constexpr int32_t kFwupLeast = 5;
-constexpr uint32_t kFwupSuccess = 3;       // the update service's "Success"
+constexpr uint32_t kFwupSuccess = 3;  // the update service's "Success"
 constexpr uint32_t kFwupDone = 4;
 constexpr uint32_t kFwupDoneShownMs = 1000;
 
-uint32_t prv_fwup_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
-                         const void* data) {
+uint32_t prv_fwup_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype, const void* data) {
     if (context == nullptr) {
         return kqx_popup_req_refresh;
     }
@@ -364,8 +365,7 @@ const char* const kCalibrateViews[7] = {"./Resources/popups/popup_calibration_st
 bool prv_is_calibrated() {
     uint8_t calibrated = 0;
     if (Qxgui_PopupsDevice_IsCalibrated(&calibrated) != kqx_ok) {
-        ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_is_calibrated), kQxSource, __LINE__, "prv_IsCalibrated",
-                   "read");
+        ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_is_calibrated), kQxSource, __LINE__, "prv_IsCalibrated", "read");
         return false;
     }
     return calibrated != 0;
@@ -401,8 +401,8 @@ void prv_calibrate_enter(tQxPopupContext* context, uint32_t* step, uint32_t next
     *step = next;
 }
 
-uint32_t prv_popup_calibrate_notice_action(uint32_t op, tQxPopupContext* context, uint32_t channel,
-                                           uint16_t subtype, const void* data) {
+uint32_t prv_popup_calibrate_notice_action(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
+                                           const void* data) {
     if (context == nullptr) {
         return kqx_popup_req_no_change;
     }
@@ -474,8 +474,8 @@ int32_t prv_popup_calibrate_view_callback(PELUview* view, uint32_t element, void
         next = prv_is_calibrated() ? 4 : prv_is_plugged() ? 3 : 2;
     } else if (code == kqx_pelu_ev_activate && QxPopup_IsElement(view, element, "later-button")) {
         next = 0;
-    } else if (back || (code == kqx_pelu_ev_activate &&
-                        (QxPopup_IsElement(view, element, "primary-button") || QxPopup_IsElement(view, element, "swipe-back-handle")))) {
+    } else if (back || (code == kqx_pelu_ev_activate && (QxPopup_IsElement(view, element, "primary-button") ||
+                                                         QxPopup_IsElement(view, element, "swipe-back-handle")))) {
         next = *step == 5 ? 6 : *step == 3 ? 3 : 0;
     } else if (prv_view_loaded(view, element, code, second)) {
         PELUelementHandle spinner = QxPopup_FindElement(view, "spinner");
@@ -614,8 +614,8 @@ int32_t prv_popup_app_close_confirm_view_callback(PELUview* view, uint32_t eleme
 
 uint32_t prv_popup_blocked_notice_action(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
                                          const void* data) {
-    bool inserted = op == kqx_popup_op_inserted_show || op == kqx_popup_op_inserted_shortcut ||
-                    op == kqx_popup_op_inserted_by_id;
+    bool inserted =
+        op == kqx_popup_op_inserted_show || op == kqx_popup_op_inserted_shortcut || op == kqx_popup_op_inserted_by_id;
     if (inserted) {
         (void)Qxsys_Vibration_Play(kVibration);
         (void)Qxgui_PopupMgr_SetTimeout(context, kQuickMs);
@@ -663,13 +663,13 @@ int32_t prv_popup_reset_fail_view_callback(PELUview* view, uint32_t element, voi
 
 }  // namespace
 
-const tQxPopupDescriptor g_qx_popup_confirm = {"confirm", &prv_confirm_notice, &prv_confirm_view_path, nullptr,
-                                               7,         8,                   1,                      &prv_popup_confirm_view_callback};
-const tQxPopupDescriptor g_qx_popup_fwup = {"FWUP", &prv_fwup_notice, &prv_fwup_view_path, nullptr,
-                                            0,      8,                1,                   &prv_popup_fwup_view_callback};
-const tQxPopupDescriptor g_qx_popup_calibrate = {"Calibrate", &prv_popup_calibrate_notice_action,
-                                                 &prv_calibrate_view_path, nullptr, 7, 4, 1,
-                                                 &prv_popup_calibrate_view_callback};
+const tQxPopupDescriptor g_qx_popup_confirm = {
+    "confirm", &prv_confirm_notice, &prv_confirm_view_path, nullptr, 7, 8, 1, &prv_popup_confirm_view_callback};
+const tQxPopupDescriptor g_qx_popup_fwup = {
+    "FWUP", &prv_fwup_notice, &prv_fwup_view_path, nullptr, 0, 8, 1, &prv_popup_fwup_view_callback};
+const tQxPopupDescriptor g_qx_popup_calibrate = {
+    "Calibrate", &prv_popup_calibrate_notice_action, &prv_calibrate_view_path, nullptr, 7, 4,
+    1,           &prv_popup_calibrate_view_callback};
 const tQxPopupDescriptor g_qx_popup_app_close_confirm = {"AppCloseConfirm",
                                                          &prv_popup_app_close_confirm_notice_action,
                                                          &prv_app_close_view_path,
@@ -678,8 +678,7 @@ const tQxPopupDescriptor g_qx_popup_app_close_confirm = {"AppCloseConfirm",
                                                          sizeof(tQxAppCloseConfirmState),
                                                          1,
                                                          &prv_popup_app_close_confirm_view_callback};
-const tQxPopupDescriptor g_qx_popup_blocked = {"Blocked", &prv_popup_blocked_notice_action, &prv_blocked_view_path,
-                                               nullptr,   0,                                0,
-                                               1,         &prv_blocked_view_callback};
-const tQxPopupDescriptor g_qx_popup_reset_fail = {"ResetFail", nullptr, &prv_reset_fail_view_path, nullptr, 0, 0, 1,
-                                                  &prv_popup_reset_fail_view_callback};
+const tQxPopupDescriptor g_qx_popup_blocked = {
+    "Blocked", &prv_popup_blocked_notice_action, &prv_blocked_view_path, nullptr, 0, 0, 1, &prv_blocked_view_callback};
+const tQxPopupDescriptor g_qx_popup_reset_fail = {"ResetFail", nullptr, &prv_reset_fail_view_path,          nullptr, 0,
+                                                  0,           1,       &prv_popup_reset_fail_view_callback};

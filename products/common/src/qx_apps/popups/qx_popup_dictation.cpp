@@ -51,9 +51,9 @@ struct tSegment {
     uint32_t duration;
 };
 constexpr tSegment kSegments[kSegmentCount] = {
-    {5, 0, 8.16814f, 300},    {6, 0, 8.16814f, 100},    {10, 0, 8.48230f, 180},   {20, 1, 9.42478f, 180},
-    {25, 5, 9.73894f, 90},    {30, 10, 10.05310f, 180}, {30, 30, 11.30973f, 2000}, {30, 10, 10.68142f, 180},
-    {25, 5, 10.05310f, 180},  {20, 1, 9.42478f, 180},   {10, 0, 8.79646f, 90},    {6, 0, 8.48230f, 100},
+    {5, 0, 8.16814f, 300},   {6, 0, 8.16814f, 100},    {10, 0, 8.48230f, 180},    {20, 1, 9.42478f, 180},
+    {25, 5, 9.73894f, 90},   {30, 10, 10.05310f, 180}, {30, 30, 11.30973f, 2000}, {30, 10, 10.68142f, 180},
+    {25, 5, 10.05310f, 180}, {20, 1, 9.42478f, 180},   {10, 0, 8.79646f, 90},     {6, 0, 8.48230f, 100},
     {5, 0, 8.16814f, 700},
 };
 
@@ -135,8 +135,7 @@ uint32_t prv_apply(tQxPopupContext* context, tQxDictationPopupState* s, uint32_t
     return next == kqx_dictation_connecting ? kqx_popup_req_replace_under : kqx_popup_req_replace_over;
 }
 
-uint32_t prv_error_path(tQxPopupContext* context, tQxDictationPopupState* s, uint32_t service_state,
-                        uint32_t error) {
+uint32_t prv_error_path(tQxPopupContext* context, tQxDictationPopupState* s, uint32_t service_state, uint32_t error) {
     if (s->state != kqx_dictation_error) {
         ++s->retries;
     }
@@ -450,8 +449,8 @@ static void Dictation_RetryButton(tQxPopupContext* context, tQxDictationPopupSta
     (void)Qxgui_PopupMgr_SetRequest(context, kqx_popup_req_resort_reload);
 }
 
-static int32_t prv_dictation_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time,
-                                           uint32_t code, int64_t value, int64_t first, int64_t second) {
+static int32_t prv_dictation_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
+                                           int64_t value, int64_t first, int64_t second) {
     auto* context = static_cast<tQxPopupContext*>(owner);
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
@@ -603,10 +602,9 @@ static uint32_t prv_update(tQxPopupContext* context, const void* data) {
         return 0;
     }
     tQxDictationPopupState* s = prv_state(context);
-    bool from_requester = s->callback == nullptr
-                              ? s->requester != nullptr &&
-                                    record->caller_id == static_cast<uint32_t>(prv_requester_key(s))
-                              : record->data == s->requester;
+    bool from_requester = s->callback == nullptr ? s->requester != nullptr &&
+                                                       record->caller_id == static_cast<uint32_t>(prv_requester_key(s))
+                                                 : record->data == s->requester;
     if (!from_requester) {
         record->result = kqx_not_available;
         return 0;
@@ -707,8 +705,8 @@ static const char* prv_popup_mic_view_path(tQxPopupContext* context) {
     }
 }
 
-static int32_t prv_popup_mic_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time,
-                                           uint32_t code, int64_t value, int64_t first, int64_t second) {
+static int32_t prv_popup_mic_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
+                                           int64_t value, int64_t first, int64_t second) {
     auto* context = static_cast<tQxPopupContext*>(owner);
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
@@ -737,15 +735,12 @@ static int32_t prv_popup_mic_view_callback(PELUview* view, uint32_t element, voi
     return Qxgui_Popups_DefaultViewCallback(view, element, owner, time, code, value, first, second);
 }
 
-const tQxPopupDescriptor g_qx_popup_dictation = {"Dictation", &Dictation_NoticeAction, &prv_dictation_view_path,
-                                                 nullptr,     4,
-                                                 sizeof(tQxDictationPopupState),
-                                                 1,           &prv_dictation_view_callback};
+const tQxPopupDescriptor g_qx_popup_dictation = {
+    "Dictation", &Dictation_NoticeAction,     &prv_dictation_view_path, nullptr, 4, sizeof(tQxDictationPopupState),
+    1,           &prv_dictation_view_callback};
 
-const tQxPopupDescriptor g_qx_popup_mic_config = {"MicConfig", &prv_popup_mic_notice, &prv_popup_mic_view_path,
-                                                  nullptr,     3,
-                                                  4,
-                                                  1,           &prv_popup_mic_view_callback};
+const tQxPopupDescriptor g_qx_popup_mic_config = {
+    "MicConfig", &prv_popup_mic_notice, &prv_popup_mic_view_path, nullptr, 3, 4, 1, &prv_popup_mic_view_callback};
 
 // ---- module functions ----
 

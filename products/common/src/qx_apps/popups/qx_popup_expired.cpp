@@ -103,10 +103,12 @@ void prv_report(eAlertEvent event, const char* token) {
     bool direct = Qx_Voice_AssistantOverride_IsEnabled();
     switch (event) {
         case kStarted:
-            (void)(direct ? Qx_Voice_AssistantOverride_SendAlertStarted(token) : Qx_Voice_Assistant_SendAlertStarted(token));
+            (void)(direct ? Qx_Voice_AssistantOverride_SendAlertStarted(token)
+                          : Qx_Voice_Assistant_SendAlertStarted(token));
             break;
         case kStopped:
-            (void)(direct ? Qx_Voice_AssistantOverride_SendAlertStopped(token) : Qx_Voice_Assistant_SendAlertStopped(token));
+            (void)(direct ? Qx_Voice_AssistantOverride_SendAlertStopped(token)
+                          : Qx_Voice_Assistant_SendAlertStopped(token));
             break;
         case kForeground:
             (void)(direct ? Qx_Voice_AssistantOverride_SendAlertEnteredForeground(token)
@@ -117,7 +119,8 @@ void prv_report(eAlertEvent event, const char* token) {
                           : Qx_Voice_Assistant_SendAlertEnteredBackground(token));
             break;
         case kSnoozed:
-            (void)(direct ? Qx_Voice_AssistantOverride_SendAlertSnoozed(token) : Qx_Voice_Assistant_SendAlertSnoozed(token));
+            (void)(direct ? Qx_Voice_AssistantOverride_SendAlertSnoozed(token)
+                          : Qx_Voice_Assistant_SendAlertSnoozed(token));
             break;
     }
 }
@@ -395,8 +398,9 @@ uint32_t prv_popup_expired_handle_new_expiration(tQxPopupContext* context, uint1
                 continue;
             }
             if (i->alarm.id == p.id) {
-                Qx_DebugLog(kQxDebugLogLevel_Debug, "%s: Ignoring alarm_id: %16.16llx expired message as it is already in queue",
-                            kName, static_cast<unsigned long long>(p.id));
+                Qx_DebugLog(kQxDebugLogLevel_Debug,
+                            "%s: Ignoring alarm_id: %16.16llx expired message as it is already in queue", kName,
+                            static_cast<unsigned long long>(p.id));
                 return 0;
             }
             Qx_DebugLog(kQxDebugLogLevel_Warning, "%s: Replacing existing item for alarm_id: %16.16llx", kName,
@@ -449,8 +453,9 @@ uint32_t prv_popup_expired_handle_alarm_change(tQxPopupContext* context, const v
             uint64_t probe = id;
             eQxStatus rc = Qxpub_AlarmMgr_GetAlarm(&probe, &i->alarm);
             if (rc != kqx_ok || i->alarm.alert_state == 0) {
-                Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Deleting item for alarm_id: %16.16llx. Lookup status: %d, is_active: %d.",
-                            kName, static_cast<unsigned long long>(id), static_cast<int>(rc),
+                Qx_DebugLog(kQxDebugLogLevel_Info,
+                            "%s: Deleting item for alarm_id: %16.16llx. Lookup status: %d, is_active: %d.", kName,
+                            static_cast<unsigned long long>(id), static_cast<int>(rc),
                             static_cast<int>(i->alarm.alert_state));
                 if (rc != kqx_ok) {
                     i->alarm.id = id;  // the failed lookup cleared the record
@@ -489,8 +494,8 @@ void prv_launch_timer_app(uint32_t argument) {
     std::snprintf(second, sizeof(second), "%d", 1);
     uint8_t uuid[16] = {};
     (void)Qxutil_AppInfo_AppIdToUuid(QX_TIMER_APP_ID, uuid);
-    Qx_DebugLog(kQxDebugLogLevel_Info, "%s:%d: Launching Timer app with params: '%s'", "prv_launch_timer_app",
-                __LINE__, first);
+    Qx_DebugLog(kQxDebugLogLevel_Info, "%s:%d: Launching Timer app with params: '%s'", "prv_launch_timer_app", __LINE__,
+                first);
     eQxStatus rc = Qxgui_Popups_LaunchApp(uuid, first, second);
     if (rc != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Failed to launch timer app: %d", "prv_launch_timer_app",
@@ -707,9 +712,7 @@ uint32_t prv_popup_expired_notice_action(uint32_t op, tQxPopupContext* context, 
                 return prv_popup_expired_handle_alarm_change(context, data);
             }
             return 0;
-        case kqx_popup_op_secondary_deadline:
-            prv_popup_expired_dismiss_current_items(context, kIgnored);
-            return 0;
+        case kqx_popup_op_secondary_deadline: prv_popup_expired_dismiss_current_items(context, kIgnored); return 0;
         case kqx_popup_op_state_changed:
             if (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)) == kRelaxEnded) {
                 Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Vibe+poke+timeout done now as relax ended",
@@ -803,7 +806,8 @@ void prv_popup_set_timer_label(PELUview* view, const tQxExpiredItem* item) {
     }
     tQxCountdownTimerInfo info{};
     if (Qxpub_AlarmMgr_TimerGet(item->timer_id, &info) != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Timer with ID = %d not found", kName, static_cast<int>(item->timer_id));
+        Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Timer with ID = %d not found", kName,
+                    static_cast<int>(item->timer_id));
         return;
     }
     char name[128] = "";
@@ -863,8 +867,8 @@ void prv_popup_expired_set_alert(PELUview* view, PELUelementHandle element, cons
                 (void)peluAnimateWidget(view, e, kAnimCustom, 0);
             }
         }
-        const char* content = item->label != nullptr && item->label[0] != '\0' ? item->label
-                                                                                 : appCommon_GetText(view, kTextDefaultAlert);
+        const char* content =
+            item->label != nullptr && item->label[0] != '\0' ? item->label : appCommon_GetText(view, kTextDefaultAlert);
         if (item->alarm.alert_type == alert_timer) {
             PELUelementHandle e = peluGetElementById(view, row, "alert-content", "*");
             if (e != 0) {
@@ -928,9 +932,7 @@ int32_t prv_popup_expired_view_callback(PELUview* view, uint32_t element, void* 
     uint32_t head_kind = prv_kind(s->head);
     if (code == kqx_pelu_ev_signal) {
         switch (value) {
-            case kqx_popup_sig_shown_again:
-                (void)Qxsys_Vibration_Play(kVibeAlert);
-                [[fallthrough]];
+            case kqx_popup_sig_shown_again: (void)Qxsys_Vibration_Play(kVibeAlert); [[fallthrough]];
             case kqx_popup_sig_first_shown:
                 s->view_shown = 1;
                 // A ringing alert keeps the display on while it is in front, so
@@ -1027,15 +1029,9 @@ int32_t prv_popup_expired_view_callback(PELUview* view, uint32_t element, void* 
 
 uint32_t Qxgui_PopupExpired_Kind(const tQxExpiredItem* item) { return prv_kind(item); }
 
-
-const tQxPopupDescriptor g_qx_popup_expired = {"Expired",
-                                               &prv_popup_expired_notice_action,
-                                               &prv_popup_expired_get_view_path,
-                                               nullptr,
-                                               3,
-                                               16,
-                                               1,
-                                               &prv_popup_expired_view_callback};
+const tQxPopupDescriptor g_qx_popup_expired = {
+    "Expired", &prv_popup_expired_notice_action, &prv_popup_expired_get_view_path, nullptr, 3, 16,
+    1,         &prv_popup_expired_view_callback};
 
 const tQxPopupDescriptor* Qxgui_PopupsAlerts_Descriptor(uint8_t popup_id) {
     switch (popup_id) {

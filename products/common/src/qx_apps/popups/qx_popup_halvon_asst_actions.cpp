@@ -709,7 +709,6 @@ uint32_t Qxgui_PopupHalvon_OnResponse(tQxPopupContext* context, tQxHvAsstStateDe
     return result;
 }
 
-
 uint32_t Qxgui_PopupHalvon_TimerButton(tQxPopupContext* context) {
     tQxHvAsstPopupState* s = Qxgui_PopupHalvon_State(context);
     eQxStatus status = prv_launch_timer_app(s->timer_parameter);

@@ -39,14 +39,10 @@ struct tContent {
 };
 constexpr int32_t kTextOk = 0x1B7E4C21;
 constexpr tContent kContents[] = {
-    {nullptr, 0x0C3D9A51, 0x1E62B0D3, kTextOk},
-    {"le", 0x25A1C7E4, 0x3148D2A6, kTextOk},
-    {"reconnect", 0x25A1C7E4, 0x0A97E3B8, kTextOk},
-    {"android", 0x25A1C7E4, 0x12F6A4C9, kTextOk},
-    {"ios", 0x25A1C7E4, 0x2C0B5D1A, 0x3A6E91F2},
-    {"internet", 0x07D4B2E6, 0x19C5A3F7, kTextOk},
-    {"request", 0x0E8A6D13, 0x2F1B7C84, kTextOk},
-    {"timer", 0x33D8E5A2, 0x046C9B17, 0x1D2F8A63},
+    {nullptr, 0x0C3D9A51, 0x1E62B0D3, kTextOk},     {"le", 0x25A1C7E4, 0x3148D2A6, kTextOk},
+    {"reconnect", 0x25A1C7E4, 0x0A97E3B8, kTextOk}, {"android", 0x25A1C7E4, 0x12F6A4C9, kTextOk},
+    {"ios", 0x25A1C7E4, 0x2C0B5D1A, 0x3A6E91F2},    {"internet", 0x07D4B2E6, 0x19C5A3F7, kTextOk},
+    {"request", 0x0E8A6D13, 0x2F1B7C84, kTextOk},   {"timer", 0x33D8E5A2, 0x046C9B17, 0x1D2F8A63},
     {"alarm", 0x28B3F1C5, 0x3E7A4D29, 0x0B5C6E94},
 };
 

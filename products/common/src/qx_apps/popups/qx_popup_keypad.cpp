@@ -127,13 +127,13 @@ static void prv_send_digit(PELUview* view, tQxPopupContext* context, tQxPopupKey
     prv_set_digits(view, d);
 }
 
-static int32_t prv_popup_keypad_event(PELUview* view, PELUelementHandle element, PELUelementHandle source,
-                                      int64_t time, uint32_t code, int64_t value, int64_t first, int64_t second);
+static int32_t prv_popup_keypad_event(PELUview* view, PELUelementHandle element, PELUelementHandle source, int64_t time,
+                                      uint32_t code, int64_t value, int64_t first, int64_t second);
 
 static tQxPopupContext* s_keypad_context = nullptr;
 
-static int32_t prv_swipe_back(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t time,
-                              uint32_t code, int64_t value, int64_t first, int64_t second) {
+static int32_t prv_swipe_back(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t time, uint32_t code,
+                              int64_t value, int64_t first, int64_t second) {
     return Qxgui_PopupUtils_SwipeBackDiscards(view, element, s_keypad_context, time, code, value, first, second);
 }
 
@@ -142,8 +142,8 @@ static const PELUdispatchEntry kKeypadElements[2] = {
     {"swipe-back-handle", &prv_swipe_back},
 };
 
-static int32_t prv_popup_keypad_event(PELUview* view, PELUelementHandle element, PELUelementHandle source,
-                                      int64_t time, uint32_t code, int64_t value, int64_t first, int64_t second) {
+static int32_t prv_popup_keypad_event(PELUview* view, PELUelementHandle element, PELUelementHandle source, int64_t time,
+                                      uint32_t code, int64_t value, int64_t first, int64_t second) {
     (void)view;
     (void)element;
     (void)source;

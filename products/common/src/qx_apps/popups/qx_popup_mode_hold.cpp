@@ -290,8 +290,8 @@ void prv_save_shortcut(tQxPopupContext* context) {
     (void)Qxgui_PopupMgr_SetRequest(context, request);
 }
 
-int32_t prv_got_it_button_event(PELUview*, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t,
-                                int64_t, int64_t) {
+int32_t prv_got_it_button_event(PELUview*, PELUelementHandle, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                                int64_t) {
     if (code == kqx_pelu_ev_activate) {
         prv_state(context)->change_acknowledged = 1;
         (void)Qxgui_PopupMgr_SetRequest(context, kqx_popup_req_replace_under);
@@ -455,8 +455,7 @@ uint32_t prv_popup_exercise_shortcut_select_notice(uint32_t, tQxPopupContext*, u
 const char* prv_popup_exercise_shortcut_select_get_view_path(tQxPopupContext*) { return kExerciseView; }
 
 int32_t prv_popup_exercise_shortcut_select_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time,
-                                                         uint32_t code, int64_t value, int64_t first,
-                                                         int64_t second) {
+                                                         uint32_t code, int64_t value, int64_t first, int64_t second) {
     auto* context = static_cast<tQxPopupContext*>(owner);
     if (!Qxgui_PopupMgr_IsPopupValid(context)) {
         return 0;
@@ -542,12 +541,11 @@ const tQxPopupDescriptor g_qx_popup_mode_hold_select = {"ModeHoldSelect",
                                                         sizeof(tQxModeHoldSelectState),
                                                         1,
                                                         &prv_popup_mode_hold_select_view_callback};
-const tQxPopupDescriptor g_qx_popup_exercise_shortcut_select = {
-    "ExerciseShortcutSelect",
-    &prv_popup_exercise_shortcut_select_notice,
-    &prv_popup_exercise_shortcut_select_get_view_path,
-    nullptr,
-    3,
-    sizeof(tQxExerciseShortcutSelectState),
-    1,
-    &prv_popup_exercise_shortcut_select_view_callback};
+const tQxPopupDescriptor g_qx_popup_exercise_shortcut_select = {"ExerciseShortcutSelect",
+                                                                &prv_popup_exercise_shortcut_select_notice,
+                                                                &prv_popup_exercise_shortcut_select_get_view_path,
+                                                                nullptr,
+                                                                3,
+                                                                sizeof(tQxExerciseShortcutSelectState),
+                                                                1,
+                                                                &prv_popup_exercise_shortcut_select_view_callback};

@@ -68,9 +68,8 @@ eQxStatus prv_track(uint32_t* kind, tQxMusicTrackInfo* info, uint32_t* position)
     eQxStatus rc = s_services.get_current_track != nullptr
                        ? s_services.get_current_track(kind != nullptr ? kind : &k, nullptr, info != nullptr ? info : &i,
                                                       nullptr, position != nullptr ? position : &p)
-                       : Qxpub_Music_GetCurrentTrack(kind != nullptr ? kind : &k, nullptr,
-                                                     info != nullptr ? info : &i, nullptr,
-                                                     position != nullptr ? position : &p);
+                       : Qxpub_Music_GetCurrentTrack(kind != nullptr ? kind : &k, nullptr, info != nullptr ? info : &i,
+                                                     nullptr, position != nullptr ? position : &p);
     return rc;
 }
 
@@ -183,8 +182,7 @@ void prv_update_source_state(tQxMusicPopupState* s) {
 
 bool prv_is_music_available(tQxMusicPopupState* s) {
     (void)prv_update_transfer_state(s);
-    if (s_transfer_mark != 0 ||
-        ((s->status & kqx_music_st_music) != 0 && (s->status & kqx_music_st_track) == 0)) {
+    if (s_transfer_mark != 0 || ((s->status & kqx_music_st_music) != 0 && (s->status & kqx_music_st_track) == 0)) {
         return true;
     }
     bool playing = s->play_state == kqx_music_ps_playing;
@@ -382,8 +380,7 @@ uint32_t prv_live_request(tQxPopupContext* context, tQxMusicPopupState* s, uint1
     return kqx_popup_req_no_change;
 }
 
-uint32_t prv_music_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
-                          const void* data) {
+uint32_t prv_music_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype, const void* data) {
     if (op == kqx_popup_op_show) {
         if (Qxgui_Popups_IsQueued(kVoiceAssistantId)) {
             return 0;
@@ -395,8 +392,9 @@ uint32_t prv_music_notice(uint32_t op, tQxPopupContext* context, uint32_t channe
             }
             bool display = Qxgui_PopupMgr_IsDisplayOn();
             uint32_t code = ev->zero;
-            bool raise = display && ((subtype == kMusicStatus && (code == 10 || code == 13 || code == 14 || code == 15)) ||
-                                     (subtype == 4 && ev->source.source == kSourceLocal));
+            bool raise =
+                display && ((subtype == kMusicStatus && (code == 10 || code == 13 || code == 14 || code == 15)) ||
+                            (subtype == 4 && ev->source.source == kSourceLocal));
             if (raise) {
                 if (code == 14 && subtype == kMusicStatus) {
                     s_transfer_mark = Qx_Vos_GetTimeSec();
@@ -428,7 +426,8 @@ uint32_t prv_music_notice(uint32_t op, tQxPopupContext* context, uint32_t channe
     }
     if (IsInsertion(op)) {
         prv_music_init(s);
-        if (op == kqx_popup_op_inserted_show && channel == kqx_msg_music && subtype == kMusicStatus && data != nullptr) {
+        if (op == kqx_popup_op_inserted_show && channel == kqx_msg_music && subtype == kMusicStatus &&
+            data != nullptr) {
             uint32_t code = prv_event(data)->zero;
             if (code == 15) {
                 prv_set_bit(s, kqx_music_st_code15, true);
@@ -479,9 +478,7 @@ const char* prv_music_view_path(tQxPopupContext*) { return "./Resources/popups/p
 
 // ---- view ----
 
-bool prv_showable(const tQxMusicPopupState* s) {
-    return (s->status & QX_MUSIC_ST_SHOWABLE_MASK) == kqx_music_st_track;
-}
+bool prv_showable(const tQxMusicPopupState* s) { return (s->status & QX_MUSIC_ST_SHOWABLE_MASK) == kqx_music_st_track; }
 
 int32_t prv_progress(bool* have) {
     uint32_t kind = 0;
@@ -492,7 +489,8 @@ int32_t prv_progress(bool* have) {
         return 0;
     }
     *have = true;
-    return static_cast<int32_t>(static_cast<uint64_t>(position) * 100 / (static_cast<uint64_t>(info.duration_s) * 1000));
+    return static_cast<int32_t>(static_cast<uint64_t>(position) * 100 /
+                                (static_cast<uint64_t>(info.duration_s) * 1000));
 }
 
 void prv_dial(PELUview* view, tQxMusicPopupState* s) {
@@ -515,15 +513,17 @@ void prv_set_view_text(PELUview* view, PELUelementHandle element, int32_t id) {
     SetText(view, element, text != nullptr ? text : "");
 }
 
-int32_t prv_main(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
-                 int64_t, int64_t second) {
+int32_t prv_main(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                 int64_t second) {
     tQxMusicPopupState* s = prv_state(context);
     if (code == kEvPreload) {
         uint32_t state = 0;
         if (Qxpub_AudioOutput_GetState(&state) != kqx_ok) {
             s->remote_ready = 0;
         } else {
-            s->remote_ready = state == kOutputStateLinkUp ? 1 : state == 0 ? (Qxpub_AudioOutput_IsRemoteReady() ? 1 : 0) : 0;
+            s->remote_ready = state == kOutputStateLinkUp ? 1
+                              : state == 0                ? (Qxpub_AudioOutput_IsRemoteReady() ? 1 : 0)
+                                                          : 0;
         }
         s->play_button = QX_MUSIC_BUTTON_NONE;
         s->pause_button = QX_MUSIC_BUTTON_NONE;
@@ -590,8 +590,8 @@ int32_t prv_popup(PELUview* view, PELUelementHandle, tQxPopupContext* context, u
     return 0;
 }
 
-int32_t prv_slot(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
-                 int64_t, int64_t second) {
+int32_t prv_slot(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                 int64_t second) {
     tQxMusicPopupState* s = prv_state(context);
     if (!IsLoadPhase2(code, second) || s->refresh == 0) {
         return 0;
@@ -737,8 +737,8 @@ bool prv_music_only(const tQxMusicPopupState* s) {
     return (s->status & kqx_music_st_music) != 0 && (s->status & kqx_music_st_track) == 0;
 }
 
-int32_t prv_play(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
-                 int64_t, int64_t second) {
+int32_t prv_play(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                 int64_t second) {
     tQxMusicPopupState* s = prv_state(context);
     if (IsLoadPhase2(code, second)) {
         int32_t state = kStateEnable;
@@ -755,8 +755,8 @@ int32_t prv_play(PELUview* view, PELUelementHandle element, tQxPopupContext* con
     return 0;
 }
 
-int32_t prv_pause(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
-                  int64_t, int64_t second) {
+int32_t prv_pause(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                  int64_t second) {
     tQxMusicPopupState* s = prv_state(context);
     if (IsLoadPhase2(code, second)) {
         int32_t state = kStateDisable;
@@ -787,8 +787,8 @@ int32_t prv_next(PELUview*, PELUelementHandle, tQxPopupContext*, uint32_t code, 
     return 0;
 }
 
-int32_t prv_prev(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
-                 int64_t, int64_t second) {
+int32_t prv_prev(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                 int64_t second) {
     tQxMusicPopupState* s = prv_state(context);
     bool local = prv_is_local(s);
     uint32_t local_source = local ? s->source.local_source : 0;
@@ -827,8 +827,8 @@ int32_t prv_prev(PELUview* view, PELUelementHandle element, tQxPopupContext* con
     return 0;
 }
 
-int32_t prv_replay(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
-                   int64_t, int64_t second) {
+int32_t prv_replay(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                   int64_t second) {
     tQxMusicPopupState* s = prv_state(context);
     if (IsLoadPhase2(code, second)) {
         const bool replay = prv_is_local(s) && s->source.local_source == 2;
@@ -842,8 +842,8 @@ int32_t prv_replay(PELUview* view, PELUelementHandle element, tQxPopupContext* c
     return 0;
 }
 
-int32_t prv_splash(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
-                   int64_t, int64_t second) {
+int32_t prv_splash(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                   int64_t second) {
     if (IsLoadPhase2(code, second) && prv_state(context)->first_use != 0) {
         SetState(view, element, kStateDisable);
         // The splash covers the controls; while it is drawn no touch reaches them.
@@ -872,12 +872,12 @@ int32_t prv_got_it(PELUview* view, PELUelementHandle, tQxPopupContext* context, 
     return 0;
 }
 
-int32_t prv_volume(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
-                   int64_t, int64_t) {
+int32_t prv_volume(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                   int64_t) {
     tQxMusicPopupState* s = prv_state(context);
     if (code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) {
-        bool on = (s->status & kqx_music_st_music) != 0 ||
-                  ((s->status & kqx_music_st_no_output) == 0 && prv_is_local(s));
+        bool on =
+            (s->status & kqx_music_st_music) != 0 || ((s->status & kqx_music_st_no_output) == 0 && prv_is_local(s));
         prv_set_control(view, element, on ? kStateEnable : kStateDisable);
     } else if (code == kqx_pelu_ev_activate) {
         (void)Qxgui_Popups_Show(context, kVolumeControlId, 0, 255, nullptr);
@@ -894,8 +894,8 @@ void prv_set_image(PELUview* view, PELUelementHandle element, const char* name) 
     }
 }
 
-int32_t prv_output(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
-                   int64_t, int64_t) {
+int32_t prv_output(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t, int64_t,
+                   int64_t) {
     tQxMusicPopupState* s = prv_state(context);
     if (code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) {
         bool readable = prv_source(s);
@@ -903,7 +903,8 @@ int32_t prv_output(PELUview* view, PELUelementHandle element, tQxPopupContext* c
         if (!readable || s->source.source == kSourceNone) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "ASSERT data->source.source != kqx_music_none_mode");
         } else if (s->source.source == kSourceRemote) {
-            icon = (s->status & kqx_music_st_music) != 0 ? "icn_btn_output_remote.png" : "icn_btn_output_not_paired.png";
+            icon =
+                (s->status & kqx_music_st_music) != 0 ? "icn_btn_output_remote.png" : "icn_btn_output_not_paired.png";
         } else if ((s->status & kqx_music_st_no_output) == 0) {
             icon = "icn_btn_output_connected.png";
         } else if ((s->status & kqx_music_st_paired) != 0) {
@@ -916,8 +917,8 @@ int32_t prv_output(PELUview* view, PELUelementHandle element, tQxPopupContext* c
     return 0;
 }
 
-int32_t prv_source_control(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code,
-                           int64_t, int64_t, int64_t) {
+int32_t prv_source_control(PELUview* view, PELUelementHandle element, tQxPopupContext* context, uint32_t code, int64_t,
+                           int64_t, int64_t) {
     tQxMusicPopupState* s = prv_state(context);
     if (code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) {
         bool readable = prv_source(s);
@@ -960,8 +961,8 @@ constexpr tHandlerRow kMusicRows[] = {
 
 void prv_end_running_app() {
     uint8_t app = kNoApp;
-    auto running = s_services.get_running_app_id != nullptr ? s_services.get_running_app_id
-                                                            : &Qx_Gui_Launcher_GetRunningAppId;
+    auto running =
+        s_services.get_running_app_id != nullptr ? s_services.get_running_app_id : &Qx_Gui_Launcher_GetRunningAppId;
     auto app_queue = s_services.get_app_queue != nullptr ? s_services.get_app_queue : &Qx_Gui_Launcher_GetAppQueue;
     if (running(0, &app) != kqx_ok || app == kNoApp) {
         return;
@@ -1086,8 +1087,8 @@ void Qxgui_PopupMusic_FitTrackText(char* text, uint8_t cut) {
     std::memcpy(text + n, kEllipsis, sizeof(kEllipsis));
 }
 
-const tQxPopupDescriptor g_qx_popup_music = {"Music", &prv_music_notice, &prv_music_view_path, nullptr,
-                                             11,      24,                1,                    &prv_music_callback};
+const tQxPopupDescriptor g_qx_popup_music = {"Music", &prv_music_notice,  &prv_music_view_path, nullptr, 11, 24,
+                                             1,       &prv_music_callback};
 
 const tQxPopupDescriptor g_qx_popup_music_download_paused = {
     "MusicDownloadPaused", &prv_paused_notice, &prv_paused_view_path, nullptr, 7, 0, 1, &prv_paused_callback};

@@ -120,9 +120,8 @@ inline int32_t SwipeBackRow(PELUview* view, PELUelementHandle element, tQxPopupC
 
 // The show request a popup was inserted with, null when it came without one.
 inline tQxPopupShowRecord* ShowRecord(uint32_t channel, const void* data) {
-    return channel == kPopupChannel && data != nullptr
-               ? static_cast<tQxPopupShowRecord*>(const_cast<void*>(data))
-               : nullptr;
+    return channel == kPopupChannel && data != nullptr ? static_cast<tQxPopupShowRecord*>(const_cast<void*>(data))
+                                                       : nullptr;
 }
 
 inline bool IsInsertion(uint32_t op) {

@@ -335,8 +335,7 @@ uint32_t prv_state_changed(tQxPopupContext* context, tQxNotifCenterState* s, uin
             }
             return 0;
         }
-        case kTouchTimeoutChange:
-            return Qxgui_PopupMgr_GetTimeoutRemaining(context) == 0 ? kqx_popup_req_discard : 0;
+        case kTouchTimeoutChange: return Qxgui_PopupMgr_GetTimeoutRemaining(context) == 0 ? kqx_popup_req_discard : 0;
         case kFocusChange:
             if ((s->flags & kIncoming) != 0 && s->common.state == kqx_popup_swb_initialized &&
                 (s->flags & kOpened) == 0) {
@@ -721,8 +720,8 @@ int32_t TileListSwipeEvent(PELUview* view, PELUelementHandle widget, tQxPopupCon
         return 22;
     }
     if (PopupNotifCommon_DispatchSectionEvents(section, kHolder, 3) != kqx_ok) {
-        (void)ASSERT_Log(0, reinterpret_cast<uintptr_t>(&TileListSwipeEvent), kQxSource, __LINE__,
-                         "TileListSwipeEvent", "kqx_ok == rc");
+        (void)ASSERT_Log(0, reinterpret_cast<uintptr_t>(&TileListSwipeEvent), kQxSource, __LINE__, "TileListSwipeEvent",
+                         "kqx_ok == rc");
     }
     if (code != kqx_pelu_ev_activate) {
         return 0;
@@ -758,15 +757,15 @@ void NC_DoPendingActions(PELUview* view, tQxPopupContext* context, tQxNotifCente
         return;
     }
     uint32_t position = NotifCenter_PositionOfSection(s->pending_section);
-    PELUelementHandle tile = position != 0 && s->list != 0
-                                 ? TileList_FindItemByIndex(view, s->list, static_cast<int32_t>(position))
-                                 : 0;
+    PELUelementHandle tile =
+        position != 0 && s->list != 0 ? TileList_FindItemByIndex(view, s->list, static_cast<int32_t>(position)) : 0;
     PELUelementHandle common = tile != 0 ? peluGetElementById(view, tile, "common", "*") : 0;
     if ((todo & kDoCancelDelete) != 0) {
         if (common != 0) {
             (void)peluAnimateWidget(view, common, kEvExpand, 0);
         } else {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%d ERROR! | Trigger cancel clear failure. Center_id:%u, tile_index:%u, widget:%u.",
+            Qx_DebugLog(kQxDebugLogLevel_Error,
+                        "%s:%d ERROR! | Trigger cancel clear failure. Center_id:%u, tile_index:%u, widget:%u.",
                         "NC_DoPendingActions", __LINE__, s->pending_section, position, common);
         }
     }
@@ -775,7 +774,8 @@ void NC_DoPendingActions(PELUview* view, tQxPopupContext* context, tQxNotifCente
             (void)peluAnimateWidget(view, common, kEvSwipe, 0);
         }
         if (position == 0) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%d ERROR! | Trigger clear failure. Center_id:%u, tile_index:%u, widget:%u.",
+            Qx_DebugLog(kQxDebugLogLevel_Error,
+                        "%s:%d ERROR! | Trigger clear failure. Center_id:%u, tile_index:%u, widget:%u.",
                         "NC_DoPendingActions", __LINE__, s->pending_section, position, common);
         } else if (NotifCenter_GetCount() < 2 || (s->flags & kIncoming) != 0) {
             (void)PopupNotifCommon_DispatchSectionEvents(s->pending_section, kHolder, 3);
@@ -784,7 +784,8 @@ void NC_DoPendingActions(PELUview* view, tQxPopupContext* context, tQxNotifCente
     }
     if ((todo & kDoOpen) != 0) {
         if (position == 0 || NotifCenter_OpenSection(s->pending_section) != 0) {
-            Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%d ERROR! | Trigger expand failure. Center_id:%u, tile_index:%u, widget:%u.",
+            Qx_DebugLog(kQxDebugLogLevel_Error,
+                        "%s:%d ERROR! | Trigger expand failure. Center_id:%u, tile_index:%u, widget:%u.",
                         "NC_DoPendingActions", __LINE__, s->pending_section, position, common);
         }
     }
@@ -896,7 +897,8 @@ void prv_signal(PELUview* view, tQxPopupContext* context, tQxNotifCenterState* s
             }
             if (count > 0) {
                 if (s->popup != 0) {
-                    (void)peluSetWidgetState(view, s->popup, (s->flags & kIncoming) != 0 ? kStateIncoming : kStateBrowse, 0);
+                    (void)peluSetWidgetState(view, s->popup,
+                                             (s->flags & kIncoming) != 0 ? kStateIncoming : kStateBrowse, 0);
                 }
                 s->flags &= ~kEmpty;
             } else if ((s->flags & kIncoming) != 0) {
@@ -1031,7 +1033,8 @@ int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t
         bool young = false;
         int64_t now = static_cast<int64_t>(Qx_Vos_GetRtcSeconds(nullptr));
         for (uint32_t p = 1; p <= NotifCenter_GetCount(); ++p) {
-            PELUelementHandle tile = s->list != 0 ? TileList_FindItemByIndex(view, s->list, static_cast<int32_t>(p)) : 0;
+            PELUelementHandle tile =
+                s->list != 0 ? TileList_FindItemByIndex(view, s->list, static_cast<int32_t>(p)) : 0;
             const tQxNotifCenterEntry* e = NotifCenter_EntryForPosition(p);
             if (tile != 0 && e != nullptr) {
                 PopupNotifCommon_RefreshTimestamp(view, tile, e->timestamp);
@@ -1090,8 +1093,8 @@ int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t
     if (code == kqx_pelu_ev_signal) {
         prv_signal(view, context, s, value);
         if (value == kqx_popup_sig_shown_plain || value == kqx_popup_sig_shown_animated ||
-            value == kqx_popup_sig_first_shown || value == kqx_popup_sig_shown_again ||
-            value == kqx_popup_sig_hidden || value == kqx_popup_sig_requested) {
+            value == kqx_popup_sig_first_shown || value == kqx_popup_sig_shown_again || value == kqx_popup_sig_hidden ||
+            value == kqx_popup_sig_requested) {
             return 0;
         }
         s->flags &= ~kNoDeadline;
@@ -1107,5 +1110,5 @@ uint32_t NotifCenter_GetFlags() {
     return c != nullptr ? prv_state(c)->flags : 0;
 }
 
-const tQxPopupDescriptor g_qx_popup_notif_center = {"Notif-Center", &prv_notice, &prv_view_path, nullptr,
-                                                    11,             104,         1,              &prv_view_callback};
+const tQxPopupDescriptor g_qx_popup_notif_center = {"Notif-Center",    &prv_notice, &prv_view_path, nullptr, 11, 104, 1,
+                                                    &prv_view_callback};

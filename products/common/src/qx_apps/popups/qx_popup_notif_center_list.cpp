@@ -81,13 +81,14 @@ eQxStatus prv_walk(const char* func, Fn visit) {
 // The timestamp field of a NotificationCommon (field 7) or alert (field 3) section.
 eQxStatus prv_timestamp(uint32_t section, uint32_t field, bool* has, uint64_t* time) {
     *has = false;
-    return PopupNotifRecords_WalkSection(section, kHolder, [&](pb_istream_t* stream, uint32_t tag, pb_wire_type_t type) {
-        if (tag != field) {
-            return 0;
-        }
-        *has = true;
-        return PopupNotifRecords_Varint(stream, type, time) ? 1 : -1;
-    });
+    return PopupNotifRecords_WalkSection(section, kHolder,
+                                         [&](pb_istream_t* stream, uint32_t tag, pb_wire_type_t type) {
+                                             if (tag != field) {
+                                                 return 0;
+                                             }
+                                             *has = true;
+                                             return PopupNotifRecords_Varint(stream, type, time) ? 1 : -1;
+                                         });
 }
 
 // Decodes a NotificationCenter section into an entry.
@@ -96,18 +97,18 @@ eQxStatus prv_populate(tQxNotifCenterEntry* e, uint32_t section, uint32_t record
     bool has_alert = false;
     uint64_t common = 0;
     uint64_t alert = 0;
-    eQxStatus rc = PopupNotifRecords_WalkSection(section, kHolder, [&](pb_istream_t* stream, uint32_t tag,
-                                                                       pb_wire_type_t type) {
-        if (tag == 1) {
-            has_common = true;
-            return PopupNotifRecords_Varint(stream, type, &common) ? 1 : -1;
-        }
-        if (tag == 5) {
-            has_alert = true;
-            return PopupNotifRecords_Varint(stream, type, &alert) ? 1 : -1;
-        }
-        return 0;
-    });
+    eQxStatus rc =
+        PopupNotifRecords_WalkSection(section, kHolder, [&](pb_istream_t* stream, uint32_t tag, pb_wire_type_t type) {
+            if (tag == 1) {
+                has_common = true;
+                return PopupNotifRecords_Varint(stream, type, &common) ? 1 : -1;
+            }
+            if (tag == 5) {
+                has_alert = true;
+                return PopupNotifRecords_Varint(stream, type, &alert) ? 1 : -1;
+            }
+            return 0;
+        });
     if (rc != kqx_ok) {
         return rc;
     }

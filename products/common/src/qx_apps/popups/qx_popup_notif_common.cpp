@@ -42,19 +42,19 @@ struct tIconColour {
     const char* theme;
 };
 constexpr tIconColour kIconColours[] = {
-    {128, 0xFF6666, nullptr}, {129, 0xFF5967, nullptr}, {130, 0xFF5967, nullptr}, {131, 0, "device-lime"},
-    {133, 0x0084FF, nullptr}, {134, 0x0084FF, nullptr}, {135, 0x48F0E8, nullptr}, {136, 0xDE5448, nullptr},
-    {137, 0x1BA261, nullptr}, {138, 0xFFFFFF, nullptr}, {139, 0x3096FF, nullptr}, {140, 0xFFFFFF, nullptr},
-    {141, 0xFFE812, nullptr}, {142, 0x00B900, nullptr}, {143, 0x178FF8, nullptr}, {144, 0xDB0A21, nullptr},
-    {145, 0xFFFFFF, nullptr}, {146, 0x4664C8, nullptr}, {147, 0x00B0ED, nullptr}, {148, 0xFFFFFF, nullptr},
-    {149, 0xFFFC00, nullptr}, {150, 0x1DA1F2, nullptr}, {151, 0x8053FF, nullptr}, {152, 0x2DC100, nullptr},
-    {153, 0x26D045, nullptr}, {154, 0x9940FF, nullptr}, {155, 0xFF9900, nullptr}, {156, 0x6E55EB, nullptr},
-    {157, 0xF52828, nullptr}, {158, 0xFFC107, nullptr}, {159, 0x4285F4, nullptr}, {160, 0x0DA960, nullptr},
-    {161, 0x2196F3, nullptr}, {162, 0x36BBF7, nullptr}, {163, 0xFFFFFF, nullptr}, {164, 0x78C159, nullptr},
-    {165, 0x82BC23, nullptr}, {166, 0x0077B7, nullptr}, {167, 0xFF00BF, nullptr}, {168, 0x00B246, nullptr},
-    {169, 0xFFFFFF, nullptr}, {170, 0x3E6CF6, nullptr}, {171, 0x106E33, nullptr}, {172, 0xEF4D23, nullptr},
-    {173, 0xFFFFFF, nullptr}, {174, 0xE44614, nullptr}, {175, 0xFFFFFF, nullptr}, {176, 0x5375BF, nullptr},
-    {177, 0x3C94CE, nullptr}, {178, 0xFF0000, nullptr}, {179, 0xB0B0B0, nullptr}, {180, 0, "device-orange"},
+    {128, 0xFF6666, nullptr},    {129, 0xFF5967, nullptr}, {130, 0xFF5967, nullptr},  {131, 0, "device-lime"},
+    {133, 0x0084FF, nullptr},    {134, 0x0084FF, nullptr}, {135, 0x48F0E8, nullptr},  {136, 0xDE5448, nullptr},
+    {137, 0x1BA261, nullptr},    {138, 0xFFFFFF, nullptr}, {139, 0x3096FF, nullptr},  {140, 0xFFFFFF, nullptr},
+    {141, 0xFFE812, nullptr},    {142, 0x00B900, nullptr}, {143, 0x178FF8, nullptr},  {144, 0xDB0A21, nullptr},
+    {145, 0xFFFFFF, nullptr},    {146, 0x4664C8, nullptr}, {147, 0x00B0ED, nullptr},  {148, 0xFFFFFF, nullptr},
+    {149, 0xFFFC00, nullptr},    {150, 0x1DA1F2, nullptr}, {151, 0x8053FF, nullptr},  {152, 0x2DC100, nullptr},
+    {153, 0x26D045, nullptr},    {154, 0x9940FF, nullptr}, {155, 0xFF9900, nullptr},  {156, 0x6E55EB, nullptr},
+    {157, 0xF52828, nullptr},    {158, 0xFFC107, nullptr}, {159, 0x4285F4, nullptr},  {160, 0x0DA960, nullptr},
+    {161, 0x2196F3, nullptr},    {162, 0x36BBF7, nullptr}, {163, 0xFFFFFF, nullptr},  {164, 0x78C159, nullptr},
+    {165, 0x82BC23, nullptr},    {166, 0x0077B7, nullptr}, {167, 0xFF00BF, nullptr},  {168, 0x00B246, nullptr},
+    {169, 0xFFFFFF, nullptr},    {170, 0x3E6CF6, nullptr}, {171, 0x106E33, nullptr},  {172, 0xEF4D23, nullptr},
+    {173, 0xFFFFFF, nullptr},    {174, 0xE44614, nullptr}, {175, 0xFFFFFF, nullptr},  {176, 0x5375BF, nullptr},
+    {177, 0x3C94CE, nullptr},    {178, 0xFF0000, nullptr}, {179, 0xB0B0B0, nullptr},  {180, 0, "device-orange"},
     {181, 0, "device-lavender"}, {182, 0, "device-green"}, {183, 0, "device-purple"}, {184, 0, "device-red"},
 };
 
@@ -63,25 +63,63 @@ struct tThemeColour {
     uint32_t value;
 };
 constexpr tThemeColour kThemeColours[] = {
-    {"device-blue", 0xFF864D},        {"device-blue-sec", 0xB25D35},     {"device-cyan", 0xEDB915},
-    {"device-cyan-sec", 0xA6810E},    {"device-fuchsia", 0xBB45E6},      {"device-fuchsia-sec", 0x8230A0},
-    {"device-green", 0x74B52C},       {"device-green-sec", 0x517F1E},    {"device-lavender", 0xFF7381},
-    {"device-lavender-sec", 0xB3505A}, {"device-lime", 0x14B372},        {"device-lime-sec", 0x14B372},
-    {"device-magenta", 0x7C24F1},     {"device-magenta-sec", 0x5619A8},  {"device-orange", 0x2D75FF},
-    {"device-orange-sec", 0x1F51B2},  {"device-pink", 0xB778FF},         {"device-pink-sec", 0x000066},
-    {"device-purple", 0xFB58C6},      {"device-purple-sec", 0xB03D8A},   {"device-red", 0x614DFA},
-    {"device-red-sec", 0x4335AE},     {"device-teal", 0xB9B000},         {"device-teal-sec", 0x817A00},
-    {"device-white", 0xFFFFFF},       {"device-white-sec", 0x505050},    {"device-yellow", 0x00A5F0},
-    {"device-yellow-sec", 0x0073A7},  {"qx-aqua", 0xDEF73B},             {"qx-black", 0x000000},
-    {"qx-blue", 0xFF864D},            {"qx-cerulean", 0xFF8080},         {"qx-cyan", 0xEDB915},
-    {"qx-dark-gray", 0x505050},       {"qx-extra-dark-gray", 0x303030},  {"qx-gray", 0x808080},
-    {"qx-green", 0x74B52C},           {"qx-green-press", 0x224013},      {"qx-indigo", 0xFF4C5B},
-    {"qx-lavender", 0xFF7381},        {"qx-light-gray", 0xA0A0A0},       {"qx-lime", 0x14B372},
-    {"qx-magenta", 0x7C24F1},         {"qx-medium-gray", 0x808080},      {"qx-mint", 0x7DE35B},
-    {"qx-orange", 0x2D75FF},          {"qx-peach", 0x33CCFF},            {"qx-pink", 0xB778FF},
-    {"qx-plum", 0x7C1EA5},            {"qx-purple", 0xFB58C6},           {"qx-red", 0x614DFA},
-    {"qx-slate", 0xB59070},           {"qx-slate-press", 0x402C1B},      {"qx-violet", 0xB828D8},
-    {"qx-white", 0xFFFFFF},           {"qx-yellow", 0x00A5F0},           {"qx-yellow-press", 0x034039},
+    {"device-blue", 0xFF864D},
+    {"device-blue-sec", 0xB25D35},
+    {"device-cyan", 0xEDB915},
+    {"device-cyan-sec", 0xA6810E},
+    {"device-fuchsia", 0xBB45E6},
+    {"device-fuchsia-sec", 0x8230A0},
+    {"device-green", 0x74B52C},
+    {"device-green-sec", 0x517F1E},
+    {"device-lavender", 0xFF7381},
+    {"device-lavender-sec", 0xB3505A},
+    {"device-lime", 0x14B372},
+    {"device-lime-sec", 0x14B372},
+    {"device-magenta", 0x7C24F1},
+    {"device-magenta-sec", 0x5619A8},
+    {"device-orange", 0x2D75FF},
+    {"device-orange-sec", 0x1F51B2},
+    {"device-pink", 0xB778FF},
+    {"device-pink-sec", 0x000066},
+    {"device-purple", 0xFB58C6},
+    {"device-purple-sec", 0xB03D8A},
+    {"device-red", 0x614DFA},
+    {"device-red-sec", 0x4335AE},
+    {"device-teal", 0xB9B000},
+    {"device-teal-sec", 0x817A00},
+    {"device-white", 0xFFFFFF},
+    {"device-white-sec", 0x505050},
+    {"device-yellow", 0x00A5F0},
+    {"device-yellow-sec", 0x0073A7},
+    {"qx-aqua", 0xDEF73B},
+    {"qx-black", 0x000000},
+    {"qx-blue", 0xFF864D},
+    {"qx-cerulean", 0xFF8080},
+    {"qx-cyan", 0xEDB915},
+    {"qx-dark-gray", 0x505050},
+    {"qx-extra-dark-gray", 0x303030},
+    {"qx-gray", 0x808080},
+    {"qx-green", 0x74B52C},
+    {"qx-green-press", 0x224013},
+    {"qx-indigo", 0xFF4C5B},
+    {"qx-lavender", 0xFF7381},
+    {"qx-light-gray", 0xA0A0A0},
+    {"qx-lime", 0x14B372},
+    {"qx-magenta", 0x7C24F1},
+    {"qx-medium-gray", 0x808080},
+    {"qx-mint", 0x7DE35B},
+    {"qx-orange", 0x2D75FF},
+    {"qx-peach", 0x33CCFF},
+    {"qx-pink", 0xB778FF},
+    {"qx-plum", 0x7C1EA5},
+    {"qx-purple", 0xFB58C6},
+    {"qx-red", 0x614DFA},
+    {"qx-slate", 0xB59070},
+    {"qx-slate-press", 0x402C1B},
+    {"qx-violet", 0xB828D8},
+    {"qx-white", 0xFFFFFF},
+    {"qx-yellow", 0x00A5F0},
+    {"qx-yellow-press", 0x034039},
 };
 
 int32_t prv_swap_red_blue(uint32_t rgb) {
@@ -168,9 +206,9 @@ eQxStatus prv_decode_section(uint32_t section_id, tFieldFn fn, void* user) {
     uint32_t record_id = 0;
     const char* error = nullptr;
     const eQxStatus rc = PopupNotifRecords_WalkSection(
-        section_id, kHolder, [&](pb_istream_t* stream, uint32_t tag, pb_wire_type_t type) {
-            return fn(tag, type, stream, user) ? 1 : -1;
-        }, &record_id, &error);
+        section_id, kHolder,
+        [&](pb_istream_t* stream, uint32_t tag, pb_wire_type_t type) { return fn(tag, type, stream, user) ? 1 : -1; },
+        &record_id, &error);
     if (error != nullptr) {  // opened, but the body did not decode
         Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Failed to decode %u [%s]", kQxSource, __LINE__, record_id, error);
     }
@@ -198,8 +236,9 @@ bool prv_notif_field(uint32_t tag, pb_wire_type_t type, pb_istream_t* stream, vo
     switch (tag) {
         case 2: f->has_colour = true; return PopupNotifRecords_Varint(stream, type, &f->colour);
         case 3: f->has_icon = true; return PopupNotifRecords_Varint(stream, type, &f->icon);
-        case 4: return f->nudge ? pb_skip_field(stream, type)
-                                : text(&f->app_name, &PopupNotifCommon_decode_string_to_setwidgettext);
+        case 4:
+            return f->nudge ? pb_skip_field(stream, type)
+                            : text(&f->app_name, &PopupNotifCommon_decode_string_to_setwidgettext);
         case 5:
             return f->nudge ? text(&f->nudge_title, &PopupNotifCommon_decode_string_to_setwidgettext)
                             : text(&f->title, &PopupNotifCommon_decode_string_to_setwidgettext);
@@ -207,8 +246,9 @@ bool prv_notif_field(uint32_t tag, pb_wire_type_t type, pb_istream_t* stream, vo
             return f->nudge ? text(&f->nudge_message, &PopupNotifCommon_decode_string_to_setwidgettext_notrunc)
                             : text(&f->content, &PopupNotifCommon_decode_string_to_setwidgettext);
         case 7: f->has_time = true; return PopupNotifRecords_Varint(stream, type, &f->time);
-        case 8: return f->nudge ? pb_skip_field(stream, type)
-                                : text(&f->subtitle, &PopupNotifCommon_decode_string_to_setwidgettext);
+        case 8:
+            return f->nudge ? pb_skip_field(stream, type)
+                            : text(&f->subtitle, &PopupNotifCommon_decode_string_to_setwidgettext);
         case 9: f->has_template = true; return PopupNotifRecords_Varint(stream, type, &f->template_id);
         default: return pb_skip_field(stream, type);
     }
@@ -266,8 +306,8 @@ void PopupNotifCommon_SetAppIcon(PELUview* view, uint32_t icon_id, PELUelementHa
     int32_t height = 0;
     (void)peluGetElementSize(view, icon, &width, &height);
     char path[160] = {};
-    bool found = Qx_Switchboard_GetPredefinedIconPath(icon_id, path, sizeof(path), static_cast<uint32_t>(width)) ==
-                 kqx_ok;
+    bool found =
+        Qx_Switchboard_GetPredefinedIconPath(icon_id, path, sizeof(path), static_cast<uint32_t>(width)) == kqx_ok;
     if (found) {
         (void)peluSetWidgetImage(view, icon, nullptr, nullptr, path);
         (void)peluSetElementAttributeValue(view, icon, "display", "inline");
@@ -423,8 +463,8 @@ bool decodeUiData(pb_istream_t* stream, const pb_field_t*, void** arg) {
             if (ok) {
                 if (tag == 1) {
                     size_t take = sub.bytes_left < sizeof(id) - 1 ? sub.bytes_left : sizeof(id) - 1;
-                    ok = pb_read(&sub, reinterpret_cast<pb_byte_t*>(id), take) &&
-                         pb_read(&sub, nullptr, sub.bytes_left);
+                    ok =
+                        pb_read(&sub, reinterpret_cast<pb_byte_t*>(id), take) && pb_read(&sub, nullptr, sub.bytes_left);
                     id[take] = '\0';
                 } else {
                     ok = prv_read(&sub, ctx);
@@ -565,11 +605,14 @@ bool prv_alert_field(uint32_t tag, pb_wire_type_t type, pb_istream_t* stream, vo
     auto* f = static_cast<tAlertFields*>(user);
     switch (tag) {
         case 3: f->has_time = true; return PopupNotifRecords_Varint(stream, type, &f->time);
-        case 4: return type == PB_WT_STRING ? PopupNotifRecords_String(stream, PB_WT_STRING, &decodeUiData, f->ctx) : pb_skip_field(stream, type);
+        case 4:
+            return type == PB_WT_STRING ? PopupNotifRecords_String(stream, PB_WT_STRING, &decodeUiData, f->ctx)
+                                        : pb_skip_field(stream, type);
         case 5: f->has_colour = true; return PopupNotifRecords_Varint(stream, type, &f->colour);
         case 6:
-            return type == PB_WT_STRING && f->actions != nullptr ? PopupNotifRecords_String(stream, PB_WT_STRING, f->actions, f->actions_arg)
-                                                                  : pb_skip_field(stream, type);
+            return type == PB_WT_STRING && f->actions != nullptr
+                       ? PopupNotifRecords_String(stream, PB_WT_STRING, f->actions, f->actions_arg)
+                       : pb_skip_field(stream, type);
         case 9: f->has_icon = true; return PopupNotifRecords_Varint(stream, type, &f->icon);
         default: return pb_skip_field(stream, type);
     }
@@ -681,8 +724,8 @@ eQxStatus PopupNotifCommon_GetNudgeReqInfo(uint32_t record_id, uint8_t* nudge, u
     tQxSwbSectionIter iter{};
     eQxStatus rc = Qx_Switchboard_DataAccess_SectionIterInit(&iter, record_id, 0, kNotifCommonType);
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Failed to create iterator for record_id %u", kQxSource,
-                    __LINE__, record_id);
+        Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Failed to create iterator for record_id %u", kQxSource, __LINE__,
+                    record_id);
         return rc;
     }
     uint32_t section_id = 0;
@@ -697,8 +740,7 @@ eQxStatus PopupNotifCommon_GetNudgeReqInfo(uint32_t record_id, uint8_t* nudge, u
     tNudgeProbe probe{false};
     rc = prv_decode_section(section_id, &prv_nudge_field, &probe);
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Failed to decode section_id %u", kQxSource, __LINE__,
-                    section_id);
+        Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Failed to decode section_id %u", kQxSource, __LINE__, section_id);
         return rc;
     }
     if (probe.has_template) {
@@ -724,8 +766,8 @@ void PopupNotifCommon_RefreshTimestamp(PELUview* view, PELUelementHandle element
     setTimestamp(view, element, timestamp);
 }
 
-eQxStatus PopupNotifCommon_DecodeFieldsFromSectionStream(uint32_t section_id, uint32_t holder, const pb_msgdesc_t* fields,
-                                                         void* destination) {
+eQxStatus PopupNotifCommon_DecodeFieldsFromSectionStream(uint32_t section_id, uint32_t holder,
+                                                         const pb_msgdesc_t* fields, void* destination) {
     uint32_t record_id = 0;
     FILE* file = nullptr;
     uint32_t length = 0;

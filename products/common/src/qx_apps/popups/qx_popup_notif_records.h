@@ -33,9 +33,8 @@ eQxStatus PopupNotifRecords_WalkSection(uint32_t section_id, uint32_t holder, Fn
     }
     pb_istream_t stream{};
     (void)Qx_Switchboard_Util_FileInputStream(file, length, &stream);
-    bool ok = Qx_Switchboard_Util_WalkFields(&stream, [&](uint32_t tag, pb_wire_type_t type) {
-        return on_field(&stream, tag, type);
-    });
+    bool ok = Qx_Switchboard_Util_WalkFields(
+        &stream, [&](uint32_t tag, pb_wire_type_t type) { return on_field(&stream, tag, type); });
     if (out_error != nullptr) {
         *out_error = ok ? nullptr : Qx_Switchboard_Util_ErrText(&stream);
     }

@@ -170,30 +170,34 @@ int32_t prv_fill(PELUview* view, tQxPopupContext* context, tQxReplyErrorState* s
                 return 0;
             }
             t.seen = true;
-            return Qx_Switchboard_Util_InSubstream(stream, [&](pb_istream_t* sub) {
-                       return Qx_Switchboard_Util_WalkFields(sub, [&](uint32_t f, pb_wire_type_t w) -> int {
-                           switch (f) {
-                               case 1: t.has_common = true; return PopupNotifRecords_Varint(sub, w, &t.common) ? 1 : -1;
-                               case 2: return PopupNotifRecords_Varint(sub, w, &t.kind) ? 1 : -1;
-                               case 3:
-                                   return PopupNotifRecords_String(
-                                              sub, w, &PopupNotifCommon_decode_string_to_setwidgettext, &t.content)
-                                              ? 1
-                                              : -1;
-                               case 4:
-                                   return PopupNotifRecords_String(
-                                              sub, w, &PopupNotifCommon_decode_string_to_setwidgettext, &t.title)
-                                              ? 1
-                                              : -1;
-                               case 5:
-                                   return PopupNotifRecords_String(
-                                              sub, w, &PopupNotifCommon_decode_string_to_setwidgettext, &t.subtitle)
-                                              ? 1
-                                              : -1;
-                               default: return 0;
-                           }
-                       });
-                   })
+            return Qx_Switchboard_Util_InSubstream(
+                       stream,
+                       [&](pb_istream_t* sub) {
+                           return Qx_Switchboard_Util_WalkFields(sub, [&](uint32_t f, pb_wire_type_t w) -> int {
+                               switch (f) {
+                                   case 1:
+                                       t.has_common = true;
+                                       return PopupNotifRecords_Varint(sub, w, &t.common) ? 1 : -1;
+                                   case 2: return PopupNotifRecords_Varint(sub, w, &t.kind) ? 1 : -1;
+                                   case 3:
+                                       return PopupNotifRecords_String(
+                                                  sub, w, &PopupNotifCommon_decode_string_to_setwidgettext, &t.content)
+                                                  ? 1
+                                                  : -1;
+                                   case 4:
+                                       return PopupNotifRecords_String(
+                                                  sub, w, &PopupNotifCommon_decode_string_to_setwidgettext, &t.title)
+                                                  ? 1
+                                                  : -1;
+                                   case 5:
+                                       return PopupNotifRecords_String(
+                                                  sub, w, &PopupNotifCommon_decode_string_to_setwidgettext, &t.subtitle)
+                                                  ? 1
+                                                  : -1;
+                                   default: return 0;
+                               }
+                           });
+                       })
                        ? 1
                        : -1;
         },
@@ -307,5 +311,5 @@ int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t
 
 }  // namespace
 
-const tQxPopupDescriptor g_qx_popup_notif_reply_error = {"NotifReplyError", &prv_notice, &prv_view_path, nullptr,
-                                                         4,                 64,          1,              &prv_view_callback};
+const tQxPopupDescriptor g_qx_popup_notif_reply_error = {
+    "NotifReplyError", &prv_notice, &prv_view_path, nullptr, 4, 64, 1, &prv_view_callback};

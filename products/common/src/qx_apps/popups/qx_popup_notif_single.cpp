@@ -93,11 +93,20 @@ bool prv_is_emoji(const char* text) {
     while (*p != 0) {
         uint32_t c = 0;
         uint32_t n = 0;
-        if (*p < 0x80) { c = *p; n = 1; }
-        else if ((*p & 0xE0) == 0xC0) { c = *p & 0x1F; n = 2; }
-        else if ((*p & 0xF0) == 0xE0) { c = *p & 0x0F; n = 3; }
-        else if ((*p & 0xF8) == 0xF0) { c = *p & 0x07; n = 4; }
-        else return false;
+        if (*p < 0x80) {
+            c = *p;
+            n = 1;
+        } else if ((*p & 0xE0) == 0xC0) {
+            c = *p & 0x1F;
+            n = 2;
+        } else if ((*p & 0xF0) == 0xE0) {
+            c = *p & 0x0F;
+            n = 3;
+        } else if ((*p & 0xF8) == 0xF0) {
+            c = *p & 0x07;
+            n = 4;
+        } else
+            return false;
         for (uint32_t i = 1; i < n; ++i) {
             if ((p[i] & 0xC0) != 0x80) return false;
             c = (c << 6) | (p[i] & 0x3F);
@@ -127,17 +136,15 @@ bool prv_button(pb_istream_t* stream, tButton* b) {
         if (tag == 1 && type == PB_WT_STRING) {
             tQxPopupNotifDecodeCtx ctx{nullptr, 0, s_label, sizeof(s_label)};
             b->has_label = true;
-            return Qx_Switchboard_Util_InSubstream(stream, [&](pb_istream_t* sub) {
-                       return PopupNotifCommon_ReadString(sub, &ctx);
-                   })
+            return Qx_Switchboard_Util_InSubstream(
+                       stream, [&](pb_istream_t* sub) { return PopupNotifCommon_ReadString(sub, &ctx); })
                        ? 1
                        : -1;
         }
         if (tag == 2 && type == PB_WT_STRING) {
             tQxSwbEvent ev{};
-            bool ok = Qx_Switchboard_Util_InSubstream(stream, [&](pb_istream_t* sub) {
-                return Qx_Switchboard_Util_DecodeEvent(sub, &ev);
-            });
+            bool ok = Qx_Switchboard_Util_InSubstream(
+                stream, [&](pb_istream_t* sub) { return Qx_Switchboard_Util_DecodeEvent(sub, &ev); });
             b->last_event = ev.id;
             b->last_context = ev.context;
             return ok ? 1 : -1;
@@ -243,30 +250,34 @@ bool prv_action(pb_istream_t* stream, const pb_field_t*, void**) {
     bool ok = Qx_Switchboard_Util_WalkFields(stream, [&](uint32_t tag, pb_wire_type_t type) -> int {
         if (type != PB_WT_STRING) return 0;
         if (tag == 1) {
-            return Qx_Switchboard_Util_InSubstream(stream, [&](pb_istream_t* sub) {
-                       tButton b{};
-                       if (!prv_button(sub, &b)) return false;
-                       s->actions[index] = b.events;
-                       if (s->state != kShown) return true;
-                       if (b.last_event == kSnoozeEvent) {
-                           if (prv_snooze_usable(b.last_context)) prv_show_action_button(s_fill, index, b);
-                       } else if (b.last_event == kReplyEvent) {
-                           s->reply_section = b.last_context;
-                       } else {
-                           prv_show_action_button(s_fill, index, b);
-                       }
-                       return true;
-                   })
+            return Qx_Switchboard_Util_InSubstream(stream,
+                                                   [&](pb_istream_t* sub) {
+                                                       tButton b{};
+                                                       if (!prv_button(sub, &b)) return false;
+                                                       s->actions[index] = b.events;
+                                                       if (s->state != kShown) return true;
+                                                       if (b.last_event == kSnoozeEvent) {
+                                                           if (prv_snooze_usable(b.last_context))
+                                                               prv_show_action_button(s_fill, index, b);
+                                                       } else if (b.last_event == kReplyEvent) {
+                                                           s->reply_section = b.last_context;
+                                                       } else {
+                                                           prv_show_action_button(s_fill, index, b);
+                                                       }
+                                                       return true;
+                                                   })
                        ? 1
                        : -1;
         }
         if (tag == 2) {
-            return Qx_Switchboard_Util_InSubstream(stream, [&](pb_istream_t* menu) {
-                       return Qx_Switchboard_Util_WalkFields(menu, [&](uint32_t t, pb_wire_type_t w) -> int {
-                           if (t != 2 || w != PB_WT_STRING) return 0;
-                           return Qx_Switchboard_Util_InSubstream(menu, prv_menu_button) ? 1 : -1;
-                       });
-                   })
+            return Qx_Switchboard_Util_InSubstream(
+                       stream,
+                       [&](pb_istream_t* menu) {
+                           return Qx_Switchboard_Util_WalkFields(menu, [&](uint32_t t, pb_wire_type_t w) -> int {
+                               if (t != 2 || w != PB_WT_STRING) return 0;
+                               return Qx_Switchboard_Util_InSubstream(menu, prv_menu_button) ? 1 : -1;
+                           });
+                       })
                        ? 1
                        : -1;
         }
@@ -292,8 +303,8 @@ void prv_enable(PELUview* view, const char* id) {
 void prv_fail_fill(tQxPopupContext* context, tQxPopupNotifSingleState* s, uint32_t rc) {
     Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Error parsing notification popup expression, err:%u", kQxSource,
                 __LINE__, rc);
-    Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Error populating notification contents, err:%u", kQxSource,
-                __LINE__, rc);
+    Qx_DebugLog(kQxDebugLogLevel_Error, "%s:%u:  Error populating notification contents, err:%u", kQxSource, __LINE__,
+                rc);
     prv_free_text(s);
     prv_discard(context, s);
 }
@@ -316,23 +327,25 @@ void prv_fill(PELUview* view, tQxPopupContext* context, tQxPopupNotifSingleState
         s->common.section_id, kHolder,
         [&](pb_istream_t* stream, uint32_t tag, pb_wire_type_t type) -> int {
             if (type != PB_WT_STRING || (tag != 4 && tag != 8)) return 0;
-            return Qx_Switchboard_Util_InSubstream(stream, [&](pb_istream_t* sub) {
-                       return Qx_Switchboard_Util_WalkFields(sub, [&](uint32_t t, pb_wire_type_t w) -> int {
-                           if (t == 1) {
-                               (tag == 4 ? has_notif : has_alert) = true;
-                               return PopupNotifRecords_Varint(sub, w, tag == 4 ? &notif_section : &alert_section) ? 1
-                                                                                                                 : -1;
-                           }
-                           if (tag == 4 && t == 2 && w == PB_WT_STRING) {
-                               return Qx_Switchboard_Util_InSubstream(sub, [&](pb_istream_t* a) {
-                                          return prv_action(a, nullptr, nullptr);
-                                      })
-                                          ? 1
-                                          : -1;
-                           }
-                           return 0;
-                       });
-                   })
+            return Qx_Switchboard_Util_InSubstream(
+                       stream,
+                       [&](pb_istream_t* sub) {
+                           return Qx_Switchboard_Util_WalkFields(sub, [&](uint32_t t, pb_wire_type_t w) -> int {
+                               if (t == 1) {
+                                   (tag == 4 ? has_notif : has_alert) = true;
+                                   return PopupNotifRecords_Varint(sub, w, tag == 4 ? &notif_section : &alert_section)
+                                              ? 1
+                                              : -1;
+                               }
+                               if (tag == 4 && t == 2 && w == PB_WT_STRING) {
+                                   return Qx_Switchboard_Util_InSubstream(
+                                              sub, [&](pb_istream_t* a) { return prv_action(a, nullptr, nullptr); })
+                                              ? 1
+                                              : -1;
+                               }
+                               return 0;
+                           });
+                       })
                        ? 1
                        : -1;
         },
@@ -370,7 +383,8 @@ void prv_fill(PELUview* view, tQxPopupContext* context, tQxPopupNotifSingleState
         uint32_t count = emojis ? s->emoji_count : s->quick_text_count;
         for (uint32_t i = 0; i < count; ++i) {
             char id[32];
-            std::snprintf(id, sizeof(id), emojis ? "emoji-button-%u" : "quick-text-button-%u", static_cast<unsigned>(i));
+            std::snprintf(id, sizeof(id), emojis ? "emoji-button-%u" : "quick-text-button-%u",
+                          static_cast<unsigned>(i));
             PELUelementHandle button = peluGetElementById(view, 0, id, "*");
             PELUelementHandle text = button != 0 ? peluGetElementById(view, button, "text", "*") : 0;
             if (text != 0) {
@@ -555,13 +569,13 @@ uint32_t prv_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uin
             if (change == kFocusChange) return 0;
             return kqx_popup_req_no_change;
         }
-        case kqx_popup_op_inserted_show:
-            return prv_bind(context, static_cast<const tQxPopupEvent*>(data));
+        case kqx_popup_op_inserted_show: return prv_bind(context, static_cast<const tQxPopupEvent*>(data));
         case kqx_popup_op_inserted_by_id: {
             tQxPopupEvent event{};
             eQxStatus rc = Qxgui_PopupsSwitchboard_FindRecord(Qxgui_PopupMgr_GetDescriptor(context), &event);
             if (rc != kqx_ok) {
-                Qx_DebugLog(kQxDebugLogLevel_Error, "No record found with an Notification popup expression, err:%u", rc);
+                Qx_DebugLog(kQxDebugLogLevel_Error, "No record found with an Notification popup expression, err:%u",
+                            rc);
                 return kqx_popup_req_discard;
             }
             return prv_bind(context, &event);
@@ -584,7 +598,8 @@ const char* prv_single_view_path(tQxPopupContext* context) {
     tQxPopupNotifSingleState* s = context != nullptr ? prv_state(context) : nullptr;
     uint32_t state = s != nullptr ? s->state : kShown;
     bool nudge = s != nullptr && s->nudge != 0;
-    const char* main = nudge ? "./Resources/popups/popup_nudge_template.view" : "./Resources/popups/popup_notif_single.view";
+    const char* main =
+        nudge ? "./Resources/popups/popup_nudge_template.view" : "./Resources/popups/popup_notif_single.view";
     switch (state) {
         case kEmojis: return "./Resources/popups/popup_notif_single_emojis.view";
         case kQuickTexts: return "./Resources/popups/popup_notif_single_quick_texts.view";
@@ -615,8 +630,8 @@ void prv_review_items(PELUview* view, tQxPopupNotifSingleState* s) {
     PELUelementHandle text = peluGetElementById(view, 0, "response-text", "*");
     PELUelementHandle undo = peluGetElementById(view, 0, "undo-item", "*");
     PELUelementHandle response = peluGetElementById(view, 0, "response-item", "*");
-    bool sending = s->reply_kind == kReplyDictatedSend || s->reply_kind == kReplyEmojiEvents ||
-                   s->reply_kind == kReplyComposed;
+    bool sending =
+        s->reply_kind == kReplyDictatedSend || s->reply_kind == kReplyEmojiEvents || s->reply_kind == kReplyComposed;
     if (text != 0) (void)peluSetWidgetState(view, text, sending ? 7 : 6, 0);
     if (undo != 0) (void)peluAnimateWidget(view, undo, sending ? kqx_pelu_ev_enable : kqx_pelu_ev_disable, 1);
     if (response != 0) (void)peluAnimateWidget(view, response, sending ? kqx_pelu_ev_disable : kqx_pelu_ev_enable, 1);
@@ -669,7 +684,9 @@ int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t
     const char* id = QxPopup_ElementId(view, element);
     bool root = Qxgui_PopupUtils_IsRoot(view, element) || std::strcmp(id, "notif-single-view") == 0 ||
                 std::strcmp(id, "view") == 0;
-    auto pass = [&]() { return Qxgui_Popups_DefaultViewCallback(view, element, owner, time, code, value, first, second); };
+    auto pass = [&]() {
+        return Qxgui_Popups_DefaultViewCallback(view, element, owner, time, code, value, first, second);
+    };
 
     if (code == kqx_pelu_ev_signal) {
         if (value == kqx_popup_sig_shown_plain || value == kqx_popup_sig_shown_animated) {
@@ -756,7 +773,8 @@ int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t
                     if (s->action_dispatched == 0 && n < s->action_count &&
                         Qx_PopupSwitchboardCommon_TryReferenceRecord(&s->common, context) == kqx_ok) {
                         eQxStatus rc = Qx_Switchboard_DispatchEvents(s->common.record_id, &s->actions[n]);
-                        if (rc != kqx_ok) Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to dispatch action event, err:%u", rc);
+                        if (rc != kqx_ok)
+                            Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to dispatch action event, err:%u", rc);
                         (void)Qx_Switchboard_RecordStore_ReleaseReference(s->common.record_id, kHolder);
                         s->action_dispatched = 1;
                         prv_discard(context, s);
@@ -965,10 +983,10 @@ int32_t prv_view_callback(PELUview* view, uint32_t element, void* owner, int64_t
 
 }  // namespace
 
-const tQxPopupDescriptor g_qx_popup_notif_single = {"NotifSingle", &prv_notice, &prv_single_view_path, nullptr,
-                                                    4,             760,         1,                     &prv_view_callback};
-const tQxPopupDescriptor g_qx_popup_alert_single = {"AlertSingle", &prv_notice, &prv_alert_view_path, nullptr,
-                                                    4,             760,         1,                    &prv_view_callback};
+const tQxPopupDescriptor g_qx_popup_notif_single = {"NotifSingle", &prv_notice, &prv_single_view_path, nullptr, 4,
+                                                    760,           1,           &prv_view_callback};
+const tQxPopupDescriptor g_qx_popup_alert_single = {"AlertSingle", &prv_notice, &prv_alert_view_path, nullptr, 4,
+                                                    760,           1,           &prv_view_callback};
 
 const tQxPopupNotifSingleState* NotifSingle_GetState(uint8_t popup_id) {
     tQxPopupContext* c = Qxgui_PopupMgr_GetQueuedContext(Qxgui_Popups_GetDescriptor(popup_id));

@@ -45,7 +45,8 @@ bool prv_ready(uint32_t code, int64_t second) {
 }
 
 bool prv_view_loaded(PELUview* view, uint32_t element, uint32_t code, int64_t second) {
-    return prv_ready(code, second) && (Qxgui_PopupUtils_IsRoot(view, element) || QxPopup_IsElement(view, element, "popup"));
+    return prv_ready(code, second) &&
+           (Qxgui_PopupUtils_IsRoot(view, element) || QxPopup_IsElement(view, element, "popup"));
 }
 
 bool prv_quiet() { return Qxgui_PopupMgr_IsRelaxInProgress() || Qxgui_PopupMgr_IsPopupFocused(); }
@@ -192,8 +193,7 @@ int32_t prv_popup_pairing_screen_event(PELUview* view, PELUelementHandle element
     if (s_classic_passkey == kPasskeyUndefined) {
         ASSERT_Log(0, reinterpret_cast<uintptr_t>(&prv_popup_pairing_screen_event), kQxSource, __LINE__,
                    "prv_popup_pairing_screen_event", "passkey");
-        Qx_DebugLog(40, "%s:%u: pair key undefined", "prv_popup_pairing_screen_event",
-                    static_cast<unsigned>(__LINE__));
+        Qx_DebugLog(40, "%s:%u: pair key undefined", "prv_popup_pairing_screen_event", static_cast<unsigned>(__LINE__));
     } else if (s_classic_passkey != 0) {
         char text[7];
         std::snprintf(text, sizeof(text), "%06u", static_cast<unsigned>(s_classic_passkey) % 1000000u);
@@ -226,8 +226,8 @@ int32_t prv_popup_bt_classic_view_callback(PELUview* view, uint32_t element, voi
     if (code == kqx_pelu_ev_signal && value == kqx_popup_sig_first_shown) {
         prv_select_screen(view);
     } else if (prv_view_loaded(view, element, code, second) && QxPopup_FindElement(view, "pairing-screen") != 0) {
-        (void)prv_popup_pairing_screen_event(view, QxPopup_FindElement(view, "pairing-screen"), element, time, code, value, first,
-                                             second);
+        (void)prv_popup_pairing_screen_event(view, QxPopup_FindElement(view, "pairing-screen"), element, time, code,
+                                             value, first, second);
     } else {
         tQxPopupContext* saved = s_classic_context;
         s_classic_context = context;
@@ -379,7 +379,8 @@ int32_t prv_popup_bat_signal_view_callback(PELUview* view, uint32_t element, voi
         }
         (void)peluReloadView(view);
         (void)peluSetTimer(view, kPhoneHintMs, kPhoneHintTimer);
-    } else if (code == kqx_pelu_ev_timer && QxPopup_TimerValue(value, second) == static_cast<int64_t>(kPhoneHintTimer)) {
+    } else if (code == kqx_pelu_ev_timer &&
+               QxPopup_TimerValue(value, second) == static_cast<int64_t>(kPhoneHintTimer)) {
         prv_display(view, "open-mobile-message", "flexible-height");
         prv_display(view, "phone", "none");
         prv_display(view, "deeplink-text", "none");
@@ -400,14 +401,23 @@ int32_t prv_popup_bat_signal_view_callback(PELUview* view, uint32_t element, voi
 
 }  // namespace
 
-const tQxPopupDescriptor g_qx_popup_pairing = {"Pairing", &prv_pairing_notice, &prv_pairing_view_path, nullptr,
-                                               0,         0,                   1,                      &prv_popup_pairing_view_callback};
-const tQxPopupDescriptor g_qx_popup_bt_classic_pairing = {"BtClassicPairing",  &prv_classic_notice,
-                                                          &prv_classic_view_path, nullptr,
-                                                          0,                   0,
-                                                          1,                   &prv_popup_bt_classic_view_callback};
-const tQxPopupDescriptor g_qx_popup_bat_signal = {"Bat Signal", &prv_popup_bat_signal_notice_action,
-                                                  &prv_bat_view_path, nullptr, 11, 24, 1,
+const tQxPopupDescriptor g_qx_popup_pairing = {
+    "Pairing", &prv_pairing_notice, &prv_pairing_view_path, nullptr, 0, 0, 1, &prv_popup_pairing_view_callback};
+const tQxPopupDescriptor g_qx_popup_bt_classic_pairing = {"BtClassicPairing",
+                                                          &prv_classic_notice,
+                                                          &prv_classic_view_path,
+                                                          nullptr,
+                                                          0,
+                                                          0,
+                                                          1,
+                                                          &prv_popup_bt_classic_view_callback};
+const tQxPopupDescriptor g_qx_popup_bat_signal = {"Bat Signal",
+                                                  &prv_popup_bat_signal_notice_action,
+                                                  &prv_bat_view_path,
+                                                  nullptr,
+                                                  11,
+                                                  24,
+                                                  1,
                                                   &prv_popup_bat_signal_view_callback};
 
 const tQxPopupDescriptor* Qxgui_PopupsDevice_Descriptor(uint8_t popup_id) {

@@ -35,7 +35,7 @@ constexpr int64_t kSettleMs = 800;
 constexpr uint64_t kTimerSettle = 0;
 constexpr uint64_t kTimerPosition = 1;
 constexpr uint32_t kShortcutSetting = 53;
-constexpr uint32_t kReleaseHold = kqx_popup_req_hold | kqx_popup_req_release_hold;  // 0x6000000
+constexpr uint32_t kReleaseHold = kqx_popup_req_hold | kqx_popup_req_release_hold;     // 0x6000000
 constexpr uint32_t kFrontLong = kqx_popup_req_front | kqx_popup_req_front_or_discard;  // 0x1100000
 constexpr int32_t kStateOn = 8;
 constexpr int32_t kStateOff = 9;
@@ -265,8 +265,7 @@ void prv_pad_tell_queue(tQxPopupContext* context, tQxPinPadState* s) {
     (void)context;
 }
 
-uint32_t prv_pad_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
-                        const void* data) {
+uint32_t prv_pad_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype, const void* data) {
     tQxPopupShowRecord* record = prv_record(channel, data);
     tQxPinPadState* s = prv_pad_or_null(context);
     switch (op) {
@@ -360,8 +359,8 @@ uint32_t prv_pad_notice(uint32_t op, tQxPopupContext* context, uint32_t channel,
     }
 }
 
-int32_t prv_pad_custom_handler(PELUview* view, int32_t element, tQxPopupContext* context,
-                               const tQxPopupEventArgs* args, uint32_t code) {
+int32_t prv_pad_custom_handler(PELUview* view, int32_t element, tQxPopupContext* context, const tQxPopupEventArgs* args,
+                               uint32_t code) {
     int64_t value = args != nullptr ? args->value : 0;
     const char* id = element >= 0 ? pelu_elem_id_text(view, element) : "";
     if (id != nullptr && std::strcmp(id, "payment-keypad") == 0) {
@@ -399,8 +398,7 @@ const char* prv_pad_view_path(tQxPopupContext*) { return "./Resources/popups/pay
 // ---- Payment ----
 
 tQxPaymentPopupState* prv_pay(tQxPopupContext* context) {
-    return context != nullptr ? static_cast<tQxPaymentPopupState*>(Qxgui_PopupMgr_GetPrivateData(context))
-                              : nullptr;
+    return context != nullptr ? static_cast<tQxPaymentPopupState*>(Qxgui_PopupMgr_GetPrivateData(context)) : nullptr;
 }
 
 void prv_end_session() {
@@ -464,8 +462,8 @@ uint32_t prv_payment_notice(uint32_t op, tQxPopupContext* context, uint32_t chan
                         return 0;
                     case 4:
                         if (data != nullptr && prv_word(data, 1) != 0) {
-                            s->flags = static_cast<uint8_t>((s->flags & ~kqx_payment_back_key) |
-                                                            kqx_payment_reader_field);
+                            s->flags =
+                                static_cast<uint8_t>((s->flags & ~kqx_payment_back_key) | kqx_payment_reader_field);
                             if (prv_lock_condition()) {
                                 (void)Qxgui_Popups_Show(context, kqx_popup_pin_pad, 1, 255, nullptr);
                             } else {
@@ -483,8 +481,8 @@ uint32_t prv_payment_notice(uint32_t op, tQxPopupContext* context, uint32_t chan
                         return kqx_popup_req_no_change;
                     case 7:
                         prv_end_session();
-                        s->flags = static_cast<uint8_t>((s->flags & ~kqx_payment_activation_requested) |
-                                                        kqx_payment_ended);
+                        s->flags =
+                            static_cast<uint8_t>((s->flags & ~kqx_payment_activation_requested) | kqx_payment_ended);
                         return kqx_popup_req_refresh;
                     case 11:
                         s->flags = static_cast<uint8_t>((s->flags & ~kqx_payment_activation_requested) |
@@ -581,7 +579,7 @@ void prv_drop_shown(PELUview* view, tQxPaymentPopupState* s) {
 // The header: 0 none, 1 ready, 2 error.
 void prv_set_header(PELUview* view, tQxPaymentPopupState* s, uint32_t state) {
     QxPopup_SetText(view, "payment-header",
-             state == 0 ? "" : QxPopup_String(view, state == 2 ? kTextError : kTextReady));
+                    state == 0 ? "" : QxPopup_String(view, state == 2 ? kTextError : kTextReady));
     PELUelementHandle bg = QxPopup_FindElement(view, "payment-hdbg");
     if (state != 0) {
         prv_animate(view, bg, 38);
@@ -872,14 +870,13 @@ int32_t prv_el_selector(PELUview* view, PELUelementHandle element, PELUelementHa
     return 0;
 }
 
-int32_t prv_el_primary(PELUview*, PELUelementHandle, PELUelementHandle, int64_t, uint32_t, int64_t, int64_t,
-                       int64_t) {
+int32_t prv_el_primary(PELUview*, PELUelementHandle, PELUelementHandle, int64_t, uint32_t, int64_t, int64_t, int64_t) {
     (void)Qxgui_PopupMgr_RequestDiscard(s_payment_context);
     return 0;
 }
 
-int32_t prv_el_splash_button(PELUview*, PELUelementHandle, PELUelementHandle, int64_t, uint32_t code, int64_t,
-                             int64_t, int64_t) {
+int32_t prv_el_splash_button(PELUview*, PELUelementHandle, PELUelementHandle, int64_t, uint32_t code, int64_t, int64_t,
+                             int64_t) {
     tQxPaymentPopupState* s = prv_pay(s_payment_context);
     if (code != kqx_pelu_ev_activate || s == nullptr) {
         return 0;
@@ -903,10 +900,14 @@ int32_t prv_el_swipe_back(PELUview* view, PELUelementHandle element, PELUelement
 }
 
 constexpr PELUdispatchEntry kPaymentElements[] = {
-    {"card-button", &prv_el_card_button},   {"p-error-splash", &prv_el_error_splash},
-    {"p-splash", &prv_el_splash},           {"payment-lock", &prv_el_lock},
-    {"payment-selector", &prv_el_selector}, {"primary-button", &prv_el_primary},
-    {"splash-button", &prv_el_splash_button}, {"swipe-back-handle", &prv_el_swipe_back},
+    {"card-button", &prv_el_card_button},
+    {"p-error-splash", &prv_el_error_splash},
+    {"p-splash", &prv_el_splash},
+    {"payment-lock", &prv_el_lock},
+    {"payment-selector", &prv_el_selector},
+    {"primary-button", &prv_el_primary},
+    {"splash-button", &prv_el_splash_button},
+    {"swipe-back-handle", &prv_el_swipe_back},
 };
 
 int32_t prv_payment_view_callback(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
@@ -979,7 +980,8 @@ int32_t prv_ipass_view_callback(PELUview* view, uint32_t element, void* owner, i
         return 0;
     }
     const auto* s = static_cast<const tQxIPassState*>(Qxgui_PopupMgr_GetPrivateData(context));
-    if (prv_loaded(code, second) && (Qxgui_PopupUtils_IsRoot(view, element) || QxPopup_IsElement(view, element, "popup"))) {
+    if (prv_loaded(code, second) &&
+        (Qxgui_PopupUtils_IsRoot(view, element) || QxPopup_IsElement(view, element, "popup"))) {
         uint32_t kind = s->kind;
         if (kind == 2) {
             prv_animate(view, QxPopup_FindElement(view, "popup"), 41);
@@ -1012,13 +1014,11 @@ const char* prv_ipass_view_path(tQxPopupContext*) { return "./Resources/popups/p
 
 }  // namespace
 
-const tQxPopupDescriptor g_qx_popup_pin_pad = {"PinPad", &prv_pad_notice, &prv_pad_view_path, &prv_pad_custom_handler,
-                                               1,        8,               0,                  nullptr};
-const tQxPopupDescriptor g_qx_popup_ipass = {"iPass", &prv_ipass_notice, &prv_ipass_view_path, nullptr,
-                                             7,       5,                 1,                    &prv_ipass_view_callback};
-const tQxPopupDescriptor g_qx_popup_implicit_payment = {"ImplicitPayment",          &prv_implicit_notice,
-                                                        &prv_implicit_view_path,    nullptr,
-                                                        7,                          0,
-                                                        1,                          &prv_implicit_view_callback};
-const tQxPopupDescriptor g_qx_popup_payment = {"Payment", &prv_payment_notice, &prv_payment_view_path, nullptr,
-                                               11,        4,                   1,                      &prv_payment_view_callback};
+const tQxPopupDescriptor g_qx_popup_pin_pad = {
+    "PinPad", &prv_pad_notice, &prv_pad_view_path, &prv_pad_custom_handler, 1, 8, 0, nullptr};
+const tQxPopupDescriptor g_qx_popup_ipass = {"iPass", &prv_ipass_notice,       &prv_ipass_view_path, nullptr, 7, 5,
+                                             1,       &prv_ipass_view_callback};
+const tQxPopupDescriptor g_qx_popup_implicit_payment = {
+    "ImplicitPayment", &prv_implicit_notice, &prv_implicit_view_path, nullptr, 7, 0, 1, &prv_implicit_view_callback};
+const tQxPopupDescriptor g_qx_popup_payment = {
+    "Payment", &prv_payment_notice, &prv_payment_view_path, nullptr, 11, 4, 1, &prv_payment_view_callback};

@@ -236,8 +236,8 @@ int32_t prv_popup_battery_view_callback(PELUview* view, uint32_t element, void* 
 
 // ---- Battery temperature ----
 
-uint32_t prv_popup_battery_temp_notice_action(uint32_t op, tQxPopupContext* context, uint32_t channel,
-                                              uint16_t subtype, const void* data) {
+uint32_t prv_popup_battery_temp_notice_action(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype,
+                                              const void* data) {
     tQxPopupShowRecord* record = prv_show_record(channel, subtype, data);
     uint32_t kind = kqx_battery_temp_hot;
     if (record != nullptr && record->data != nullptr) {
@@ -279,7 +279,7 @@ uint32_t prv_popup_battery_temp_notice_action(uint32_t op, tQxPopupContext* cont
 const char* prv_battery_temp_view_path(tQxPopupContext* context) {
     const auto* kind = static_cast<const uint32_t*>(Qxgui_PopupMgr_GetPrivateData(context));
     return kind != nullptr && *kind == kqx_battery_temp_cold ? "./Resources/popups/popup_battery_cold.view"
-                                                              : "./Resources/popups/popup_battery_hot.view";
+                                                             : "./Resources/popups/popup_battery_hot.view";
 }
 
 // ---- Charger fault ----
@@ -335,18 +335,12 @@ void Qxgui_PopupBattery_LevelAnimation(uint32_t level, uint32_t mode, const char
     }
 }
 
-const tQxPopupDescriptor g_qx_popup_battery = {"Battery", &prv_popup_battery_notice_action, &prv_battery_view_path,
-                                               nullptr,   6,
-                                               sizeof(tQxBatteryPopupState),
-                                               1,         &prv_popup_battery_view_callback};
-const tQxPopupDescriptor g_qx_popup_battery_temperature = {"Battery temperature",
-                                                           &prv_popup_battery_temp_notice_action,
-                                                           &prv_battery_temp_view_path,
-                                                           nullptr,
-                                                           6,
-                                                           4,
-                                                           1,
-                                                           &prv_swipe_back_view_callback};
+const tQxPopupDescriptor g_qx_popup_battery = {
+    "Battery", &prv_popup_battery_notice_action, &prv_battery_view_path, nullptr, 6, sizeof(tQxBatteryPopupState),
+    1,         &prv_popup_battery_view_callback};
+const tQxPopupDescriptor g_qx_popup_battery_temperature = {
+    "Battery temperature",        &prv_popup_battery_temp_notice_action, &prv_battery_temp_view_path, nullptr, 6, 4, 1,
+    &prv_swipe_back_view_callback};
 const tQxPopupDescriptor g_qx_popup_charger_fault = {"Charger fault",
                                                      &prv_popup_charger_fault_notice_action,
                                                      &prv_charger_fault_view_path,

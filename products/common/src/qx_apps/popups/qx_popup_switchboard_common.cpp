@@ -52,14 +52,14 @@ eQxStatus Qx_PopupSwitchboardCommon_Initialize(tQxPopupSwitchboardCommon* common
     }
     rc = Qx_Switchboard_DataAccess_GetSectionRecordId(section_id, &next.record_id);
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed getting record for PopupExpression section %u, err=%d",
-                    section_id, rc);
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed getting record for PopupExpression section %u, err=%d", section_id,
+                    rc);
         return kqx_not_found;
     }
     rc = prv_take(&next);
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to reference PopupExpression section %u:%u, err=%d",
-                    next.record_id, section_id, rc);
+        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to reference PopupExpression section %u:%u, err=%d", next.record_id,
+                    section_id, rc);
         return kqx_not_found;
     }
     uint32_t owner = 0;
@@ -67,8 +67,9 @@ eQxStatus Qx_PopupSwitchboardCommon_Initialize(tQxPopupSwitchboardCommon* common
     uint32_t length = 0;
     rc = Qx_Switchboard_DataAccess_GetSectionById(section_id, &owner, &file, &length, kHolder);
     if (rc != kqx_ok) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to parse Show/Hide events for PopupExpression section %u:%u, err=%d",
-                    next.record_id, section_id, rc);
+        Qx_DebugLog(kQxDebugLogLevel_Error,
+                    "Failed to parse Show/Hide events for PopupExpression section %u:%u, err=%d", next.record_id,
+                    section_id, rc);
         prv_release(&next);
         return kqx_object_unavailable;
     }
@@ -158,8 +159,7 @@ eQxStatus Qx_PopupSwitchboardCommon_CheckIfDeleted(tQxPopupSwitchboardCommon* co
         prv_unexpected("Popup delete check in unexpected state [%d]", common->state, kQxDebugLogLevel_Warning, 170);
         return kqx_nothing_there;
     }
-    Qx_DebugLog(kQxDebugLogLevel_Info, "PopupExpression section %u:%u deleted", common->record_id,
-                common->section_id);
+    Qx_DebugLog(kQxDebugLogLevel_Info, "PopupExpression section %u:%u deleted", common->record_id, common->section_id);
     // An initialized binding still holds its reference from Initialize; the
     // dismissal has nothing to give back once the record is gone.
     if (common->state == kqx_popup_swb_initialized) {
@@ -179,8 +179,7 @@ eQxStatus Qx_PopupSwitchboardCommon_TryReferenceRecord(tQxPopupSwitchboardCommon
         Qx_DebugLog(kQxDebugLogLevel_Info, "Failed to reference PopupExpression %u:%u, err=%d, discarding popup",
                     common->record_id, common->section_id, rc);
     } else {
-        prv_unexpected("Popup record reference in unexpected state [%d]", common->state, kQxDebugLogLevel_Warning,
-                       200);
+        prv_unexpected("Popup record reference in unexpected state [%d]", common->state, kQxDebugLogLevel_Warning, 200);
     }
     (void)Qxgui_PopupMgr_RequestDiscard(context);
     return kqx_nothing_there;

@@ -33,8 +33,7 @@ uint32_t prv_changed_flags(const void* data) { return static_cast<uint32_t>(rein
 uint32_t prv_template_notice(uint32_t op, tQxPopupContext* context, uint32_t, uint16_t subtype, const void* data) {
     switch (op) {
         case kqx_popup_op_show:
-        case kqx_popup_op_shortcut:
-            return Qxgui_PopupMgr_IsLocked() ? kqx_popup_req_hold : kqx_popup_req_no_change;
+        case kqx_popup_op_shortcut: return Qxgui_PopupMgr_IsLocked() ? kqx_popup_req_hold : kqx_popup_req_no_change;
         case kqx_popup_op_live_show:
         case kqx_popup_op_inserted_shortcut: {
             tQxTemplateState* s = prv_template(context);
@@ -71,8 +70,7 @@ int32_t prv_template_view_callback(PELUview* view, uint32_t element, void* owner
     const char* id = QxPopup_ElementId(view, element);
     if (code == kqx_pelu_ev_load && second == 2 &&
         (std::strcmp(id, "popup") == 0 || Qxgui_PopupUtils_IsRoot(view, element))) {
-        PELUelementHandle page =
-            peluGetElementById(view, 0, s->page == kLowerPage ? "page-below" : "page-above", "*");
+        PELUelementHandle page = peluGetElementById(view, 0, s->page == kLowerPage ? "page-below" : "page-above", "*");
         if (page != 0) {
             (void)peluSetWidgetState(view, page, kStateEnable, 0);
         }
@@ -85,7 +83,8 @@ int32_t prv_template_view_callback(PELUview* view, uint32_t element, void* owner
             }
         }
         s->page_state = kPageShownReady;
-    } else if (code == kqx_pelu_ev_select && (std::strcmp(id, "page-below") == 0 || std::strcmp(id, "page-above") == 0)) {
+    } else if (code == kqx_pelu_ev_select &&
+               (std::strcmp(id, "page-below") == 0 || std::strcmp(id, "page-above") == 0)) {
         if (s->page_state == kPageShownReady) {
             (void)Qxgui_PopupMgr_RequestDiscard(context);
             Qx_Print_Format("popup_template Callback: Discarding as \"%s\" was selected\r\n", id);
@@ -141,7 +140,8 @@ int32_t prv_dialog_view_callback(PELUview* view, uint32_t element, void* owner, 
     if ((code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) && second == 2) {
         prv_set_text(view, "header", "Color Header");
         prv_set_text(view, "secondary-info", "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do");
-    } else if (code == kqx_pelu_ev_activate && std::strcmp(QxPopup_ElementId(view, element), "swipe-back-handle") == 0) {
+    } else if (code == kqx_pelu_ev_activate &&
+               std::strcmp(QxPopup_ElementId(view, element), "swipe-back-handle") == 0) {
         (void)Qxgui_PopupMgr_SetRequest(context, kqx_popup_req_discard);
     }
     return Qxgui_Popups_DefaultViewCallback(view, element, owner, time, code, value, first, second);
@@ -149,10 +149,8 @@ int32_t prv_dialog_view_callback(PELUview* view, uint32_t element, void* owner, 
 
 }  // namespace
 
-const tQxPopupDescriptor g_qx_popup_template = {"Template",  &prv_template_notice, &prv_template_view_path,
-                                                nullptr,     99,                   0,
-                                                1,           &prv_template_view_callback};
+const tQxPopupDescriptor g_qx_popup_template = {
+    "Template", &prv_template_notice, &prv_template_view_path, nullptr, 99, 0, 1, &prv_template_view_callback};
 
-const tQxPopupDescriptor g_qx_popup_system_dialog = {"System Dialog", &prv_dialog_notice, &prv_dialog_view_path,
-                                                     nullptr,         7,                  4,
-                                                     1,               &prv_dialog_view_callback};
+const tQxPopupDescriptor g_qx_popup_system_dialog = {
+    "System Dialog", &prv_dialog_notice, &prv_dialog_view_path, nullptr, 7, 4, 1, &prv_dialog_view_callback};

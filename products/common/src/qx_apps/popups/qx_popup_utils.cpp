@@ -86,8 +86,8 @@ int32_t Qxgui_PopupUtils_StripAndSetClass(PELUview* view, PELUelementHandle elem
     return peluSetElementAttributeValue(view, element, "class", buffer);
 }
 
-int32_t Qxgui_PopupUtils_SwipeBackDiscards(PELUview*, uint32_t, void* owner, int64_t, uint32_t code, int64_t,
-                                           int64_t, int64_t) {
+int32_t Qxgui_PopupUtils_SwipeBackDiscards(PELUview*, uint32_t, void* owner, int64_t, uint32_t code, int64_t, int64_t,
+                                           int64_t) {
     if (code == kqx_pelu_ev_activate) {
         (void)Qxgui_PopupMgr_SetRequest(static_cast<tQxPopupContext*>(owner), kqx_popup_req_discard);
     }
@@ -170,9 +170,8 @@ bool Qxgui_PopupUtils_IsRoot(PELUview* view, uint32_t element) {
 
 static eQxStatus prv_uuid_of(uint32_t index, uint8_t* uuid) { return Qxsys_Appmgr_GetAppUuidByIndex(index, uuid); }
 
-static const tQxPopupFrontAppOps kPlatformFrontApp = {&Qxgui_PopupMgr_IsAppRunning,
-                                                      &Qx_Gui_Launcher_GetForegroundAppId, &prv_uuid_of,
-                                                      &Qx_Gui_Launcher_GetAppQueue};
+static const tQxPopupFrontAppOps kPlatformFrontApp = {&Qxgui_PopupMgr_IsAppRunning, &Qx_Gui_Launcher_GetForegroundAppId,
+                                                      &prv_uuid_of, &Qx_Gui_Launcher_GetAppQueue};
 static const tQxPopupFrontAppOps* s_front_app = &kPlatformFrontApp;
 
 void Qxgui_PopupUtils_SetFrontAppOps(const tQxPopupFrontAppOps* ops) {

@@ -106,7 +106,7 @@ void prv_alert_error_message(PELUview* view, PELUelementHandle e, const tQxVaAle
 }
 
 void prv_alert_error_footer(PELUview* view, PELUelementHandle e, const tQxVaAlertErrorRecord* r) {
-    int32_t id = r->alert_type == alert_timer ? kFooterTimer
+    int32_t id = r->alert_type == alert_timer      ? kFooterTimer
                  : r->alert_type == alert_reminder ? kFooterReminder
                                                    : kFooterOther;
     (void)peluSetWidgetText(view, e, nullptr, nullptr, QxPopup_String(view, id));
@@ -169,8 +169,8 @@ uint32_t prv_popup_voice_service_setup_notice_action(uint32_t op, tQxPopupContex
             return kqx_popup_req_no_change;
         case kqx_popup_op_shortcut:
             if (Qxgui_PopupMgr_IsLocked()) {
-                eQxStatus rc = Qxgui_Popups_Show(context, kqx_popup_pin_pad, 1, g_qx_popup_voice_service_setup.priority,
-                                                 nullptr);
+                eQxStatus rc =
+                    Qxgui_Popups_Show(context, kqx_popup_pin_pad, 1, g_qx_popup_voice_service_setup.priority, nullptr);
                 if (rc == kqx_ok) {
                     return kqx_popup_req_hold;
                 }
@@ -227,8 +227,8 @@ void prv_display(PELUview* view, const char* id, const char* display) {
     }
 }
 
-int32_t prv_deep_link_button_event(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t,
-                                   uint32_t code, int64_t, int64_t, int64_t) {
+int32_t prv_deep_link_button_event(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t, uint32_t code,
+                                   int64_t, int64_t, int64_t) {
     if (code != kqx_pelu_ev_activate) {
         return 0;
     }
@@ -260,8 +260,8 @@ int32_t prv_popup_voice_service_setup_popup_event(PELUview* view, PELUelementHan
 
 tQxPopupContext* s_setup_context = nullptr;
 
-int32_t prv_setup_swipe_back(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t time,
-                             uint32_t code, int64_t value, int64_t first, int64_t second) {
+int32_t prv_setup_swipe_back(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t time, uint32_t code,
+                             int64_t value, int64_t first, int64_t second) {
     return Qxgui_PopupUtils_SwipeBackDiscards(view, element, s_setup_context, time, code, value, first, second);
 }
 

@@ -141,12 +141,12 @@ struct tCaptionSink {
 
 bool prv_popup_va_read_caption_to_link_callback(pb_istream_t* stream, const pb_field_t*, void** arg) {
     return QxPopupVa_ReadText(stream, &static_cast<tQxVaCaptionLink*>(*arg)->text,
-                         "prv_popup_va_read_caption_to_link_callback");
+                              "prv_popup_va_read_caption_to_link_callback");
 }
 
 bool prv_popup_va_read_token_to_link_callback(pb_istream_t* stream, const pb_field_t*, void** arg) {
     return QxPopupVa_ReadText(stream, &static_cast<tQxVaCaptionLink*>(*arg)->token,
-                         "prv_popup_va_read_token_to_link_callback");
+                              "prv_popup_va_read_token_to_link_callback");
 }
 
 // Appends one caption to the list being built; the link stays in the list
@@ -180,8 +180,7 @@ void prv_flush_list(tQxVaCaptionLink** head) {
         *head = link->next;
         if (link->token != nullptr) {
             Qx_DebugLog(kQxDebugLogLevel_Warning, "%s: Discarding unseen caption \"%s\" with token \"%s\".",
-                        "prv_popup_va_caption_list_remove_link", link->text != nullptr ? link->text : "",
-                        link->token);
+                        "prv_popup_va_caption_list_remove_link", link->text != nullptr ? link->text : "", link->token);
         }
         prv_free_link(link);
     }
@@ -600,8 +599,8 @@ uint32_t prv_popup_va_notice_action(uint32_t op, tQxPopupContext* context, uint3
         case kqx_popup_op_live_show: return prv_message(op, context, s, channel, subtype, data);
         case kqx_popup_op_shortcut:
             if (Qxgui_PopupMgr_IsLocked()) {
-                eQxStatus rc = Qxgui_Popups_Show(nullptr, kqx_popup_pin_pad, 1, g_qx_popup_voice_assistant.priority,
-                                                 nullptr);
+                eQxStatus rc =
+                    Qxgui_Popups_Show(nullptr, kqx_popup_pin_pad, 1, g_qx_popup_voice_assistant.priority, nullptr);
                 if (rc == kqx_ok) return kqx_popup_req_hold;
                 if (rc == kqx_not_available) return kNoChange;
                 return 0;
@@ -712,9 +711,7 @@ void prv_popup_va_set_state(tQxPopupContext* context, tQxVaPopupState* s, uint32
             prv_focus(context, s, 0);
             s->second_deadline_armed = 0;
             break;
-        case kqx_va_waiting_ready:
-            prv_leave_follow_up(context, s);
-            [[fallthrough]];
+        case kqx_va_waiting_ready: prv_leave_follow_up(context, s); [[fallthrough]];
         case kqx_va_error:
         case kqx_va_responding:
             prv_focus(context, s, kFocusDeadlineMs);
@@ -963,7 +960,8 @@ uint32_t prv_popup_va_process_payload(tQxPopupContext* context, tQxVaPopupState*
                         (s->response_flags & (QX_VA_FLAG_LIST_CARD | QX_VA_FLAG_WEATHER_CARD)) != 0) {
                         if ((b & QX_VA_FLAG_SPEECH) != 0) {
                             if (s->set_alert_failed != 0) {
-                                Qx_DebugLog(kQxDebugLogLevel_Warning, "%s: Got \"expected\" response so switching to it.",
+                                Qx_DebugLog(kQxDebugLogLevel_Warning,
+                                            "%s: Got \"expected\" response so switching to it.",
                                             "prv_popup_va_process_payload");
                                 QxPopupVa_FlushCaptions(s);
                             }
@@ -971,8 +969,7 @@ uint32_t prv_popup_va_process_payload(tQxPopupContext* context, tQxVaPopupState*
                             request = prv_move(context, s, kqx_va_responding);
                         } else {
                             Qx_DebugLog(kQxDebugLogLevel_Warning, "%s: Unexpected response of type:%d.",
-                                        "prv_popup_va_process_payload",
-                                        static_cast<int>(b & ~QX_VA_FLAG_CONTINUATION));
+                                        "prv_popup_va_process_payload", static_cast<int>(b & ~QX_VA_FLAG_CONTINUATION));
                         }
                     } else {
                         s->continuation_follow = 1;

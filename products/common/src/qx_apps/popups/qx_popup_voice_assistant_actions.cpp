@@ -39,7 +39,7 @@ struct tActionData {
 };
 
 // The exercise application's parameter of each launch kind (1 to 23).
-constexpr uint16_t kExerciseParameters[23] = {2,  2,  4,  5,  21, 22, 23, 24, 25, 26, 27, 28,
+constexpr uint16_t kExerciseParameters[23] = {2,  2,  4,  5,  21, 22, 23, 24, 25, 26, 27,   28,
                                               29, 30, 31, 32, 33, 23, 23, 36, 37, 38, 65535};
 
 bool prv_popup_va_read_string_callback(pb_istream_t* stream, const pb_field_t*, void** arg) {
@@ -188,7 +188,8 @@ void prv_indicator(bool on) {
         (void)Qx_VoiceAlerts_PostReminderNotification(1, nullptr, 0);
         return;
     }
-    Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Notification indicator turned off.", "prv_popup_va_process_action_callback");
+    Qx_DebugLog(kQxDebugLogLevel_Info, "%s: Notification indicator turned off.",
+                "prv_popup_va_process_action_callback");
     uint32_t kept = 0;
     if (SwitcherStore_Get(kswitcher_store_orla_notif_id, &kept, sizeof(kept)) != kqx_ok) {
         kept = 0;
@@ -205,8 +206,7 @@ void prv_launch_app(const tQxVaLaunchApp& action) {
     uint8_t exercise[16] = {};
     (void)Qxutil_AppInfo_AppIdToUuid(kExerciseAppId, exercise);
     char first[6] = "";
-    if (std::memcmp(action.app_uuid, exercise, sizeof(exercise)) == 0 && action.has_params &&
-        action.params.has_kind) {
+    if (std::memcmp(action.app_uuid, exercise, sizeof(exercise)) == 0 && action.has_params && action.params.has_kind) {
         uint32_t kind = action.params.kind;
         uint32_t parameter = kind >= 1 && kind <= 23 ? kExerciseParameters[kind - 1] : 0;
         std::snprintf(first, sizeof(first), "%d", static_cast<int>(parameter));

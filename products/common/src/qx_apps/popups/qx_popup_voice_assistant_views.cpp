@@ -170,15 +170,13 @@ int32_t prv_widget_mode(const tQxVaPopupState* s) {
     }
 }
 
-bool prv_continuation(const tQxVaPopupState* s) {
-    return s->continuation_expected != 0 || s->continuation_follow != 0;
-}
+bool prv_continuation(const tQxVaPopupState* s) { return s->continuation_expected != 0 || s->continuation_follow != 0; }
 
 void prv_lookup_failed(const char* routine, const char* id) {
     Qx_DebugLog(kQxDebugLogLevel_Error, "%s: Lookup of widget \"%s\" failed!", routine, id);
 }
 
-#define QX_VA_HANDLER(name)                                                                                      \
+#define QX_VA_HANDLER(name)                                                                                        \
     int32_t name(PELUview* view, PELUelementHandle element, PELUelementHandle source, int64_t time, uint32_t code, \
                  int64_t value, int64_t first, int64_t second)
 #define QX_VA_UNUSED() \
@@ -1189,7 +1187,8 @@ QX_VA_HANDLER(prv_popup_va_response_event) {
     return 0;
 }
 
-#define QX_ROW(id, fn) PELUdispatchEntry{id, &fn}
+#define QX_ROW(id, fn) \
+    PELUdispatchEntry { id, &fn }
 const PELUdispatchEntry kVaElements[24] = {
     QX_ROW("alarm-button", prv_popup_va_alarm_button_event),
     QX_ROW("alarm-footer", prv_popup_va_footer_event),

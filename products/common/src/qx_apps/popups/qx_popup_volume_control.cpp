@@ -20,8 +20,8 @@ constexpr int32_t kStreamCall = 3;
 constexpr uint16_t kBtVolumeChanged = 27;
 constexpr uint16_t kMusicVolumeChanged = 2048;
 
-constexpr const char* kMainClasses[] = {"in-call", "local", "remote", "voice", "harmon", "halo",
-                                        "tunewave", "orla", "halvon", "muted", "medium", "max"};
+constexpr const char* kMainClasses[] = {"in-call",  "local", "remote", "voice", "harmon", "halo",
+                                        "tunewave", "orla",  "halvon", "muted", "medium", "max"};
 constexpr const char* kMuted[] = {"muted"};
 
 tQxVolumeControlState* prv_state(tQxPopupContext* context) {
@@ -137,7 +137,10 @@ int32_t prv_main_event(PELUview* view, PELUelementHandle element, tQxPopupContex
             if (prv_call_volume(&percent)) {
                 (void)Qxgui_PopupUtils_StripAndSetClass(view, element, "in-call", nullptr, 0);
                 (void)Qxgui_PopupUtils_StripAndSetClass(view, element,
-                                                percent == 0 ? "muted" : percent <= 50 ? "medium" : "max", nullptr, 0);
+                                                        percent == 0    ? "muted"
+                                                        : percent <= 50 ? "medium"
+                                                                        : "max",
+                                                        nullptr, 0);
             }
             break;
         }
@@ -146,8 +149,7 @@ int32_t prv_main_event(PELUview* view, PELUelementHandle element, tQxPopupContex
     return 0;
 }
 
-int32_t prv_bar_event(PELUview* view, PELUelementHandle, tQxPopupContext*, uint32_t code, int64_t, int64_t,
-                      int64_t) {
+int32_t prv_bar_event(PELUview* view, PELUelementHandle, tQxPopupContext*, uint32_t code, int64_t, int64_t, int64_t) {
     if (code == kqx_pelu_ev_load || code == kqx_pelu_ev_signal) {
         prv_refresh_bar(view);
     }
@@ -202,8 +204,8 @@ int32_t prv_up_event(PELUview* view, PELUelementHandle element, tQxPopupContext*
     return 0;
 }
 
-int32_t prv_mute_event(PELUview* view, PELUelementHandle element, tQxPopupContext*, uint32_t code, int64_t,
-                       int64_t, int64_t) {
+int32_t prv_mute_event(PELUview* view, PELUelementHandle element, tQxPopupContext*, uint32_t code, int64_t, int64_t,
+                       int64_t) {
     int32_t stream = Qxpub_Audio_GetActiveStream();
     bool own_speaker = stream == kStreamVoice && prv_speaker_only();
     if (code == kqx_pelu_ev_load || code == kqx_pelu_ev_reload) {
@@ -224,12 +226,8 @@ int32_t prv_mute_event(PELUview* view, PELUelementHandle element, tQxPopupContex
 }
 
 constexpr tHandlerRow kRows[] = {
-    {"main", &prv_main_event},
-    {"swipe-back-handle", &SwipeBackRow},
-    {"volume-bar", &prv_bar_event},
-    {"volume-down", &prv_down_event},
-    {"volume-mute-button", &prv_mute_event},
-    {"volume-up", &prv_up_event},
+    {"main", &prv_main_event},        {"swipe-back-handle", &SwipeBackRow},    {"volume-bar", &prv_bar_event},
+    {"volume-down", &prv_down_event}, {"volume-mute-button", &prv_mute_event}, {"volume-up", &prv_up_event},
 };
 
 uint32_t prv_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uint16_t subtype, const void* data) {
@@ -282,5 +280,5 @@ int32_t prv_callback(PELUview* view, uint32_t element, void* owner, int64_t time
 
 }  // namespace
 
-const tQxPopupDescriptor g_qx_popup_volume_control = {"VolumeControl", &prv_notice, &prv_view_path, nullptr,
-                                                      11,              16,          1,              &prv_callback};
+const tQxPopupDescriptor g_qx_popup_volume_control = {"VolumeControl", &prv_notice, &prv_view_path, nullptr, 11, 16, 1,
+                                                      &prv_callback};

@@ -40,4 +40,3 @@ static_assert(sizeof(tQxExpiredPopupState) <= 16, "Expired keeps 16 bytes");
 uint32_t Qxgui_PopupExpired_Kind(const tQxExpiredItem* item);
 
 constexpr uint32_t QX_TIMER_APP_ID = 0x13ED;
-

@@ -6,19 +6,19 @@
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 
 // ---- catalogue rows ----
-extern const tQxPopupDescriptor g_qx_popup_pin_pad;            // 5, shortcut slot 51
-extern const tQxPopupDescriptor g_qx_popup_ipass;              // 21
-extern const tQxPopupDescriptor g_qx_popup_implicit_payment;   // 22
-extern const tQxPopupDescriptor g_qx_popup_payment;            // 32, shortcut slot 57
-extern const tQxPopupDescriptor g_qx_popup_confirm;            // 10
-extern const tQxPopupDescriptor g_qx_popup_fwup;               // 9
-extern const tQxPopupDescriptor g_qx_popup_calibrate;          // 16
-extern const tQxPopupDescriptor g_qx_popup_app_close_confirm;  // 33
-extern const tQxPopupDescriptor g_qx_popup_blocked;            // 23
-extern const tQxPopupDescriptor g_qx_popup_reset_fail;         // 14
-extern const tQxPopupDescriptor g_qx_popup_pairing;            // 7
-extern const tQxPopupDescriptor g_qx_popup_bt_classic_pairing; // 8
-extern const tQxPopupDescriptor g_qx_popup_bat_signal;         // 39
+extern const tQxPopupDescriptor g_qx_popup_pin_pad;             // 5, shortcut slot 51
+extern const tQxPopupDescriptor g_qx_popup_ipass;               // 21
+extern const tQxPopupDescriptor g_qx_popup_implicit_payment;    // 22
+extern const tQxPopupDescriptor g_qx_popup_payment;             // 32, shortcut slot 57
+extern const tQxPopupDescriptor g_qx_popup_confirm;             // 10
+extern const tQxPopupDescriptor g_qx_popup_fwup;                // 9
+extern const tQxPopupDescriptor g_qx_popup_calibrate;           // 16
+extern const tQxPopupDescriptor g_qx_popup_app_close_confirm;   // 33
+extern const tQxPopupDescriptor g_qx_popup_blocked;             // 23
+extern const tQxPopupDescriptor g_qx_popup_reset_fail;          // 14
+extern const tQxPopupDescriptor g_qx_popup_pairing;             // 7
+extern const tQxPopupDescriptor g_qx_popup_bt_classic_pairing;  // 8
+extern const tQxPopupDescriptor g_qx_popup_bat_signal;          // 39
 
 // The catalogue row of one of these popups by id, null for any other id.
 const tQxPopupDescriptor* Qxgui_PopupsDevice_Descriptor(uint8_t popup_id);

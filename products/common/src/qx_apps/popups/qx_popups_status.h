@@ -8,14 +8,14 @@
 #include "products/common/src/qx_apps/popups/qx_popups_system.h"
 
 // ---- catalogue rows ----
-extern const tQxPopupDescriptor g_qx_popup_celebrate;            // 36
-extern const tQxPopupDescriptor g_qx_popup_goals;                // 11
-extern const tQxPopupDescriptor g_qx_popup_aod_clock;            // 29
-extern const tQxPopupDescriptor g_qx_popup_aod_off_hours;        // 30
-extern const tQxPopupDescriptor g_qx_popup_battery;              // 12
-extern const tQxPopupDescriptor g_qx_popup_battery_temperature;  // 47
-extern const tQxPopupDescriptor g_qx_popup_charger_fault;        // 13
-extern const tQxPopupDescriptor g_qx_popup_sys_critical_battery; // 34
+extern const tQxPopupDescriptor g_qx_popup_celebrate;             // 36
+extern const tQxPopupDescriptor g_qx_popup_goals;                 // 11
+extern const tQxPopupDescriptor g_qx_popup_aod_clock;             // 29
+extern const tQxPopupDescriptor g_qx_popup_aod_off_hours;         // 30
+extern const tQxPopupDescriptor g_qx_popup_battery;               // 12
+extern const tQxPopupDescriptor g_qx_popup_battery_temperature;   // 47
+extern const tQxPopupDescriptor g_qx_popup_charger_fault;         // 13
+extern const tQxPopupDescriptor g_qx_popup_sys_critical_battery;  // 34
 
 // The catalogue row of one of these popups by id, null for any other id.
 const tQxPopupDescriptor* Qxgui_PopupsStatus_Descriptor(uint8_t popup_id);
@@ -32,9 +32,9 @@ constexpr uint32_t kqx_goals_stopped = 0x80000000u;
 #pragma pack(push, 4)
 struct tQxGoalsState {
     uint32_t goal;
-    int64_t start;    // ms, the time stamp of the event that started the animation
-    int32_t elapsed;  // ms
-    uint32_t run;     // kqx_goals_running or kqx_goals_stopped (0 before the start)
+    int64_t start;              // ms, the time stamp of the event that started the animation
+    int32_t elapsed;            // ms
+    uint32_t run;               // kqx_goals_running or kqx_goals_stopped (0 before the start)
     uint32_t finished_modules;  // rainbow: bit per module
     uint32_t popup;             // rainbow: the "popup" element
     uint64_t modules;           // rainbow: the module handle cache (static, shared)

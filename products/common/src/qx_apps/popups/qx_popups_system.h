@@ -54,8 +54,8 @@ int32_t Qxgui_PopupUtils_StripAndSetClass(PELUview* view, PELUelementHandle elem
 void Qxgui_PopupUtils_StripText(char* text, const char* const* names, uint32_t count);
 // The handler of "swipe-back-handle", with the view-callback signature (owner
 // the popup context): discard on activate; always 0.
-int32_t Qxgui_PopupUtils_SwipeBackDiscards(PELUview* view, uint32_t element, void* owner, int64_t time,
-                                           uint32_t code, int64_t value, int64_t first, int64_t second);
+int32_t Qxgui_PopupUtils_SwipeBackDiscards(PELUview* view, uint32_t element, void* owner, int64_t time, uint32_t code,
+                                           int64_t value, int64_t first, int64_t second);
 // True for the document's root element (the library announces loads to it).
 bool Qxgui_PopupUtils_IsRoot(PELUview* view, uint32_t element);
 // The icon of a volume level in a set (1 the assistant's, any other the standard one).
@@ -104,8 +104,7 @@ void Qx_PopupSwitchboardCommon_Dismissed(tQxPopupSwitchboardCommon* common);
 // payload: u32 record id, 0 when several went. 5 when the bound record is gone.
 eQxStatus Qx_PopupSwitchboardCommon_CheckIfDeleted(tQxPopupSwitchboardCommon* common, const void* payload);
 // 0 with a reference held (the caller releases it), else discard requested and 5.
-eQxStatus Qx_PopupSwitchboardCommon_TryReferenceRecord(tQxPopupSwitchboardCommon* common,
-                                                       tQxPopupContext* context);
+eQxStatus Qx_PopupSwitchboardCommon_TryReferenceRecord(tQxPopupSwitchboardCommon* common, tQxPopupContext* context);
 
 // ---- notification content ----
 constexpr uint32_t QX_POPUP_NOTIF_TEXT_BUFFER = 1001;
@@ -126,10 +125,8 @@ struct tQxPopupNotifTextArg {
 int32_t PopupNotifCommon_SetTextLimited(PELUview* view, PELUelementHandle element, uint32_t size, char* text,
                                         uint32_t flags);
 bool PopupNotifCommon_decode_string_to_setwidgettext(pb_istream_t* stream, const pb_field_t* field, void** arg);
-bool PopupNotifCommon_decode_string_to_setwidgettext_notrunc(pb_istream_t* stream, const pb_field_t* field,
-                                                             void** arg);
-bool PopupNotifCommon_decode_string_to_setwidgettext_ifnull(pb_istream_t* stream, const pb_field_t* field,
-                                                            void** arg);
+bool PopupNotifCommon_decode_string_to_setwidgettext_notrunc(pb_istream_t* stream, const pb_field_t* field, void** arg);
+bool PopupNotifCommon_decode_string_to_setwidgettext_ifnull(pb_istream_t* stream, const pb_field_t* field, void** arg);
 bool PopupNotifCommon_decode_string_to_textarea(pb_istream_t* stream, const pb_field_t* field, void** arg);
 // Reads the string into the context buffer without writing it anywhere.
 bool PopupNotifCommon_ReadString(pb_istream_t* stream, tQxPopupNotifDecodeCtx* ctx);
@@ -148,8 +145,8 @@ int32_t PopupNudgeTemplatePopulate(PELUview* view, PELUelementHandle popup, uint
 eQxStatus PopupNotifCommon_GetNudgeReqInfo(uint32_t record_id, uint8_t* nudge, uint32_t* pattern);
 // Opens a section, decodes it with a field table into destination, gives
 // everything back: the open's failure, 3 when it does not decode, or 0.
-eQxStatus PopupNotifCommon_DecodeFieldsFromSectionStream(uint32_t section_id, uint32_t holder, const pb_msgdesc_t* fields,
-                                                         void* destination);
+eQxStatus PopupNotifCommon_DecodeFieldsFromSectionStream(uint32_t section_id, uint32_t holder,
+                                                         const pb_msgdesc_t* fields, void* destination);
 // Dispatches the event list of a field of a section: the first failure or the dispatch's status.
 eQxStatus PopupNotifCommon_DispatchSectionEvents(uint32_t section_id, uint32_t holder, uint16_t field_number);
 void PopupNotifCommon_RefreshTimestamp(PELUview* view, PELUelementHandle element, uint64_t timestamp);

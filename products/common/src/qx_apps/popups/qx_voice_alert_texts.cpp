@@ -18,8 +18,8 @@ namespace {
 constexpr uint32_t kRepeatBit = 0x80;
 constexpr uint32_t kDayBits = 0x7F;
 constexpr uint32_t kEveryDay = 0xFF;
-constexpr uint32_t kWeekdays = 0x9F;   // Monday to Friday and the repeat bit
-constexpr uint32_t kWeekends = 0xE0;   // Saturday, Sunday and the repeat bit
+constexpr uint32_t kWeekdays = 0x9F;  // Monday to Friday and the repeat bit
+constexpr uint32_t kWeekends = 0xE0;  // Saturday, Sunday and the repeat bit
 constexpr uint32_t kDaySeconds = 86400;
 
 PELUglueContext* prv_glue(PELUview* view) {

@@ -12,9 +12,9 @@
 struct PELUview;
 
 // String ids of the texts.
-constexpr int32_t QX_VA_TEXT_TIME_12H = 735056509;       // default time format, clock type 1
-constexpr int32_t QX_VA_TEXT_TIME_24H = 701370492;       // default time format otherwise
-constexpr int32_t QX_VA_TEXT_TIMER_FORMAT = 471635981;   // remaining time of a timer
+constexpr int32_t QX_VA_TEXT_TIME_12H = 735056509;      // default time format, clock type 1
+constexpr int32_t QX_VA_TEXT_TIME_24H = 701370492;      // default time format otherwise
+constexpr int32_t QX_VA_TEXT_TIMER_FORMAT = 471635981;  // remaining time of a timer
 constexpr int32_t QX_VA_TEXT_EVERY_DAY = 780952803;
 constexpr int32_t QX_VA_TEXT_WEEKDAYS = 71040363;
 constexpr int32_t QX_VA_TEXT_WEEKENDS = 562620792;

@@ -8,10 +8,10 @@
 
 // An alert the assistant could not set.
 struct tQxVaAlertErrorRecord {
-    uint64_t time;       // RTC seconds
-    uint32_t day_flags;  // bits 0..6 Monday..Sunday, bit 7 repeat
-    uint32_t alert_type; // 1 alarm, 2 reminder, 3 timer
-    char message[128];   // NUL-terminated, at most 127 characters
+    uint64_t time;        // RTC seconds
+    uint32_t day_flags;   // bits 0..6 Monday..Sunday, bit 7 repeat
+    uint32_t alert_type;  // 1 alarm, 2 reminder, 3 timer
+    char message[128];    // NUL-terminated, at most 127 characters
 };
 static_assert(sizeof(tQxVaAlertErrorRecord) == 144, "the alert error record is 144 bytes");
 
@@ -21,7 +21,7 @@ constexpr uint32_t QX_VA_REMINDER_TITLE = 549048574;
 constexpr uint32_t QX_VA_INDICATOR_TTL = 2592000;  // 30 days
 constexpr uint32_t QX_VA_REMINDER_TTL = 86400;     // one day
 constexpr uint32_t QX_VA_NOTIF_COMMON = 392958;
-constexpr uint32_t QX_VA_RECORD_HOLDER = 19;       // the voice assistant's reference holder
+constexpr uint32_t QX_VA_RECORD_HOLDER = 19;  // the voice assistant's reference holder
 
 // mode 1: the assistant's indicator notification (the one kept before is
 // deleted first; the new record's id is kept in the switcher store, field 3);

@@ -27,9 +27,7 @@ void Qxapp_RunJs_HandleAppCommMsg(uint16_t subtype, const void* payload) {
             Qx_JsAPI_Messaging_OnPacket(msg.handle);
             break;
         }
-        case QX_APPCOMM_MAY_SEND:
-            Qx_JsAPI_Messaging_Flush();
-            break;
+        case QX_APPCOMM_MAY_SEND: Qx_JsAPI_Messaging_Flush(); break;
         default:
             Qx_DebugLog(kQxDebugLogLevel_Error, "submsg: %d, not supported by runjs app.", static_cast<int>(subtype));
             break;
@@ -45,9 +43,9 @@ void Qxapp_RunJs_RegisterWidgets(void* glue_context) {
     // square toggle button, tap button, mixed text, two cycle views,
     // pagination-dot scroll indicator, spinner and tumbler view.
     static const tQxGuiWidgetRegisterFn kKinds[] = {
-        prv_register_none, prv_register_none, prv_register_none, prv_register_none, prv_register_none,
-        prv_register_none, prv_register_none, prv_register_none, prv_register_none, prv_register_none,
-        prv_register_none, prv_register_none,
+        prv_register_none, prv_register_none, prv_register_none, prv_register_none,
+        prv_register_none, prv_register_none, prv_register_none, prv_register_none,
+        prv_register_none, prv_register_none, prv_register_none, prv_register_none,
     };
     for (tQxGuiWidgetRegisterFn fn : kKinds) {
         Qx_Gui_RegisterWidgetEventHandler_GlueContext(glue, fn);

@@ -100,7 +100,6 @@ bool Qxapp_RunJs_StopProcess(uint32_t process) {
     return true;
 }
 
-
 // The API version the next application is expected to ask for: the last
 // started application's (a start of the same application again is the usual
 // next one).
@@ -124,8 +123,7 @@ void Qxapp_RunJs_PrepareStandby() {
     eQxStatus rc = Qx_JContext_PrepareFor(&version, main[0] != '\0' ? main : nullptr);
     if (rc == kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Info, "JS context made ahead for API %s%s%s", text,
-                    Qx_JsAPI_HasReadAhead() ? ", main script read ahead: " : "",
-                    Qx_JsAPI_HasReadAhead() ? main : "");
+                    Qx_JsAPI_HasReadAhead() ? ", main script read ahead: " : "", Qx_JsAPI_HasReadAhead() ? main : "");
     } else {
         Qx_DebugLog(kQxDebugLogLevel_Warning, "No JS context made ahead for API %s: %d", text, static_cast<int>(rc));
     }
@@ -159,8 +157,8 @@ static void prv_heap_free(void*, void* block) { free(block); }
 
 eQxStatus Qxapp_RunJs_SetupAppDescriptor(tQxRunJsAlloc alloc, tQxRunJsFree free_fn, tQxRunJsDescriptor* descriptor) {
     QX_CHECK_AT(descriptor != nullptr, kQxSource, __LINE__);
-    tQxPlumoportInit init = prv_minimal_init(alloc != nullptr ? alloc : prv_heap_alloc,
-                                             free_fn != nullptr ? free_fn : prv_heap_free);
+    tQxPlumoportInit init =
+        prv_minimal_init(alloc != nullptr ? alloc : prv_heap_alloc, free_fn != nullptr ? free_fn : prv_heap_free);
     Qx_Plumoport_InitMinimal(&init);
     tQxManifestKeyVal keys[3] = {{kqx_manifest_svg_widgets, &descriptor->svg_widgets},
                                  {kqx_manifest_svg_main, &descriptor->svg_main},
@@ -260,11 +258,10 @@ void Qxapp_RunJs_PrepareContext(tQxJContextOptions* options) {
             memcpy(s_next_main, main_path, strlen(main_path) + 1);
         }
     }
-    Qx_DebugLog(kQxDebugLogLevel_Info, "JS Application %sVersion: %s",
-                Qx_JsAPI_Version_IsSupportedBy(&options->api_version, Qx_JsAPI_Version_GetCurrent())
-                    ? "Compatibility "
-                    : "",
-                version);
+    Qx_DebugLog(
+        kQxDebugLogLevel_Info, "JS Application %sVersion: %s",
+        Qx_JsAPI_Version_IsSupportedBy(&options->api_version, Qx_JsAPI_Version_GetCurrent()) ? "Compatibility " : "",
+        version);
     prv_detect_compat_mode_options(&caps, options);
     if (options->service == 0) {
         Qxapp_RunJs_RegisterWidgets(options->glue_context);
@@ -395,8 +392,8 @@ int32_t Qxapp_RunJs_OnUiEvent(void* view_ptr, uint32_t element, uint32_t event_c
 // The script callback's words in their order: the event's source is the hook's
 // target and the element whose script events took it the hook's source, so a
 // tap from the system on a wrapped element is reported on that element.
-int32_t Qxapp_RunJs_OnElementEvent(void* view, uint32_t source, uint32_t element, uint32_t event_code,
-                                   int64_t value, int64_t first, int64_t second) {
+int32_t Qxapp_RunJs_OnElementEvent(void* view, uint32_t source, uint32_t element, uint32_t event_code, int64_t value,
+                                   int64_t first, int64_t second) {
     if (Qx_JContext_GetState() != kqx_plumojs_state_running) {
         return 0;
     }
@@ -475,26 +472,13 @@ static void prv_on_heap_snapshot(const void* payload) {
 
 static void prv_on_timer(uint16_t subtype) {
     switch (subtype) {
-        case kqx_msg_js_clock_tick:
-            Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), false);
-            break;
-        case kqx_msg_js_timer:
-            Qx_JsAPI_Timers_Expire();
-            break;
-        case kqx_msg_js_geolocation_timeout:
-            Qx_JsAPI_Geolocation_OnTimeout();
-            break;
-        case kqx_msg_js_messaging_timer:
-            Qx_JsAPI_Messaging_OnRetryTimer();
-            break;
-        case kqx_msg_altim_service:
-            Qx_Plumoport_Barometer_OnTimer();
-            break;
-        case kqx_msg_poll_memory_pressure:
-            Qx_JsAPI_System_PollMemoryPressure();
-            break;
-        default:
-            break;
+        case kqx_msg_js_clock_tick: Qx_JsAPI_Clock_Tick(Qx_Vos_GetRtcSeconds(nullptr), false); break;
+        case kqx_msg_js_timer: Qx_JsAPI_Timers_Expire(); break;
+        case kqx_msg_js_geolocation_timeout: Qx_JsAPI_Geolocation_OnTimeout(); break;
+        case kqx_msg_js_messaging_timer: Qx_JsAPI_Messaging_OnRetryTimer(); break;
+        case kqx_msg_altim_service: Qx_Plumoport_Barometer_OnTimer(); break;
+        case kqx_msg_poll_memory_pressure: Qx_JsAPI_System_PollMemoryPressure(); break;
+        default: break;
     }
 }
 
@@ -590,92 +574,42 @@ static void prv_on_exercise_stats(uint16_t subtype) {
 // A message for the running application's modules (its context runs).
 static void prv_dispatch(uint16_t type, uint16_t subtype, const void* payload) {
     switch (type) {
-        case kqx_msg_js_eval:
-            prv_on_eval(payload);
-            break;
-        case kqx_msg_heap_snapshot:
-            prv_on_heap_snapshot(payload);
-            break;
-        case kqx_msg_js_jobs:
-            Qx_JsAPI_Promises_RunJobs();
-            break;
-        case kqx_msg_timer:
-            prv_on_timer(subtype);
-            break;
+        case kqx_msg_js_eval: prv_on_eval(payload); break;
+        case kqx_msg_heap_snapshot: prv_on_heap_snapshot(payload); break;
+        case kqx_msg_js_jobs: Qx_JsAPI_Promises_RunJobs(); break;
+        case kqx_msg_timer: prv_on_timer(subtype); break;
         case kqx_msg_display:
             if (subtype == 0) {
                 Qx_JsAPI_Display_OnChange();
             }
             break;
-        case kqx_msg_window:
-            prv_on_window(payload);
-            break;
-        case kqx_msg_settings:
-            prv_on_settings(subtype, payload);
-            break;
-        case kqx_msg_offwrist:
-            prv_on_offwrist(subtype);
-            break;
+        case kqx_msg_window: prv_on_window(payload); break;
+        case kqx_msg_settings: prv_on_settings(subtype, payload); break;
+        case kqx_msg_offwrist: prv_on_offwrist(subtype); break;
         case 1:
-        case kqx_msg_accelerometer:
-            Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_accelerometer, nullptr);
-            break;
-        case kqx_msg_altimeter:
-            Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_barometer, nullptr);
-            break;
-        case kqx_msg_gyroscope:
-            Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_gyroscope, nullptr);
-            break;
-        case kqx_msg_orientation:
-            Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_orientation, nullptr);
-            break;
-        case kqx_msg_hrm:
-            Qx_Plumoport_HeartRate_OnMessage(subtype, payload);
-            break;
-        case kqx_msg_hr_ppg:
-            Qx_Plumoport_HrPpg_Read(subtype);
-            break;
-        case kqx_msg_ecg:
-            Qx_Plumoport_Ecg_Read(subtype);
-            break;
-        case kqx_msg_goals:
-            prv_on_goals(payload);
-            break;
-        case kqx_msg_charger:
-            prv_on_charger(subtype);
-            break;
-        case kqx_msg_battery:
-            Qx_JsAPI_Power_OnBatteryChange();
-            break;
-        case kqx_msg_sleep_state:
-            Qx_JsAPI_Sleep_HandleStateChange();
-            break;
-        case kqx_msg_dictation:
-            Qx_Plumoport_Device_OnDictation(subtype, payload);
-            break;
-        case kqx_msg_appfiletransfer:
-            prv_on_file_transfer(subtype, payload);
-            break;
-        case kqx_msg_appcomm:
-            Qxapp_RunJs_HandleAppCommMsg(subtype, payload);
-            break;
-        case kqx_msg_js_port:
-            prv_on_js_port(subtype, payload);
-            break;
-        case kqx_msg_cluster_storage:
-            Qx_JsAPI_ClusterStorage_HandleChange(subtype, payload);
-            break;
-        case kqx_msg_location:
-            prv_on_location(subtype);
-            break;
+        case kqx_msg_accelerometer: Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_accelerometer, nullptr); break;
+        case kqx_msg_altimeter: Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_barometer, nullptr); break;
+        case kqx_msg_gyroscope: Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_gyroscope, nullptr); break;
+        case kqx_msg_orientation: Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_orientation, nullptr); break;
+        case kqx_msg_hrm: Qx_Plumoport_HeartRate_OnMessage(subtype, payload); break;
+        case kqx_msg_hr_ppg: Qx_Plumoport_HrPpg_Read(subtype); break;
+        case kqx_msg_ecg: Qx_Plumoport_Ecg_Read(subtype); break;
+        case kqx_msg_goals: prv_on_goals(payload); break;
+        case kqx_msg_charger: prv_on_charger(subtype); break;
+        case kqx_msg_battery: Qx_JsAPI_Power_OnBatteryChange(); break;
+        case kqx_msg_sleep_state: Qx_JsAPI_Sleep_HandleStateChange(); break;
+        case kqx_msg_dictation: Qx_Plumoport_Device_OnDictation(subtype, payload); break;
+        case kqx_msg_appfiletransfer: prv_on_file_transfer(subtype, payload); break;
+        case kqx_msg_appcomm: Qxapp_RunJs_HandleAppCommMsg(subtype, payload); break;
+        case kqx_msg_js_port: prv_on_js_port(subtype, payload); break;
+        case kqx_msg_cluster_storage: Qx_JsAPI_ClusterStorage_HandleChange(subtype, payload); break;
+        case kqx_msg_location: prv_on_location(subtype); break;
         case kqx_msg_exercise_detect:
             if (subtype == kExerciseAutoPause || subtype == kExerciseAutoResume) {
                 Qx_JsAPI_Exercise_OnAutoPause(subtype == kExerciseAutoResume);
             }
             break;
-        case kqx_msg_exercise_stats:
-            prv_on_exercise_stats(subtype);
-            break;
+        case kqx_msg_exercise_stats: prv_on_exercise_stats(subtype); break;
         default:
             // The device modules take their messages here as they are added.
             break;

@@ -13,8 +13,8 @@ typedef eQxStatus (*tQxRunJsMsgHook)(void* gui_context, uint16_t type, uint16_t 
 // UI library events that reach the application: the view, the element's offset
 // (0xFFFFFFFF for none), the library's event code and its three values (x and y
 // or the key code, then the extra word).
-typedef int32_t (*tQxRunJsUiEventHook)(void* view, uint32_t element, uint32_t event_code, int64_t value,
-                                       int64_t first, int64_t second);
+typedef int32_t (*tQxRunJsUiEventHook)(void* view, uint32_t element, uint32_t event_code, int64_t value, int64_t first,
+                                       int64_t second);
 // Widget events of elements that report to scripts: view, source, target, code, values.
 typedef int32_t (*tQxRunJsElementEventHook)(void* view, uint32_t source, uint32_t element, uint32_t event_code,
                                             int64_t value, int64_t first, int64_t second);
@@ -84,8 +84,8 @@ void Qxapp_RunJs_OnLanguageChanged(void* gui_context);
 // key, unless a document handler prevented it, ends the application.
 int32_t Qxapp_RunJs_OnUiEvent(void* view, uint32_t element, uint32_t event_code, int64_t value, int64_t first,
                               int64_t second);
-int32_t Qxapp_RunJs_OnElementEvent(void* view, uint32_t source, uint32_t element, uint32_t event_code,
-                                   int64_t value, int64_t first, int64_t second);
+int32_t Qxapp_RunJs_OnElementEvent(void* view, uint32_t source, uint32_t element, uint32_t event_code, int64_t value,
+                                   int64_t first, int64_t second);
 eQxStatus Qxapp_RunJs_HandleMessage(void* gui_context, uint16_t type, uint16_t subtype, const void* payload);
 // The runner's private data of this thread's application.
 tQxRunJsAppData* Qxapp_RunJs_GetAppData();

@@ -58,8 +58,7 @@ int32_t prv_dnd(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t co
     return 0;
 }
 
-int32_t prv_sleep_mode(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t, int64_t,
-                       int64_t) {
+int32_t prv_sleep_mode(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t, int64_t, int64_t) {
     prv_toggle(view, element, kqs_type_sleep_mode, code);
     return 0;
 }
@@ -69,8 +68,7 @@ int32_t prv_aod(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t co
     return 0;
 }
 
-int32_t prv_screen_wake(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t, int64_t,
-                        int64_t) {
+int32_t prv_screen_wake(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t, int64_t, int64_t) {
     prv_toggle(view, element, kqs_type_screen_wake, code);
     return 0;
 }
@@ -84,8 +82,7 @@ void prv_set_image(PELUview* view, uint32_t element, int32_t index) {
     }
 }
 
-int32_t prv_brightness(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t, int64_t,
-                       int64_t) {
+int32_t prv_brightness(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t, int64_t, int64_t) {
     if (prv_loading(code)) {
         const int32_t level = Switcher_QuickSettings_IsDisabled(kqs_type_brightness)
                                   ? 1
@@ -136,15 +133,12 @@ int32_t prv_quick_settings(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t
                 data->quick_settings_visible = 1;
             }
             break;
-        case kEvFinish:
-            data->quick_settings_visible = 0;
-            break;
+        case kEvFinish: data->quick_settings_visible = 0; break;
         case kEvUnload:
             data->quick_settings_view = nullptr;
             data->quick_settings_shown = 0;
             break;
-        default:
-            break;
+        default: break;
     }
     return 0;
 }

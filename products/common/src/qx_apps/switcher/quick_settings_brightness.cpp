@@ -186,8 +186,7 @@ int32_t prv_volume_up(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t code
     return 0;
 }
 
-int32_t prv_volume_view(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t code, int64_t, int64_t,
-                        int64_t second) {
+int32_t prv_volume_view(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t code, int64_t, int64_t, int64_t second) {
     prv_first_use_unless_known(view, kqs_type_volume, code, second);
     return 0;
 }
@@ -213,7 +212,8 @@ int32_t Switcher_QuickSettings_BrightnessCallback(PELUview* view, uint32_t eleme
                                 static_cast<int32_t>(sizeof(kBrightnessRows) / sizeof(kBrightnessRows[0])), 0);
     }
     // The view's own load reaches its root, first and second pass; the second arms the timer.
-    if (code == kEvLoad && second != 1 && element != 0 && peluIsSameElement(view, element, peluGetTopmostElement(view))) {
+    if (code == kEvLoad && second != 1 && element != 0 &&
+        peluIsSameElement(view, element, peluGetTopmostElement(view))) {
         // Nothing to change here: the view shows why and goes.
         if (prv_sleep_mode_on() || Qxpub_Battery_GetLevel() <= kLockedBattery) {
             (void)peluSetTimer(view, kLockedCloseMs, kLockedCloseTimer);

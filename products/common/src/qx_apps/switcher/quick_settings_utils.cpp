@@ -46,24 +46,12 @@ void prv_set_text(PELUview* view, uint32_t element, int32_t string_id) {
 // The setting and its size of a type; 0 for none.
 uint32_t prv_setting_of(uint32_t type, uint32_t* size) {
     switch (type) {
-        case kqs_type_dnd:
-            *size = 4;
-            return kqx_system_setting_dnd_enabled;
-        case kqs_type_sleep_mode:
-            *size = 20;
-            return kqx_system_setting_sleepmode_enabled;
-        case kqs_type_aod:
-            *size = 40;
-            return kqx_system_setting_aod_enabled;
-        case kqs_type_screen_wake:
-            *size = 4;
-            return kqx_system_setting_wrist_flip;
-        case kqs_type_brightness:
-            *size = 4;
-            return kqx_system_setting_backlight;
-        default:
-            *size = 0;
-            return 0;
+        case kqs_type_dnd: *size = 4; return kqx_system_setting_dnd_enabled;
+        case kqs_type_sleep_mode: *size = 20; return kqx_system_setting_sleepmode_enabled;
+        case kqs_type_aod: *size = 40; return kqx_system_setting_aod_enabled;
+        case kqs_type_screen_wake: *size = 4; return kqx_system_setting_wrist_flip;
+        case kqs_type_brightness: *size = 4; return kqx_system_setting_backlight;
+        default: *size = 0; return 0;
     }
 }
 
@@ -123,18 +111,10 @@ int32_t prv_first_use_view(PELUview* view, uint32_t, uint32_t, int64_t, uint32_t
     }
     const char* fill = nullptr;
     switch (prv_data()->qs_first_use_type) {
-        case kqs_type_sleep_mode:
-            fill = "qs-anim-fill-sleep";
-            break;
-        case kqs_type_brightness:
-            fill = "qs-anim-fill-brightness";
-            break;
-        case kqs_type_volume:
-            fill = "qs-anim-fill-volume";
-            break;
-        default:
-            fill = "qs-anim-fill-aod";
-            break;
+        case kqs_type_sleep_mode: fill = "qs-anim-fill-sleep"; break;
+        case kqs_type_brightness: fill = "qs-anim-fill-brightness"; break;
+        case kqs_type_volume: fill = "qs-anim-fill-volume"; break;
+        default: fill = "qs-anim-fill-aod"; break;
     }
     const uint32_t anim = peluSearchElementById(view, fill, "*");
     if (anim != 0) {

@@ -153,8 +153,8 @@ eQxStatus Switcher_Scheduler_Apply(uint32_t setting, uint32_t* set_by, bool want
                         wanted_on ? "ON" : "OFF");
             *set_by = kscheduler_set_by_pending;
             uint8_t shown = 0;
-            if (at_boundary && !wanted_on && SwitcherStore_Get(kswitcher_store_aod_off_hours_shown, &shown, 1) == kqx_ok &&
-                shown == 0) {
+            if (at_boundary && !wanted_on &&
+                SwitcherStore_Get(kswitcher_store_aod_off_hours_shown, &shown, 1) == kqx_ok && shown == 0) {
                 Qx_DebugLog(kQxDebugLogLevel_Debug, "settings scheduler: show AOD off hour popup");
                 (void)Qxgui_Popups_Show(nullptr, kPopupAodOffHours, 0, 255, nullptr);
                 shown = 1;

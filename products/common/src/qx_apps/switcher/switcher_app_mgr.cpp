@@ -200,8 +200,7 @@ eQxStatus Switcher_AppMgr_HandleMesssage(tQxGuiAppContext* context, uint16_t eve
             Switcher_UpdateClockInstallView(data, kswitcher_clock_view_finished);
             prv_reply(event);
             return kqx_msg_handled;
-        default:
-            return kqx_msg_handled;
+        default: return kqx_msg_handled;
     }
 }
 

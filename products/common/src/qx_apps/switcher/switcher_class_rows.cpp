@@ -7,9 +7,12 @@
 #include "source/pelu/libpelu/event/pelu_event.h"
 
 const PELUwidgetClass* const kSwitcherClassRows[] = {
-    Qx_Widgets_ClassRow("grid-item"), Qx_Widgets_ClassRow("grid-page"),
-    Qx_Widgets_ClassRow("scroll-indicator-grid-scroll-observer"), Qx_Widgets_ClassRow("skeleton-tile"),
-    Qx_Widgets_ClassRow("switcher"), Qx_Widgets_ClassRow("switcher-grid"),
+    Qx_Widgets_ClassRow("grid-item"),
+    Qx_Widgets_ClassRow("grid-page"),
+    Qx_Widgets_ClassRow("scroll-indicator-grid-scroll-observer"),
+    Qx_Widgets_ClassRow("skeleton-tile"),
+    Qx_Widgets_ClassRow("switcher"),
+    Qx_Widgets_ClassRow("switcher-grid"),
 };
 const uint32_t kSwitcherClassRowCount = 6;
 

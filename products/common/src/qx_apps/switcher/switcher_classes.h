@@ -8,18 +8,18 @@
 struct PELUview;
 struct PELUwidgetClass;
 
-int32_t SwitcherGridEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
-int32_t GridItemEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                      int64_t value, int64_t first, int64_t second);
-int32_t GridPageEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                      int64_t value, int64_t first, int64_t second);
+int32_t SwitcherGridEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
+int32_t GridItemEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                      int64_t first, int64_t second);
+int32_t GridPageEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                      int64_t first, int64_t second);
 int32_t GridScrollObserverEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                                 int64_t value, int64_t first, int64_t second);
 int32_t SwitcherWidgetEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                             int64_t value, int64_t first, int64_t second);
-int32_t SkeletonTileEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
+int32_t SkeletonTileEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
 
 // The switcher's own rows of the six classes, sorted by name, and their count;
 // the switcher's application hands them to the UI library.

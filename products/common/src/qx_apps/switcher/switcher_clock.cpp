@@ -259,7 +259,8 @@ void Switcher_KillClock(tQxGuiAppContext* context) {
     if (VerifyClockId(data) == kSwitcherNoApp) {
         return;
     }
-    Qx_DebugLog(kQxDebugLogLevel_Debug, "Switcher_Clock: Killing clock_id %d", static_cast<int>(data->running_clock_id));
+    Qx_DebugLog(kQxDebugLogLevel_Debug, "Switcher_Clock: Killing clock_id %d",
+                static_cast<int>(data->running_clock_id));
     data->clock_launch_attempts = 0;
     QX_CHECK_AT(Qx_Gui_Launcher_RequestTerminateApp(data->running_clock_id, kqx_term_reason_requested) == kqx_ok,
                 kQxSource, __LINE__);
@@ -421,8 +422,7 @@ void Switcher_UpdateClockInstallView(tSwitcherAppData* data, uint32_t state) {
                 }
             }
             break;
-        default:
-            break;
+        default: break;
     }
     data->clock_install_view_state = state;
 }

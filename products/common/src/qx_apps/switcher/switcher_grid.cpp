@@ -64,9 +64,7 @@ uint32_t prv_keep(PELUview* view, uint32_t element) {
     return element != 0 ? peluCreateElementHandle(view, element) : 0;
 }
 
-bool prv_same(PELUview* view, uint32_t a, uint32_t b) {
-    return a != 0 && b != 0 && peluIsSameElement(view, a, b) != 0;
-}
+bool prv_same(PELUview* view, uint32_t a, uint32_t b) { return a != 0 && b != 0 && peluIsSameElement(view, a, b) != 0; }
 
 bool prv_tag(PELUview* view, uint32_t element, const char* tag) {
     const char* t = peluGetElementTagName(view, element);
@@ -357,8 +355,8 @@ int32_t prv_change_page(PELUview* view, uint32_t grid, tSwitcherGridData* d, int
             if (tp->quadrant[prv_quadrant_of_slot(d, s + step)] == 0) {
                 continue;
             }
-            if (MoveTileToSlot(view, d, target, prv_quadrant_of_slot(d, s + step), target,
-                               prv_quadrant_of_slot(d, s), false) != 0) {
+            if (MoveTileToSlot(view, d, target, prv_quadrant_of_slot(d, s + step), target, prv_quadrant_of_slot(d, s),
+                               false) != 0) {
                 return prv_fail("UpdateReorderDrag", __LINE__);
             }
         }
@@ -448,8 +446,8 @@ int32_t UpdateReorderDrag(PELUview* view, uint32_t grid, tSwitcherGridData* d, i
     if (time < prv_due(d)) {
         return 0;
     }
-    const int32_t vacancy_slot =
-        d->vacancy_quadrant != kSwitcherGridUnset ? d->slot_by_quadrant[d->vacancy_quadrant] : d->slot_by_quadrant[quadrant];
+    const int32_t vacancy_slot = d->vacancy_quadrant != kSwitcherGridUnset ? d->slot_by_quadrant[d->vacancy_quadrant]
+                                                                           : d->slot_by_quadrant[quadrant];
     return prv_change_page(view, grid, d, time, direction, vacancy_slot);
 }
 
@@ -798,8 +796,8 @@ int32_t UpdateTileScaleAndTranslation(PELUview* view, uint32_t tile, tSwitcherGr
 namespace {
 
 // Tiles follow the page-transform group while the pages scale and fade.
-int32_t UpdateTilesForPageAnimation(PELUview* view, uint32_t grid, tSwitcherGridData* d, uint32_t animation,
-                                    bool fade, int64_t time) {
+int32_t UpdateTilesForPageAnimation(PELUview* view, uint32_t grid, tSwitcherGridData* d, uint32_t animation, bool fade,
+                                    int64_t time) {
     const uint32_t group = peluGetParentElement(view, animation, "*");
     if (group == 0 || !prv_tag(view, group, "g")) {
         return prv_fail("UpdateTilesForPageAnimation", __LINE__);
@@ -880,8 +878,7 @@ int32_t HandleAnimationEvent(PELUview* view, uint32_t grid, tSwitcherGridData* d
         *out_code = 0;
         const uint32_t tile = peluGetParentElement(view, animation, "*");
         const uint32_t item = tile != 0 ? peluGetElementById(view, tile, "item-transform", "*") : 0;
-        if (item != 0 && prv_tag(view, item, "g") && !prv_same(view, tile, d->reorder_tile) &&
-            d->page_transform != 0) {
+        if (item != 0 && prv_tag(view, item, "g") && !prv_same(view, tile, d->reorder_tile) && d->page_transform != 0) {
             return UpdateTileScaleAndTranslation(view, tile, d, d->page_transform, time);
         }
     }
@@ -1052,8 +1049,7 @@ tSwitcherGridPage* SwitcherGrid_PageData(PELUview* view, uint32_t page) {
     if (page == 0) {
         return nullptr;
     }
-    return static_cast<tSwitcherGridPage*>(
-        prv_context(view, page, kswitcher_class_grid_page, "GetElemInfo", __LINE__));
+    return static_cast<tSwitcherGridPage*>(prv_context(view, page, kswitcher_class_grid_page, "GetElemInfo", __LINE__));
 }
 
 uint32_t SwitcherGrid_AddApplicationTile(PELUview* view, uint32_t grid, const char* page_symbol,
@@ -1176,8 +1172,8 @@ bool SwitcherGrid_IsReordering(PELUview* view, uint32_t grid) {
     return d != nullptr && (d->flags & (kswitcher_grid_picked | kswitcher_grid_dragging)) != 0;
 }
 
-int32_t SwitcherGridEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second) {
+int32_t SwitcherGridEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second) {
     tSwitcherGridData* d = prv_grid(view, element);
     if (d == nullptr) {
         return kFail;
@@ -1218,8 +1214,8 @@ int32_t SwitcherGridEvent(PELUview* view, uint32_t source, uint32_t element, int
     return peluDefaultWidgetEventHandler(view, source, element, time, code, value, first, second);
 }
 
-int32_t GridItemEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                      int64_t value, int64_t first, int64_t second) {
+int32_t GridItemEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                      int64_t first, int64_t second) {
     const bool inside = source == element || peluIsSameElement(view, source, element) != 0 ||
                         (source > PELU_HANDLE_APPLICATION && peluElementContains(view, element, source) != 0);
     if (inside) {
@@ -1232,8 +1228,8 @@ int32_t GridItemEvent(PELUview* view, uint32_t source, uint32_t element, int64_t
         }
         int64_t a = first, b = second;
         const uint32_t internal = map_pelu_event_to_xml_event_args(code, &a, &b);
-        return post_event_handler(view, pelu_handle_to_offset(view, source), pelu_handle_to_offset(view, parent),
-                                  time, internal, value, a, b);
+        return post_event_handler(view, pelu_handle_to_offset(view, source), pelu_handle_to_offset(view, parent), time,
+                                  internal, value, a, b);
     }
     if (code == kEvUnload) {
         if (tSwitcherGridItem* it = prv_item(view, element)) {
@@ -1254,8 +1250,8 @@ int32_t GridItemEvent(PELUview* view, uint32_t source, uint32_t element, int64_t
     return peluDefaultWidgetEventHandler(view, source, element, time, code, value, first, second);
 }
 
-int32_t GridPageEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                      int64_t value, int64_t first, int64_t second) {
+int32_t GridPageEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                      int64_t first, int64_t second) {
     if (code == kEvUnload) {
         if (tSwitcherGridPage* p = SwitcherGrid_PageData(view, element)) {
             prv_release(view, &p->self);
@@ -1269,8 +1265,8 @@ int32_t GridScrollObserverEvent(PELUview* view, uint32_t source, uint32_t elemen
     (void)source;
     (void)value;
     (void)first;
-    auto* held = static_cast<uint32_t*>(
-        prv_context(view, element, kswitcher_class_scroll_observer, "GetElemInfo", __LINE__));
+    auto* held =
+        static_cast<uint32_t*>(prv_context(view, element, kswitcher_class_scroll_observer, "GetElemInfo", __LINE__));
     if (held == nullptr || *held == 0 || *held == 0x80808080u || *held == 0x80000000u) {
         return 0;
     }

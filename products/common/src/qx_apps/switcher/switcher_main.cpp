@@ -106,7 +106,6 @@ constexpr uint32_t kPseudoHalvon = 104;
 constexpr uint32_t kPseudoOrla = 107;
 constexpr uint32_t kAppTypeShown = 16;
 
-
 void prv_record(const char* func, const char* text, uint32_t line) {
     ASSERT_Log(16, reinterpret_cast<uintptr_t>(&Switcher_GetAppDescriptor), kQxSource, line, func, text);
 }
@@ -416,9 +415,9 @@ void Switcher_Main_OnDestroy(tQxGuiAppContext* context) {
     const tQxVosMsgQueueHandle queue = appCommon_GetQueue(context);
     prv_release_snapshot(data);
     prv_release_desktop_background(data);
-    for (uint32_t timer : {data->return_to_clock_timer, data->snapshot_timer, data->force_quit_timer,
-                           data->today_reload_timer, data->aod_page_timer, data->bt_scan_timer,
-                           data->scheduler_timer}) {
+    for (uint32_t timer :
+         {data->return_to_clock_timer, data->snapshot_timer, data->force_quit_timer, data->today_reload_timer,
+          data->aod_page_timer, data->bt_scan_timer, data->scheduler_timer}) {
         if (timer != 0) {
             (void)Qx_Vos_TimerDelete(timer);
         }
@@ -492,9 +491,7 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
     memcpy(&msg, payload, sizeof(msg));
     if (msg.app_id == data->running_clock_id) {
         switch (msg.state) {
-            case kqx_app_state_creating:
-                Switcher_ClockLaunched(context, msg.app_id);
-                break;
+            case kqx_app_state_creating: Switcher_ClockLaunched(context, msg.app_id); break;
             case kqx_app_state_foreground:
                 Switcher_ClockForegrounded(context);
                 if (data->transition != 5) {
@@ -502,9 +499,7 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
                 }
                 data->foregrounded_time = prv_stamp();
                 break;
-            case kqx_app_state_terminating:
-                (void)Qx_Gui_Launcher_NotifyAppExited(msg.app_id);
-                break;
+            case kqx_app_state_terminating: (void)Qx_Gui_Launcher_NotifyAppExited(msg.app_id); break;
             case kqx_app_state_terminated:
             case kqx_app_state_creation_failed:
                 // A face that ended because the launcher gave its slot to
@@ -517,8 +512,7 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
                 prv_after_app_common();
                 Switcher_Main_ResetAfterApp(context);
                 break;
-            default:
-                break;
+            default: break;
         }
         return kqx_msg_handled;
     }
@@ -536,16 +530,15 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
                 (void)Qxgui_Popups_Discard(kPopupNotifCenter);
             }
             switch (msg.source_or_reason) {
-                case 0:
-                    return kqx_msg_handled;
+                case 0: return kqx_msg_handled;
                 case 1: {
                     int32_t x = 0;
                     int32_t y = 0;
                     prv_launch_origin(msg.app_id, msg.animation, &x, &y);
                     Qx_DebugLog(kQxDebugLogLevel_Info,
                                 "%s: Launching app (app id: '%d' with animation : '%d' from coordicates(%d, %d))",
-                                "_handleLauncherMessage", static_cast<int>(msg.app_id),
-                                static_cast<int>(msg.animation), static_cast<int>(x), static_cast<int>(y));
+                                "_handleLauncherMessage", static_cast<int>(msg.app_id), static_cast<int>(msg.animation),
+                                static_cast<int>(x), static_cast<int>(y));
                     data->launch_params = {};
                     Switcher_StartAppLaunch(data->view, context, msg.app_id);
                     return kqx_msg_handled;
@@ -559,8 +552,7 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
                     data->launch_params = {};
                     Switcher_StartAppLaunch(data->view, context, msg.app_id);
                     return kqx_msg_handled;
-                default:
-                    QX_FATAL_AT(kQxSource, __LINE__);
+                default: QX_FATAL_AT(kQxSource, __LINE__);
             }
             return kqx_msg_handled;
         }
@@ -598,8 +590,7 @@ eQxStatus _handleLauncherMessage(tQxGuiAppContext* context, const void* payload)
             }
             (void)Qxsys_AppTimeout_SetEnabled(false);
             return kqx_msg_handled;
-        default:
-            return Qxgui_PopupMgr_HandleMessage(kqx_msg_launcher, kqx_launcher_msg_state, payload);
+        default: return Qxgui_PopupMgr_HandleMessage(kqx_msg_launcher, kqx_launcher_msg_state, payload);
     }
 }
 
@@ -620,9 +611,8 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
             if (!prv_app_running(data)) {
                 Switcher_ReturnToClock(context, Qxgui_PopupMgr_IsDisplayOn());
             } else if (Qxsys_AppTimeout_IsEnabled()) {
-                prv_send_console(
-                    "App timeout triggered; app closing. See " QX_LAUNCHER_DEFAULT_HELP_ADDRESS
-                    "/docs/app-interface for the app timeout rules.");
+                prv_send_console("App timeout triggered; app closing. See " QX_LAUNCHER_DEFAULT_HELP_ADDRESS
+                                 "/docs/app-interface for the app timeout rules.");
                 Switcher_ForceReturnToClock(context);
             }
             (void)Qxgui_PopupMgr_SetTouchTimeout();
@@ -633,9 +623,7 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
         case kswitcher_timer_calibration_startup:
             prv_CalibrationHandleStartupTimer(context, data);
             return kqx_msg_handled;
-        case kswitcher_timer_calibration_daily:
-            prv_calibration_check(data);
-            return kqx_msg_handled;
+        case kswitcher_timer_calibration_daily: prv_calibration_check(data); return kqx_msg_handled;
         case kswitcher_timer_snapshot:
             if (Qx_Vos_TimerIsEnabled(data->snapshot_timer) || data->snapshot_surface > 0) {
                 if ((data->presentation_flags & kSwitcherFlagTransition) == 0) {
@@ -664,19 +652,14 @@ eQxStatus _handleTimerMessage(tQxGuiAppContext* context, uint16_t subtype, const
         case kswitcher_timer_scheduler:
             (void)settings_scheduler_HandleTimerExpiration(data->scheduler_timer, &data->scheduler);
             return kqx_msg_handled;
-        case kswitcher_timer_aod_page:
-            Switcher_ReturnToClock(context, true);
-            return kqx_msg_handled;
-        case kswitcher_timer_bt_scan:
-            (void)Qx_BtClassicSim_AdvanceScan();
-            return kqx_msg_handled;
+        case kswitcher_timer_aod_page: Switcher_ReturnToClock(context, true); return kqx_msg_handled;
+        case kswitcher_timer_bt_scan: (void)Qx_BtClassicSim_AdvanceScan(); return kqx_msg_handled;
         case kswitcher_timer_today_reload:
             (void)Qxapp_Today_ModelInit(Switcher_Main_GetModelHeap(context));
             Wgt_RequestUpdate("todayAdvancedWidget");
             Wgt_RequestUpdate("todayLoggingWidget");
             return Qxgui_PopupMgr_HandleMessage(kqx_msg_timer, subtype, payload);
-        default:
-            return kqx_msg_handled;
+        default: return kqx_msg_handled;
     }
 }
 
@@ -691,9 +674,7 @@ eQxStatus _handleSettingsMessage(tQxGuiAppContext* context, const void* payload)
         (void)settings_scheduler_HandleSettingsChange(setting, data->scheduler_timer, &data->scheduler);
     }
     switch (setting) {
-        case kqx_system_setting_notifications:
-            Switcher_Main_ApplyNotificationSetting(context);
-            return fallthrough();
+        case kqx_system_setting_notifications: Switcher_Main_ApplyNotificationSetting(context); return fallthrough();
         case kqx_system_setting_device_lock:
             if (Qx_Pay_Is_Locked()) {
                 Switcher_LockDevice(context);
@@ -773,9 +754,7 @@ eQxStatus _handleSettingsMessage(tQxGuiAppContext* context, const void* payload)
             Switcher_Main_Signal(context, kswitcher_signal_setting);
             return fallthrough();
         }
-        default:
-            Switcher_Main_Signal(context, kswitcher_signal_setting);
-            return fallthrough();
+        default: Switcher_Main_Signal(context, kswitcher_signal_setting); return fallthrough();
     }
 }
 
@@ -840,13 +819,9 @@ eQxStatus prv_touch(tQxGuiAppContext* context, tSwitcherAppData* data, const tQx
                         static_cast<int>(data->transition));
             (void)Qx_WM_ForwardInputToDesktop(msg, 1);
             return kqx_msg_handled;
-        case kswitcher_touch_app:
-            (void)Qx_WM_ForwardInputToDesktop(msg, 2);
-            return kqx_msg_handled;
-        case kswitcher_touch_clock:
-            return kqx_ok;
-        default:
-            return kqx_msg_not_handled;
+        case kswitcher_touch_app: (void)Qx_WM_ForwardInputToDesktop(msg, 2); return kqx_msg_handled;
+        case kswitcher_touch_clock: return kqx_ok;
+        default: return kqx_msg_not_handled;
     }
 }
 
@@ -899,8 +874,8 @@ eQxStatus prv_button(tQxGuiAppContext* context, tSwitcherAppData* data, const tQ
         prv_trigger_shortcut(static_cast<uint8_t>(out.shortcut));
     }
     if (out.show_expired >= 0 && !expired_first) {
-        (void)Qxgui_PopupMgr_Show(Qxgui_Popups_GetDescriptor(kPopupExpired), 5,
-                                  static_cast<uint16_t>(out.show_expired), nullptr);
+        (void)Qxgui_PopupMgr_Show(Qxgui_Popups_GetDescriptor(kPopupExpired), 5, static_cast<uint16_t>(out.show_expired),
+                                  nullptr);
     }
     if (out.unlock_popup) {
         Switcher_InvokeDeviceUnlockPopup(context);
@@ -909,14 +884,9 @@ eQxStatus prv_button(tQxGuiAppContext* context, tSwitcherAppData* data, const tQ
         (void)Qxsys_AppIdle_ClockModePress();
     }
     switch (out.outcome) {
-        case kswitcher_input_swallowed:
-            (void)Qx_WM_ForwardInputToDesktop(msg, 1);
-            return kqx_msg_handled;
-        case kswitcher_input_return_unhandled:
-            (void)Qx_WM_ReturnUnhandledMessage(msg);
-            return kqx_msg_handled;
-        default:
-            return kqx_msg_not_handled;
+        case kswitcher_input_swallowed: (void)Qx_WM_ForwardInputToDesktop(msg, 1); return kqx_msg_handled;
+        case kswitcher_input_return_unhandled: (void)Qx_WM_ReturnUnhandledMessage(msg); return kqx_msg_handled;
+        default: return kqx_msg_not_handled;
     }
 }
 
@@ -943,9 +913,7 @@ eQxStatus _handleWMMessage(tQxGuiAppContext* context, const tQxWmMsg* msg) {
                 }
             }
             return kqx_msg_not_handled;
-        case kqx_wm_msg_tick:
-            Qxgui_PopupMgr_Process();
-            return kqx_msg_not_handled;
+        case kqx_wm_msg_tick: Qxgui_PopupMgr_Process(); return kqx_msg_not_handled;
         case kqx_wm_msg_pause:
             (void)Qxgui_PopupMgr_SetDisplayOn(false);
             data->presentation_flags = kSwitcherFlagsUndetermined;
@@ -991,10 +959,8 @@ eQxStatus _handleWMMessage(tQxGuiAppContext* context, const tQxWmMsg* msg) {
                 Switcher_GoToPage(context, data->saved_grid_page);
             }
             return kqx_msg_not_handled;
-        case kqx_wm_msg_touch:
-            return prv_touch(context, data, msg);
-        case kqx_wm_msg_button:
-            return prv_button(context, data, msg);
+        case kqx_wm_msg_touch: return prv_touch(context, data, msg);
+        case kqx_wm_msg_button: return prv_button(context, data, msg);
         case kqx_wm_msg_snapshot_done: {
             uint8_t success = 0;
             memcpy(&success, msg->data, sizeof(success));
@@ -1015,8 +981,7 @@ eQxStatus _handleWMMessage(tQxGuiAppContext* context, const tQxWmMsg* msg) {
             Switcher_Screens_OnSignal(context, value);
             return kqx_msg_not_handled;
         }
-        default:
-            return kqx_msg_not_handled;
+        default: return kqx_msg_not_handled;
     }
 }
 
@@ -1025,13 +990,12 @@ void _onPrePaint(tQxGuiAppContext* context) {
     const uint32_t front = Qx_Gui_Launcher_GetForegroundAppId();
     const bool front_valid = front >= 1 && front < kSwitcherNoApp;
     const bool front_is_clock = front_valid && front == data->running_clock_id;
-    const tQxWmHandle front_window =
-        front_valid ? static_cast<tQxWmHandle>(Qx_Gui_Launcher_GetAppWindow(front)) : 0;
+    const tQxWmHandle front_window = front_valid ? static_cast<tQxWmHandle>(Qx_Gui_Launcher_GetAppWindow(front)) : 0;
     if (front_is_clock) {
         tQxWmRect rect = {};
-        QX_CHECK_AT(SwitcherWidget_GetClockPositionAndSize(context, &rect.x, &rect.y, &rect.width, &rect.height) ==
-                        kqx_ok,
-                    kQxSource, __LINE__);
+        QX_CHECK_AT(
+            SwitcherWidget_GetClockPositionAndSize(context, &rect.x, &rect.y, &rect.width, &rect.height) == kqx_ok,
+            kQxSource, __LINE__);
         if (front_window > 0) {
             (void)Qx_WM_SetWindowRect(front_window, &rect);
         }
@@ -1185,9 +1149,7 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
                 return kqx_msg_handled;
             }
             return fallthrough();
-        case kqx_msg_sleep_state:
-            (void)Qxgui_PopupMgr_SetSleepDetected(subtype == 1);
-            return kqx_msg_handled;
+        case kqx_msg_sleep_state: (void)Qxgui_PopupMgr_SetSleepDetected(subtype == 1); return kqx_msg_handled;
         case kqx_msg_offwrist:
             if (subtype == 3 || subtype == 4) {
                 (void)Qxgui_PopupMgr_SetOffWrist(subtype == 3);
@@ -1248,15 +1210,13 @@ eQxStatus _onMessage(tQxGuiAppContext* context, uint16_t type, uint16_t subtype,
                 }
             }
             return fallthrough();
-        default:
-            return fallthrough();
+        default: return fallthrough();
     }
 }
 
 // The switcher's heap is one static block, handed out for any request it can hold.
 alignas(16) uint8_t s_heap[kSwitcherHeapSize];
 void* prv_heap_alloc(size_t size) { return size <= sizeof(s_heap) ? s_heap : nullptr; }
-
 
 tQxGuiAppDescriptor prv_make_descriptor() {
     tQxGuiAppDescriptor d = {};
@@ -1358,8 +1318,7 @@ void Switcher_Main_RunStartupLaunch(tQxGuiAppContext* context) {
     if (memcmp(now, stored, sizeof(now)) != 0) {
         QX_CHECK_AT(SwitcherStore_Set(kswitcher_store_prev_fw_version, stored, sizeof(stored)) == kqx_ok, kQxSource,
                     __LINE__);
-        QX_CHECK_AT(SwitcherStore_Set(kswitcher_store_cur_fw_version, now, sizeof(now)) == kqx_ok, kQxSource,
-                    __LINE__);
+        QX_CHECK_AT(SwitcherStore_Set(kswitcher_store_cur_fw_version, now, sizeof(now)) == kqx_ok, kQxSource, __LINE__);
         uint8_t built[16] = {};
         uint8_t ftu = 0;
         if (stored[0] == 0 && Qxutil_AppInfo_AppIdToUuid(kAppIdFirstTimeUse, built) == kqx_ok &&

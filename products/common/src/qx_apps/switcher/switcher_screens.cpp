@@ -45,8 +45,7 @@ namespace {
 constexpr int32_t kFail = 22;
 constexpr uint32_t kEvSignal = 4, kEvPreload = 5, kEvPaint = 7, kEvLoad = 8, kEvUnload = 9, kEvReload = 10;
 constexpr uint32_t kEvKeypress = 28, kEvActivate = 45, kEvAnimEnd = 30;
-constexpr uint32_t kEvEnable = 36, kEvDisable = 37, kEvExpand = 38, kEvCollapse = 39, kEvHighlight = 40,
-                   kEvCustom = 44;
+constexpr uint32_t kEvEnable = 36, kEvDisable = 37, kEvExpand = 38, kEvCollapse = 39, kEvHighlight = 40, kEvCustom = 44;
 constexpr uint32_t kOwnerEnded = 37;
 constexpr uint32_t kAppIdWallet = 0x1404, kAppIdPayments = 0x1405, kAppIdSettings = 0x13EE,
                    kAppIdClockSwitcher = 0x1411;
@@ -187,8 +186,8 @@ void prv_set_page(tSwitcherAppData* data, int32_t page, bool animate, bool fatal
     if (!prv_has_view(data) || data->switcher_element == 0) {
         return;
     }
-    const int32_t rc = peluSetWidgetValue(data->view, static_cast<uint32_t>(data->switcher_element), page,
-                                          animate ? 1 : 0);
+    const int32_t rc =
+        peluSetWidgetValue(data->view, static_cast<uint32_t>(data->switcher_element), page, animate ? 1 : 0);
     if (fatal) {
         QX_CHECK_AT(rc == 0, kQxSource, __LINE__);
     } else if (rc != 0) {
@@ -313,8 +312,8 @@ int32_t Switcher_StartSettingsEvent(PELUview* view, uint32_t, uint32_t, int64_t,
     return 0;
 }
 
-int32_t Switcher_StatusBarEvent(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t,
-                                int64_t, int64_t second) {
+int32_t Switcher_StatusBarEvent(PELUview* view, uint32_t element, uint32_t, int64_t, uint32_t code, int64_t, int64_t,
+                                int64_t second) {
     if ((code == kEvLoad || code == kEvReload) && second == 2) {
         uint32_t sleep[5] = {};
         uint32_t dnd = 0;
@@ -656,11 +655,8 @@ bool Switcher_CheckTransition(tQxGuiAppContext* context, uint32_t event) {
             state = 0;
             break;
         case 21:
-        case 38:
-            data->transition_target = kSwitcherNoApp;
-            break;
-        case 9:
-            return true;
+        case 38: data->transition_target = kSwitcherNoApp; break;
+        case 9: return true;
         case 2:
             if (view && display_on) {
                 break;
@@ -1031,11 +1027,8 @@ int32_t HandleKeyPressEvent(PELUview* view, tQxGuiAppContext* context, int64_t k
                 pelu_log("Payments reports unlock attempts = %d", tries);
                 return 0;
             }
-            case 'i':
-                pelu_log("Payments reports locked = %d", Qx_Pay_Is_Locked() ? 1 : 0);
-                return 0;
-            case 'l':
-                return static_cast<int32_t>(Qx_Pay_Lock_Wallet());
+            case 'i': pelu_log("Payments reports locked = %d", Qx_Pay_Is_Locked() ? 1 : 0); return 0;
+            case 'l': return static_cast<int32_t>(Qx_Pay_Lock_Wallet());
             case 'u':
             case 'f': {
                 // The wallet's PIN setting; 'f' sends one that differs from it in every digit.
@@ -1052,8 +1045,7 @@ int32_t HandleKeyPressEvent(PELUview* view, tQxGuiAppContext* context, int64_t k
                 const int32_t rc = Qx_Pay_Submit_Pin(digits);
                 return key == 'u' ? rc : 0;
             }
-            default:
-                break;
+            default: break;
         }
     }
     if (Qx_Pay_Is_Locked()) {
@@ -1116,7 +1108,8 @@ int32_t Switcher_MainCallback(PELUview* view, uint32_t element, void* applicatio
     const char* id = element > PELU_HANDLE_APPLICATION ? peluGetElementId(view, element) : nullptr;
     if (id != nullptr && strncmp(id, "app-tile", 8) == 0) {
         int32_t app = 0;
-        if (code == kEvActivate && peluGetWidgetValue(view, element, &app) == 0 && prv_valid(static_cast<uint32_t>(app))) {
+        if (code == kEvActivate && peluGetWidgetValue(view, element, &app) == 0 &&
+            prv_valid(static_cast<uint32_t>(app))) {
             Switcher_LaunchFromGrid(view, context, static_cast<uint32_t>(app), static_cast<int32_t>(value),
                                     static_cast<int32_t>(first));
         }
@@ -1130,21 +1123,11 @@ int32_t Switcher_MainCallback(PELUview* view, uint32_t element, void* applicatio
     }
     uint32_t comms = 0;
     switch (value) {
-        case 101:
-            (void)Qxgui_PopupMgr_Enable(context, nullptr);
-            break;
-        case 102:
-            (void)Qxgui_PopupMgr_Enable(context, view);
-            break;
-        case 104:
-            (void)Switcher_CheckTransition(context, 16);
-            break;
-        case 105:
-            prv_show_corner_keys_quick_settings(view, context, data);
-            break;
-        case 106:
-            prv_close_corner_keys_quick_settings(data);
-            break;
+        case 101: (void)Qxgui_PopupMgr_Enable(context, nullptr); break;
+        case 102: (void)Qxgui_PopupMgr_Enable(context, view); break;
+        case 104: (void)Switcher_CheckTransition(context, 16); break;
+        case 105: prv_show_corner_keys_quick_settings(view, context, data); break;
+        case 106: prv_close_corner_keys_quick_settings(data); break;
         case 107:
         case 108:
         case 109:
@@ -1174,8 +1157,7 @@ int32_t Switcher_MainCallback(PELUview* view, uint32_t element, void* applicatio
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return 0;
 }
@@ -1190,8 +1172,8 @@ eQxStatus SwitcherWidget_GetClockPositionAndSize(tQxGuiAppContext* context, int1
     }
     int32_t cx = 0, cy = 0, cw = QX_GUI_APP_SCREEN_SIZE, ch = QX_GUI_APP_SCREEN_SIZE;
     if (prv_has_view(data) && data->switcher_element != 0 &&
-        SwitcherWidget_GetClockPositionAndSize(data->view, static_cast<uint32_t>(data->switcher_element), &cx, &cy,
-                                               &cw, &ch) != 0) {
+        SwitcherWidget_GetClockPositionAndSize(data->view, static_cast<uint32_t>(data->switcher_element), &cx, &cy, &cw,
+                                               &ch) != 0) {
         cx = cy = 0;
         cw = ch = QX_GUI_APP_SCREEN_SIZE;
     }

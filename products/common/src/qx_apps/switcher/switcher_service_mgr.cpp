@@ -30,7 +30,8 @@ int32_t Switcher_ServiceMgr_HandleMesssage(void*, uint16_t subtype, const void* 
         memcpy(&notice, payload, sizeof(notice));
     }
     if (notice.app_type != QXSYS_APP_TYPE_JS_SERVICE) {
-        Qx_DebugLog(kQxDebugLogLevel_Debug, "Switcher_ServiceMgr_HandleMesssage received message for app, not processing\n");
+        Qx_DebugLog(kQxDebugLogLevel_Debug,
+                    "Switcher_ServiceMgr_HandleMesssage received message for app, not processing\n");
         return 0;
     }
     if (subtype == kqx_appmgr_event_install_begun || subtype == kqx_appmgr_event_removal_begun ||
@@ -64,14 +65,9 @@ int32_t Switcher_ServiceMgr_HandleMesssage(void*, uint16_t subtype, const void* 
             prv_acknowledge(subtype);
             break;
         }
-        case kqx_appmgr_event_removed:
-            s_pending_service = QXSYS_SERVICE_NO_APP;
-            break;
-        case kqx_appmgr_event_apps_changed:
-            prv_acknowledge(subtype);
-            break;
-        default:
-            break;
+        case kqx_appmgr_event_removed: s_pending_service = QXSYS_SERVICE_NO_APP; break;
+        case kqx_appmgr_event_apps_changed: prv_acknowledge(subtype); break;
+        default: break;
     }
     return kqx_msg_handled;
 }

@@ -56,8 +56,7 @@ eQxStatus Switcher_Settings_SetWristFlip(uint32_t value) {
 bool Switcher_Settings_AreNotificationsOn() { return prv_word(s_cache.notifications, 0) == 1; }
 
 eQxStatus Switcher_Settings_SetNotifications(uint32_t value) {
-    return prv_set_word0(kqx_system_setting_notifications, s_cache.notifications, sizeof(s_cache.notifications),
-                         value);
+    return prv_set_word0(kqx_system_setting_notifications, s_cache.notifications, sizeof(s_cache.notifications), value);
 }
 
 bool Switcher_Settings_IsAudioOutputActive() {

@@ -10,9 +10,7 @@ void Switcher_Strings_SetBundle(const void* table) { s_system_bundle = table; }
 
 int32_t Switcher_Strings_Bind(const char* key) { return Uifwk_I18n_GetKeyByName(s_system_bundle, key); }
 
-const char* Switcher_Strings_Get(uint32_t string_id) {
-    return Uifwk_I18n_GetTextByKey(s_system_bundle, string_id);
-}
+const char* Switcher_Strings_Get(uint32_t string_id) { return Uifwk_I18n_GetTextByKey(s_system_bundle, string_id); }
 
 eQxStatus Switcher_Strings_GetIndexed(uint32_t string_id, uint32_t* length) {
     return Uifwk_I18n_GetMaxLengthByKey(s_system_bundle, string_id, length);

@@ -146,8 +146,8 @@ tSwitcherWidgetData* GetSwitcherWidgetCb(PELUview* view, uint32_t element) {
     return d;
 }
 
-int32_t SwitcherWidget_GetClockPositionAndSize(PELUview* view, uint32_t element, int32_t* x, int32_t* y,
-                                               int32_t* width, int32_t* height) {
+int32_t SwitcherWidget_GetClockPositionAndSize(PELUview* view, uint32_t element, int32_t* x, int32_t* y, int32_t* width,
+                                               int32_t* height) {
     tSwitcherWidgetData* d = GetSwitcherWidgetCb(view, element);
     if (d == nullptr || d->clock == 0) {
         glueReportError(kFail, "SwitcherWidget_GetClockPositionAndSize", __LINE__);
@@ -399,8 +399,8 @@ int32_t SwitcherWidgetEvent(PELUview* view, uint32_t source, uint32_t element, i
     return peluDefaultWidgetEventHandler(view, source, element, time, code, value, first, second);
 }
 
-int32_t SkeletonTileEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second) {
+int32_t SkeletonTileEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second) {
     if (code == kEvAnimEnd && prv_inside(view, element, source)) {
         const uint32_t parent = peluGetParentElement(view, element, "*");
         const char* id = peluGetElementId(view, source);

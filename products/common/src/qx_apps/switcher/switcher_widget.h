@@ -25,8 +25,8 @@ struct tSwitcherWidgetData {
 static_assert(sizeof(tSwitcherWidgetData) <= 72, "the switcher's block");
 
 tSwitcherWidgetData* GetSwitcherWidgetCb(PELUview* view, uint32_t element);
-int32_t SwitcherWidget_GetClockPositionAndSize(PELUview* view, uint32_t element, int32_t* x, int32_t* y,
-                                               int32_t* width, int32_t* height);
+int32_t SwitcherWidget_GetClockPositionAndSize(PELUview* view, uint32_t element, int32_t* x, int32_t* y, int32_t* width,
+                                               int32_t* height);
 int32_t SwitcherWidget_ReorderControl(PELUview* view, uint32_t element, uint32_t zero, int64_t time, uint32_t event,
                                       int64_t value, int64_t first, int64_t argument);
 uint32_t SwitcherWidget_UpdateCommsIndicator(PELUview* view, uint32_t state);

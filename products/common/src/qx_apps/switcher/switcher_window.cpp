@@ -48,27 +48,24 @@ eQxStatus Switcher_Window_ComputeFrame(const tSwitcherFrameInput* in, tSwitcherF
         focus = kswitcher_focus_active;
     } else {
         switch (in->clock_state) {
-        case 1:
-            value = kValueClockShown;
-            focus = kswitcher_focus_active;
-            break;
-        case 2:
-            value = in->tray_or_qs_shown && in->aod_active ? kValueClockShown : kValueClockPartial;
-            break;
-        case 3:
-        case 4:
-            out->release_desktop_bg = true;
-            value = kValueClockHidden;
-            focus = in->clock_state == 3 ? kswitcher_focus_frozen : kswitcher_focus_inactive;
-            break;
-        default:
-            return kqx_invalid_param;
+            case 1:
+                value = kValueClockShown;
+                focus = kswitcher_focus_active;
+                break;
+            case 2: value = in->tray_or_qs_shown && in->aod_active ? kValueClockShown : kValueClockPartial; break;
+            case 3:
+            case 4:
+                out->release_desktop_bg = true;
+                value = kValueClockHidden;
+                focus = in->clock_state == 3 ? kswitcher_focus_frozen : kswitcher_focus_inactive;
+                break;
+            default: return kqx_invalid_param;
         }
     }
     if (in->transition) {
         // While a transition runs, the windows keep the presentation they had.
-        const uint32_t kept = in->prev_flags == kSwitcherFlagsUndetermined ? value
-                                                                           : (in->prev_flags & kSwitcherFlagsValueMask);
+        const uint32_t kept =
+            in->prev_flags == kSwitcherFlagsUndetermined ? value : (in->prev_flags & kSwitcherFlagsValueMask);
         value = kept | kSwitcherFlagTransition;
     }
     const bool popup_hidden_by_tray = in->tray_shown_unstacked;
@@ -79,7 +76,8 @@ eQxStatus Switcher_Window_ComputeFrame(const tSwitcherFrameInput* in, tSwitcherF
             focus = kswitcher_focus_inactive;
         } else {
             value |= kSwitcherFlagPopup;
-            const bool clock_dim = in->front_valid && in->front_is_clock && (in->clock_state == 2 || in->clock_state == 4);
+            const bool clock_dim =
+                in->front_valid && in->front_is_clock && (in->clock_state == 2 || in->clock_state == 4);
             focus = clock_dim ? kswitcher_focus_inactive : kswitcher_focus_frozen;
         }
     }

@@ -25,12 +25,12 @@ enum eSwitcherFocus : uint32_t {
 };
 
 struct tSwitcherFrameInput {
-    bool front_valid;        // a valid front application
-    bool front_is_clock;     // it is the running clock face
-    uint32_t clock_state;    // 1 to 4 while the clock is in front
-    bool tray_or_qs_shown;   // the widget tray or the quick settings
+    bool front_valid;       // a valid front application
+    bool front_is_clock;    // it is the running clock face
+    uint32_t clock_state;   // 1 to 4 while the clock is in front
+    bool tray_or_qs_shown;  // the widget tray or the quick settings
     bool aod_active;
-    bool transition;         // a transition is in progress
+    bool transition;  // a transition is in progress
     bool popup_displayed;
     bool tray_shown_unstacked;  // the widget tray is shown with nothing above it
     bool aod_app_available;
@@ -40,10 +40,10 @@ struct tSwitcherFrameInput {
 
 struct tSwitcherFrame {
     uint32_t flags;
-    uint32_t focus;            // eSwitcherFocus
-    bool apply;                // the flags differ from the stored ones (or a redraw is due)
-    bool changed;              // the stored flags change
-    bool release_desktop_bg;   // the clock in state 3 or 4 drops the desktop background
+    uint32_t focus;           // eSwitcherFocus
+    bool apply;               // the flags differ from the stored ones (or a redraw is due)
+    bool changed;             // the stored flags change
+    bool release_desktop_bg;  // the clock in state 3 or 4 drops the desktop background
 };
 
 // 0 and the frame; kqx_invalid_param for the clock in front in a state other
@@ -76,10 +76,10 @@ struct tSwitcherTouchInput {
 };
 
 struct tSwitcherTouch {
-    uint32_t subtype;        // subtype 32 becomes 2 (up)
-    uint32_t mode;           // the new stored mode, which routes this touch
-    int32_t cancel;          // -1 none, else the WM_TouchCancelCurrent argument (0 or 1)
-    bool unlock_popup;       // a touch-down on a locked device while swallowing
+    uint32_t subtype;   // subtype 32 becomes 2 (up)
+    uint32_t mode;      // the new stored mode, which routes this touch
+    int32_t cancel;     // -1 none, else the WM_TouchCancelCurrent argument (0 or 1)
+    bool unlock_popup;  // a touch-down on a locked device while swallowing
 };
 
 // 0 and the routing; kqx_not_found for a cancel, which is left to the view.
@@ -105,8 +105,8 @@ enum eSwitcherForceQuit : uint32_t {
 };
 
 struct tSwitcherButtonInput {
-    uint32_t event;       // tQxWmButtonEvent word
-    uint32_t state;       // button-state word
+    uint32_t event;  // tQxWmButtonEvent word
+    uint32_t state;  // button-state word
     bool grid_reordering;
     bool locked;
     bool expired_queued;  // popup 1 ("Expired") is queued
@@ -121,12 +121,12 @@ struct tSwitcherButtonInput {
 };
 
 struct tSwitcherButton {
-    uint32_t force_quit;     // eSwitcherForceQuit
-    int32_t shortcut;        // -1 none
-    int32_t show_expired;    // -1 none, else the reason given with popup 1
+    uint32_t force_quit;   // eSwitcherForceQuit
+    int32_t shortcut;      // -1 none
+    int32_t show_expired;  // -1 none, else the reason given with popup 1
     bool unlock_popup;
     bool clock_mode_press;
-    uint32_t outcome;        // eSwitcherInputOutcome
+    uint32_t outcome;  // eSwitcherInputOutcome
 };
 
 void Switcher_Window_RouteButton(const tSwitcherButtonInput* in, tSwitcherButton* out);
@@ -142,11 +142,11 @@ struct tSwitcherRect {
 };
 
 struct tSwitcherBackgroundInput {
-    tSwitcherRect window;      // the switcher window's own rectangle (its origin is not used)
-    tSwitcherRect clock;       // the clock's place inside it
-    uint32_t desktop_surface;  // 0: no desktop background
-    uint32_t snapshot_surface; // 0: no launch snapshot
-    uint32_t flags;            // presentation flags
+    tSwitcherRect window;       // the switcher window's own rectangle (its origin is not used)
+    tSwitcherRect clock;        // the clock's place inside it
+    uint32_t desktop_surface;   // 0: no desktop background
+    uint32_t snapshot_surface;  // 0: no launch snapshot
+    uint32_t flags;             // presentation flags
 };
 
 // The bitmap copy the graphics driver takes (68 bytes).

@@ -10,9 +10,7 @@ void WidgetTray_Strings_SetBundle(const void* table) { s_switcher_bundle = table
 
 int32_t WidgetTray_Strings_Bind(const char* key) { return Uifwk_I18n_GetKeyByName(s_switcher_bundle, key); }
 
-const char* WidgetTray_Strings_Get(uint32_t string_id) {
-    return Uifwk_I18n_GetTextByKey(s_switcher_bundle, string_id);
-}
+const char* WidgetTray_Strings_Get(uint32_t string_id) { return Uifwk_I18n_GetTextByKey(s_switcher_bundle, string_id); }
 
 eQxStatus WidgetTray_Strings_GetIndexed(uint32_t string_id, uint32_t* length) {
     return Uifwk_I18n_GetMaxLengthByKey(s_switcher_bundle, string_id, length);

@@ -144,9 +144,8 @@ eQxStatus Qxapps_Lib_BatteryRegisterCallback(tQxGuiAppContext* context, tQxAppsB
     }
     BatteryClient* client = prv_find(callback, callback_context);
     if (client == nullptr) {
-        client = static_cast<BatteryClient*>(
-            glueAllocMemory(appCommon_GetGlueContext(context != nullptr ? context : s_state.app), kClientKind,
-                            sizeof(BatteryClient)));
+        client = static_cast<BatteryClient*>(glueAllocMemory(
+            appCommon_GetGlueContext(context != nullptr ? context : s_state.app), kClientKind, sizeof(BatteryClient)));
         if (client == nullptr) {
             QX_BATTERY_ASSERT(Qxapps_Lib_BatteryRegisterCallback);
             return kqx_no_resources;

@@ -26,21 +26,21 @@ tWgtLaunchFn s_launch = nullptr;
 
 // The built-in UUID of an application id (id big-endian, then the fixed tail).
 constexpr uint8_t kTail[12] = {0x00, 0x00, 0x40, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x5c, 0x0a, 0x93};
-#define WGT_UUID(id)                                                                                          \
-    {static_cast<uint8_t>((id) >> 24), static_cast<uint8_t>((id) >> 16), static_cast<uint8_t>((id) >> 8),    \
-     static_cast<uint8_t>(id), 0x00, 0x00, 0x40, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x5c, 0x0a, 0x93}
+#define WGT_UUID(id)                                                                                         \
+    {                                                                                                        \
+        static_cast<uint8_t>((id) >> 24), static_cast<uint8_t>((id) >> 16), static_cast<uint8_t>((id) >> 8), \
+            static_cast<uint8_t>(id), 0x00, 0x00, 0x40, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x5c, 0x0a, 0x93 \
+    }
 
 tWgtWidgetDef s_table[WGT_WIDGET_COUNT] = {
     {&s_state[0], "weather", Wgt_InitWeather, Wgt_ResetWeather, nullptr, WGT_UUID(0x13FE), 0, 1, nullptr},
-    {&s_state[99], "todayCoreWidget", Wgt_InitCoreToday, Wgt_ResetCoreToday, nullptr, WGT_UUID(0x13EC), 0, 1,
-     nullptr},
-    {&s_state[132], "todayAdvancedWidget", Wgt_InitAdvancedToday, Wgt_ResetAdvancedToday, nullptr, WGT_UUID(0x13EC),
-     0, 0, nullptr},
-    {&s_state[165], "todayLoggingWidget", Wgt_InitLoggingToday, Wgt_ResetLoggingToday, nullptr, WGT_UUID(0x13EC), 0,
+    {&s_state[99], "todayCoreWidget", Wgt_InitCoreToday, Wgt_ResetCoreToday, nullptr, WGT_UUID(0x13EC), 0, 1, nullptr},
+    {&s_state[132], "todayAdvancedWidget", Wgt_InitAdvancedToday, Wgt_ResetAdvancedToday, nullptr, WGT_UUID(0x13EC), 0,
      0, nullptr},
-    {&s_state[33], "relaxWidget", Wgt_InitRelax, Wgt_ResetRelax, nullptr, WGT_UUID(0x13FC), 0, 0, nullptr},
-    {&s_state[66], "edaStressWidget", Wgt_InitEdaStress, Wgt_ResetEdaStress, nullptr, WGT_UUID(0x1416), 0, 0,
+    {&s_state[165], "todayLoggingWidget", Wgt_InitLoggingToday, Wgt_ResetLoggingToday, nullptr, WGT_UUID(0x13EC), 0, 0,
      nullptr},
+    {&s_state[33], "relaxWidget", Wgt_InitRelax, Wgt_ResetRelax, nullptr, WGT_UUID(0x13FC), 0, 0, nullptr},
+    {&s_state[66], "edaStressWidget", Wgt_InitEdaStress, Wgt_ResetEdaStress, nullptr, WGT_UUID(0x1416), 0, 0, nullptr},
 };
 
 tWgtCompanionSlot s_slots[2] = {{WGT_UUID(0x13FE), 3}, {WGT_UUID(0x13EC), 3}};
@@ -257,8 +257,8 @@ int32_t Wgt_SetDisplay(PELUview* view, PELUelementHandle element, bool show) {
 }
 
 uint8_t Wgt_UsageBits() {
-    static const uint32_t kRows[6] = {kWgtRowWeather,      kWgtRowRelax,         kWgtRowEdaStress,
-                                      kWgtRowCoreToday,    kWgtRowAdvancedToday, kWgtRowLoggingToday};
+    static const uint32_t kRows[6] = {kWgtRowWeather,   kWgtRowRelax,         kWgtRowEdaStress,
+                                      kWgtRowCoreToday, kWgtRowAdvancedToday, kWgtRowLoggingToday};
     uint8_t bits = 0;
     bits |= s_state[WGT_STATE_DEFAULTS_APPLIED] != 0 ? 1 : 0;
     bits |= s_state[WGT_STATE_FIRST_USE_DONE] != 0 ? 2 : 0;

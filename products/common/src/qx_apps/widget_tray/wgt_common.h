@@ -130,8 +130,8 @@ void Wgt_SetLauncher(tWgtLaunchFn launch);
 void Wgt_LaunchApp(tQxGuiAppContext* context, const uint8_t* uuid, const char* argument);
 
 // The widgets' settings views' event callbacks.
-int32_t Wgt_EdaStressSettingsCallback(PELUview* view, uint32_t element, void* application, int64_t time,
-                                      uint32_t code, int64_t value, int64_t data1, int64_t data2);
+int32_t Wgt_EdaStressSettingsCallback(PELUview* view, uint32_t element, void* application, int64_t time, uint32_t code,
+                                      int64_t value, int64_t data1, int64_t data2);
 int32_t Wgt_RelaxSettingsCallback(PELUview* view, uint32_t element, void* application, int64_t time, uint32_t code,
                                   int64_t value, int64_t data1, int64_t data2);
 int32_t Wgt_WeatherSettingsCallback(PELUview* view, uint32_t element, void* application, int64_t time, uint32_t code,

@@ -54,8 +54,8 @@ void prv_set_entry(uint32_t row, bool shown) {
     s_entries[row].shown = shown ? 1 : 0;
     if (s_eda_settings != nullptr) {
         const uint8_t bit = static_cast<uint8_t>(1u << row);
-        s_eda_settings[4] = shown ? static_cast<uint8_t>(s_eda_settings[4] | bit)
-                                  : static_cast<uint8_t>(s_eda_settings[4] & ~bit);
+        s_eda_settings[4] =
+            shown ? static_cast<uint8_t>(s_eda_settings[4] | bit) : static_cast<uint8_t>(s_eda_settings[4] & ~bit);
     }
 }
 
@@ -103,8 +103,8 @@ void prv_entry_animate(PELUview* view, PELUelementHandle tile, uint32_t row) {
     }
 }
 
-int32_t prv_eda_on_event(PELUview* view, PELUelementHandle element, tQxGuiAppContext*, int64_t, uint32_t code,
-                         int64_t, int64_t, int64_t) {
+int32_t prv_eda_on_event(PELUview* view, PELUelementHandle element, tQxGuiAppContext*, int64_t, uint32_t code, int64_t,
+                         int64_t, int64_t) {
     if (view == nullptr || element == 0) {
         return 1;
     }
@@ -129,8 +129,8 @@ bool prv_eda_match(PELUview*, const char* id, uint32_t) {
     return id != nullptr && (std::strcmp(id, "quick") == 0 || std::strcmp(id, "guided") == 0);
 }
 
-const tWgtWidgetOps kEdaOps = {prv_nothing_update, prv_nothing_spare, prv_eda_tap,    prv_eda_open_settings,
-                               prv_eda_add,        prv_eda_on_event,  -1,             prv_eda_match,
+const tWgtWidgetOps kEdaOps = {prv_nothing_update, prv_nothing_spare, prv_eda_tap, prv_eda_open_settings,
+                               prv_eda_add,        prv_eda_on_event,  -1,          prv_eda_match,
                                prv_nothing_shown};
 
 // The EDA settings view.
@@ -202,8 +202,8 @@ int32_t prv_done(PELUview* view, PELUelementHandle, PELUelementHandle, int64_t, 
                  int64_t) {
     return Wgt_SettingsDone(view, code);
 }
-int32_t prv_swipe_back(PELUview* view, PELUelementHandle, PELUelementHandle, int64_t, uint32_t code, int64_t,
-                       int64_t, int64_t) {
+int32_t prv_swipe_back(PELUview* view, PELUelementHandle, PELUelementHandle, int64_t, uint32_t code, int64_t, int64_t,
+                       int64_t) {
     return Wgt_SettingsSwipeBack(view, code);
 }
 
@@ -224,7 +224,7 @@ const PELUdispatchEntry kRelaxSettingsDispatch[] = {
 }  // namespace
 
 int32_t Wgt_EdaStressSettingsCallback(PELUview* view, uint32_t element, void* application, int64_t time, uint32_t code,
-                                  int64_t value, int64_t data1, int64_t data2) {
+                                      int64_t value, int64_t data1, int64_t data2) {
     (void)application;
     if (code == kWgtEvKeyUp && Wgt_GetContext() != nullptr) {
         Wgt_ReturnToClock(Wgt_GetContext());
@@ -233,8 +233,8 @@ int32_t Wgt_EdaStressSettingsCallback(PELUview* view, uint32_t element, void* ap
                              sizeof(kEdaSettingsDispatch) / sizeof(kEdaSettingsDispatch[0]), 0);
 }
 
-int32_t Wgt_RelaxSettingsCallback(PELUview* view, uint32_t element, void* application, int64_t time,
-                                    uint32_t code, int64_t value, int64_t data1, int64_t data2) {
+int32_t Wgt_RelaxSettingsCallback(PELUview* view, uint32_t element, void* application, int64_t time, uint32_t code,
+                                  int64_t value, int64_t data1, int64_t data2) {
     (void)application;
     if (code == kWgtEvKeyUp && Wgt_GetContext() != nullptr) {
         Wgt_ReturnToClock(Wgt_GetContext());
@@ -284,8 +284,14 @@ int32_t prv_relax_on_event(PELUview* view, PELUelementHandle element, tQxGuiAppC
 }
 bool prv_relax_match(PELUview*, const char*, uint32_t) { return false; }
 
-const tWgtWidgetOps kRelaxOps = {prv_nothing_update, prv_nothing_spare, prv_relax_tap,   prv_relax_open_settings,
-                                 prv_relax_add,      prv_relax_on_event, -1,             prv_relax_match,
+const tWgtWidgetOps kRelaxOps = {prv_nothing_update,
+                                 prv_nothing_spare,
+                                 prv_relax_tap,
+                                 prv_relax_open_settings,
+                                 prv_relax_add,
+                                 prv_relax_on_event,
+                                 -1,
+                                 prv_relax_match,
                                  prv_nothing_shown};
 
 }  // namespace

@@ -29,8 +29,7 @@ constexpr uint8_t kNoKey = 0xFF;
 const uint8_t kTodayUuid[16] = {0x00, 0x00, 0x13, 0xEC, 0x00, 0x00, 0x40, 0x00,
                                 0x80, 0x00, 0x00, 0x00, 0x00, 0x5c, 0x0a, 0x93};
 
-typedef int32_t (*tWgtTodayRender)(PELUview* view, PELUelementHandle tile, tQxGuiAppContext* context,
-                                   uint8_t animate);
+typedef int32_t (*tWgtTodayRender)(PELUview* view, PELUelementHandle tile, tQxGuiAppContext* context, uint8_t animate);
 
 struct tWgtTodayTile {
     uint8_t shown;  // the live copy of the tile's mask bit
@@ -62,10 +61,8 @@ struct tWgtToday {
 };
 
 // ---- renderer adapters ----
-#define WGT_PLAIN(name, fn)                                                                      \
-    int32_t name(PELUview* view, PELUelementHandle tile, tQxGuiAppContext*, uint8_t) {           \
-        return fn(view, tile);                                                                   \
-    }
+#define WGT_PLAIN(name, fn) \
+    int32_t name(PELUview* view, PELUelementHandle tile, tQxGuiAppContext*, uint8_t) { return fn(view, tile); }
 WGT_PLAIN(prv_steps, Wgt_Today_RenderSteps)
 WGT_PLAIN(prv_floors, Wgt_Today_RenderFloors)
 WGT_PLAIN(prv_distance, Wgt_Today_RenderDistance)
@@ -111,18 +108,57 @@ tWgtTodayTile s_logging_tiles[kLoggingCount] = {
 enum eWgtToday : uint32_t { kCore = 0, kAdvanced = 1, kLogging = 2 };
 
 tWgtToday s_widgets[3] = {
-    {"todayCoreWidget", "today-core-header", "core-empty-state", "today-core-settings-list",
-     WGT_TODAY_CORE_SETTINGS_VIEW, "Failed to read the Today core's settings!",
-     "Wgt_GetWidgetSettings(TODAY_CORE_WIDGET_TILE_ID, (uint8_t**)&today_core_settings) > 0", s_core_tiles,
-     kCoreCount, 0x1F, 5, nullptr, {}, kNoKey, kNoKey, 0, nullptr},
-    {"todayAdvancedWidget", "today-advanced-header", "advanced-empty-state", "today-advanced-settings-list",
-     WGT_TODAY_ADVANCED_SETTINGS_VIEW, "Failed to read the Today advanced's settings!",
+    {"todayCoreWidget",
+     "today-core-header",
+     "core-empty-state",
+     "today-core-settings-list",
+     WGT_TODAY_CORE_SETTINGS_VIEW,
+     "Failed to read the Today core's settings!",
+     "Wgt_GetWidgetSettings(TODAY_CORE_WIDGET_TILE_ID, (uint8_t**)&today_core_settings) > 0",
+     s_core_tiles,
+     kCoreCount,
+     0x1F,
+     5,
+     nullptr,
+     {},
+     kNoKey,
+     kNoKey,
+     0,
+     nullptr},
+    {"todayAdvancedWidget",
+     "today-advanced-header",
+     "advanced-empty-state",
+     "today-advanced-settings-list",
+     WGT_TODAY_ADVANCED_SETTINGS_VIEW,
+     "Failed to read the Today advanced's settings!",
      "Wgt_GetWidgetSettings(TODAY_ADVANCED_WIDGET_TILE_ID, (uint8_t**)&today_advanced_settings) > 0",
-     s_advanced_tiles, kAdvancedCount, 0x7F, 5, nullptr, {}, kNoKey, kNoKey, 0, nullptr},
-    {"todayLoggingWidget", "today-logging-header", "logging-empty-state", "today-logging-settings-list",
-     WGT_TODAY_LOGGING_SETTINGS_VIEW, "Failed to read the Today logging's settings!",
-     "Wgt_GetWidgetSettings(TODAY_LOGGING_WIDGET_TILE_ID, (uint8_t**)&today_logging_settings) > 0", s_logging_tiles,
-     kLoggingCount, 0x03, 2, nullptr, {}, kNoKey, kNoKey, 0, nullptr},
+     s_advanced_tiles,
+     kAdvancedCount,
+     0x7F,
+     5,
+     nullptr,
+     {},
+     kNoKey,
+     kNoKey,
+     0,
+     nullptr},
+    {"todayLoggingWidget",
+     "today-logging-header",
+     "logging-empty-state",
+     "today-logging-settings-list",
+     WGT_TODAY_LOGGING_SETTINGS_VIEW,
+     "Failed to read the Today logging's settings!",
+     "Wgt_GetWidgetSettings(TODAY_LOGGING_WIDGET_TILE_ID, (uint8_t**)&today_logging_settings) > 0",
+     s_logging_tiles,
+     kLoggingCount,
+     0x03,
+     2,
+     nullptr,
+     {},
+     kNoKey,
+     kNoKey,
+     0,
+     nullptr},
 };
 
 // ---- settings area ----
@@ -153,7 +189,8 @@ void prv_set_row(tWgtToday* w, uint32_t row, bool shown) {
     w->tiles[row].shown = shown ? 1 : 0;
     if (w->settings != nullptr) {
         const uint8_t bit = static_cast<uint8_t>(1u << row);
-        w->settings[4] = shown ? static_cast<uint8_t>(w->settings[4] | bit) : static_cast<uint8_t>(w->settings[4] & ~bit);
+        w->settings[4] =
+            shown ? static_cast<uint8_t>(w->settings[4] | bit) : static_cast<uint8_t>(w->settings[4] & ~bit);
     }
 }
 
@@ -209,7 +246,8 @@ bool prv_is_shown(const tWgtToday* w, const char* id) {
 }
 
 bool prv_match(const tWgtToday* w, const char* id) {
-    return id != nullptr && (std::strcmp(id, w->header) == 0 || std::strcmp(id, w->empty) == 0 || prv_row_of(w, id) >= 0);
+    return id != nullptr &&
+           (std::strcmp(id, w->header) == 0 || std::strcmp(id, w->empty) == 0 || prv_row_of(w, id) >= 0);
 }
 
 void prv_build_page_ids(tWgtToday* w) {
@@ -448,8 +486,8 @@ int32_t prv_tile_button(tWgtToday* w, PELUview* view, PELUelementHandle element,
     return peluReloadView(view);
 }
 
-int32_t prv_settings_event(tWgtToday* w, PELUview* view, uint32_t element, int64_t time, uint32_t code,
-                           int64_t value, int64_t data1, int64_t data2);
+int32_t prv_settings_event(tWgtToday* w, PELUview* view, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                           int64_t data1, int64_t data2);
 
 template <uint32_t W>
 int32_t prv_settings_callback(PELUview* view, uint32_t element, void*, int64_t time, uint32_t code, int64_t value,
@@ -468,7 +506,7 @@ int32_t prv_open_settings(tWgtToday* w, PELUview* view) {
 // is one widget's settings view at a time on this thread.
 tWgtToday* s_dispatching = nullptr;
 
-#define WGT_HANDLER(name)                                                                                  \
+#define WGT_HANDLER(name)                                                                                       \
     int32_t name(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t, uint32_t code, int64_t, \
                  int64_t, int64_t)
 WGT_HANDLER(prv_h_add) { return prv_tile_button(s_dispatching, view, element, code, true); }
@@ -491,8 +529,8 @@ WGT_HANDLER(prv_h_list) {
 #undef WGT_HANDLER
 
 const PELUdispatchEntry kCoreDispatch[] = {
-    {"add-button", prv_h_add},        {"button-done", prv_h_done},      {"main-switch", prv_h_switch},
-    {"remove-button", prv_h_remove},  {"swipe-back-handle", prv_h_swipe}, {"today-core-settings-list", prv_h_list},
+    {"add-button", prv_h_add},       {"button-done", prv_h_done},        {"main-switch", prv_h_switch},
+    {"remove-button", prv_h_remove}, {"swipe-back-handle", prv_h_swipe}, {"today-core-settings-list", prv_h_list},
 };
 const PELUdispatchEntry kAdvancedDispatch[] = {
     {"add-button", prv_h_add},       {"button-done", prv_h_done},        {"main-switch", prv_h_switch},
@@ -503,8 +541,8 @@ const PELUdispatchEntry kLoggingDispatch[] = {
     {"remove-button", prv_h_remove}, {"swipe-back-handle", prv_h_swipe}, {"today-logging-settings-list", prv_h_list},
 };
 
-int32_t prv_settings_event(tWgtToday* w, PELUview* view, uint32_t element, int64_t time, uint32_t code,
-                           int64_t value, int64_t data1, int64_t data2) {
+int32_t prv_settings_event(tWgtToday* w, PELUview* view, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                           int64_t data1, int64_t data2) {
     if (code == kWgtEvKeyUp) {
         prv_take_order(w, view);
         if (Wgt_GetContext() != nullptr) Wgt_ReturnToClock(Wgt_GetContext());
@@ -553,8 +591,8 @@ bool prv_op_shown(PELUview*, const char* id) {
 
 template <uint32_t W>
 constexpr tWgtWidgetOps prv_ops(int32_t period) {
-    return {prv_op_update<W>, prv_op_spare,   prv_op_tap<W>,   prv_op_open<W>, prv_op_add<W>,
-            prv_op_event<W>,  period,         prv_op_match<W>, prv_op_shown<W>};
+    return {prv_op_update<W>, prv_op_spare, prv_op_tap<W>,   prv_op_open<W>, prv_op_add<W>,
+            prv_op_event<W>,  period,       prv_op_match<W>, prv_op_shown<W>};
 }
 const tWgtWidgetOps kOps[3] = {prv_ops<kCore>(5000), prv_ops<kAdvanced>(1000), prv_ops<kLogging>(1000)};
 

@@ -105,13 +105,14 @@ int32_t prv_hourly_current(PELUview* view, PELUelementHandle tile) {
     tQxTileText rec;
     Qxapp_Switcher_InitTileText(&rec);
     Qxapp_Switcher_FormatInt(rec.value, sizeof(rec.value), static_cast<int32_t>(steps));
-    std::snprintf(rec.value_label, sizeof(rec.value_label), "%s",
-                  Qxapp_Switcher_AppText(view, Qxapp_Switcher_PickPluralStrId(kStepUnits, static_cast<int32_t>(steps))));
+    std::snprintf(
+        rec.value_label, sizeof(rec.value_label), "%s",
+        Qxapp_Switcher_AppText(view, Qxapp_Switcher_PickPluralStrId(kStepUnits, static_cast<int32_t>(steps))));
     if (steps < goal) {
         char missing[QX_TILE_TEXT_SIZE];
         Qxapp_Switcher_FormatInt(missing, sizeof(missing), static_cast<int32_t>(goal - steps));
-        const int n = std::snprintf(rec.footer, sizeof(rec.footer), "%s%s%s", Qxapp_Switcher_SysText(kStrToGo),
-                                    missing, Qxapp_Switcher_SysText(kStrToGoTail));
+        const int n = std::snprintf(rec.footer, sizeof(rec.footer), "%s%s%s", Qxapp_Switcher_SysText(kStrToGo), missing,
+                                    Qxapp_Switcher_SysText(kStrToGoTail));
         if (n < 0 || static_cast<size_t>(n) >= sizeof(rec.footer)) {
             Qxapp_Switcher_Log("Footer string truncated or failed");
         }
@@ -159,8 +160,8 @@ int32_t prv_hourly_hours(PELUview* view, PELUelementHandle tile) {
     if (Qxapp_Switcher_SetCountText(view, met, hours, &count) != 0) {
         return 1;
     }
-    Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s %s %s %s", count.value, count.value_label, count.second_value,
-                  Qxapp_Switcher_SysText(161092492));
+    Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s %s %s %s", count.value, count.value_label,
+                          count.second_value, Qxapp_Switcher_SysText(161092492));
     return Qxapp_Switcher_SetGoalTileUi(view, tile, met * 100u / hours, &rec);
 }
 

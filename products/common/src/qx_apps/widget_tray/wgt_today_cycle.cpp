@@ -130,7 +130,8 @@ int32_t Wgt_Today_RenderCycle(PELUview* view, PELUelementHandle tile) {
     const uint32_t now = Qx_Vos_GetRtcSeconds(nullptr);
     const tQxpubPhaseRecord whole = {static_cast<uint32_t>(status.current_start),
                                      static_cast<uint32_t>(status.current_end)};
-    const tQxpubPhaseRecord period = {static_cast<uint32_t>(cycle.period_start), static_cast<uint32_t>(cycle.period_end)};
+    const tQxpubPhaseRecord period = {static_cast<uint32_t>(cycle.period_start),
+                                      static_cast<uint32_t>(cycle.period_end)};
     const tQxpubPhaseRecord fertile = {static_cast<uint32_t>(cycle.fertile_start),
                                        static_cast<uint32_t>(cycle.fertile_end)};
     const int32_t cycle_day = Qxpub_Today_DaysSinceStart(&whole, now);
@@ -188,8 +189,8 @@ int32_t Wgt_Today_RenderCycle(PELUview* view, PELUelementHandle tile) {
             std::snprintf(footer, sizeof(footer), "%s%d%s", Qxapp_Switcher_AppText(view, 175493041), 1,
                           Qxapp_Switcher_AppText(view, 33599058));
         } else {
-            std::snprintf(footer, sizeof(footer), "%s%d%s", Qxapp_Switcher_AppText(view, 594857137), left < 0 ? 0 : left,
-                          Qxapp_Switcher_AppText(view, 30846543));
+            std::snprintf(footer, sizeof(footer), "%s%d%s", Qxapp_Switcher_AppText(view, 594857137),
+                          left < 0 ? 0 : left, Qxapp_Switcher_AppText(view, 30846543));
         }
     } else if (phase >= 0 && phase <= 5) {
         std::snprintf(footer, sizeof(footer), "%s", Qxapp_Switcher_AppText(view, kFooters[phase]));

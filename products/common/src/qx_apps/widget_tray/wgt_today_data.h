@@ -11,8 +11,7 @@
 #include "qx_private/qx_system/qxsys_today_data_model_types.h"
 
 // Goals the tiles read.
-constexpr uint32_t kWgtGoalSteps = 0, kWgtGoalCalories = 1, kWgtGoalDistance = 2, kWgtGoalFloors = 3,
-                   kWgtGoalAzm = 5;
+constexpr uint32_t kWgtGoalSteps = 0, kWgtGoalCalories = 1, kWgtGoalDistance = 2, kWgtGoalFloors = 3, kWgtGoalAzm = 5;
 // The user setting of the weight unit (0 pounds, 1 kilograms, 2 stones).
 constexpr uint32_t kWgtSettingWeightUnit = 3;
 

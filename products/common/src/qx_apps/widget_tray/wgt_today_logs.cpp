@@ -263,8 +263,7 @@ int32_t Wgt_Today_RenderFood(PELUview* view, PELUelementHandle tile, uint8_t ani
     // A missing count reads as -1, so the remaining amount is one more than the goal.
     const int64_t difference = static_cast<int64_t>(food.goal) - food.calories_in;
     char amount[QX_TILE_TEXT_SIZE];
-    Qxapp_Switcher_FormatInt(amount, sizeof(amount),
-                             static_cast<int32_t>(difference < 0 ? -difference : difference));
+    Qxapp_Switcher_FormatInt(amount, sizeof(amount), static_cast<int32_t>(difference < 0 ? -difference : difference));
     const bool over = difference < 1;
     std::snprintf(rec.footer, sizeof(rec.footer), "%s%s%s", Qxapp_Switcher_AppText(view, over ? 259869499 : 615908737),
                   amount, Qxapp_Switcher_AppText(view, over ? 126498766 : 671055240));
@@ -319,12 +318,12 @@ int32_t Wgt_Today_RenderWater(PELUview* view, PELUelementHandle tile, tQxGuiAppC
         char amount[QX_TILE_TEXT_SIZE];
         if (difference > 0) {
             prv_water_text(amount, static_cast<int32_t>(difference), unit.divisor);
-            Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s %s%s", Qxapp_Switcher_SysText(231850023), amount,
-                          label, Qxapp_Switcher_SysText(44311619));
+            Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s %s%s", Qxapp_Switcher_SysText(231850023),
+                                  amount, label, Qxapp_Switcher_SysText(44311619));
         } else {
             prv_water_text(amount, static_cast<int32_t>(-difference), unit.divisor);
-            Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s %s%s", Qxapp_Switcher_AppText(view, 8666309), amount,
-                          label, Qxapp_Switcher_AppText(view, 101958079));
+            Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s %s%s", Qxapp_Switcher_AppText(view, 8666309),
+                                  amount, label, Qxapp_Switcher_AppText(view, 101958079));
         }
     }
     int32_t status = Qxapp_Switcher_SetGoalTileUi(view, tile, prv_percent(water.today_amount, water.goal), &rec);
@@ -375,11 +374,11 @@ int32_t Wgt_Today_RenderWeight(PELUview* view, PELUelementHandle tile, tQxGuiApp
         prv_put(rec.value_label, Qxapp_Switcher_SysText(kStrWeightNone));
         if (unit == kWeightStones) {
             Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s%s%s%s%s", Qxapp_Switcher_SysText(1034755942),
-                          goal.value, goal.value_label, goal.second_value, goal.second_value_label,
-                          Qxapp_Switcher_SysText(506749602));
+                                  goal.value, goal.value_label, goal.second_value, goal.second_value_label,
+                                  Qxapp_Switcher_SysText(506749602));
         } else {
-            Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s%s%s", Qxapp_Switcher_SysText(1034755942), goal.value,
-                          goal.value_label, Qxapp_Switcher_SysText(506749602));
+            Qxapp_Switcher_Format(rec.footer, sizeof(rec.footer), "%s%s%s%s", Qxapp_Switcher_SysText(1034755942),
+                                  goal.value, goal.value_label, Qxapp_Switcher_SysText(506749602));
         }
         if (Qxapp_Switcher_SetGoalExtendedTileUi(view, tile, 0, &rec) != 0) {
             Qxapp_Switcher_Log("Failed to set weight tile UI");
@@ -451,9 +450,7 @@ int32_t Wgt_Today_RenderWeight(PELUview* view, PELUelementHandle tile, tQxGuiApp
                 progress = prv_goal_progress(goal, latest, today);
                 break;
             }
-            default:
-                prv_put(rec.footer, Qxapp_Switcher_AppText(view, kStrNoWeightGoal));
-                break;
+            default: prv_put(rec.footer, Qxapp_Switcher_AppText(view, kStrNoWeightGoal)); break;
         }
         (void)prv_sync_footer(view, tile, weight.sent_time, QX_TILE_TEXT_SIZE, s_weight_gate);
     }
@@ -569,7 +566,8 @@ int32_t Wgt_Today_RenderReadiness(PELUview* view, PELUelementHandle tile) {
                 Qxapp_Switcher_SetElementShown(view, message, false);
                 std::snprintf(text, sizeof(text), "%d", r.score > 100 ? 100 : r.score);
                 (void)peluSetWidgetText(view, value, "text", "*", text);
-                (void)peluSetElementAttributeValue(view, dial, "class", known ? kClasses[r.state - 1] : "readiness-none");
+                (void)peluSetElementAttributeValue(view, dial, "class",
+                                                   known ? kClasses[r.state - 1] : "readiness-none");
                 (void)Qxapp_Switcher_CopySysText(known ? kFooters[r.state - 1] : 88160048, foot, sizeof(foot));
             }
             (void)peluSetWidgetText(view, footer, "text", "*", foot);

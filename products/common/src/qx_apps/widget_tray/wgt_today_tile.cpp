@@ -169,7 +169,8 @@ void Qxapp_Switcher_InitTileText(tQxTileText* rec) {
     std::memset(rec, 0, sizeof(*rec));
 }
 
-int32_t Qxapp_Switcher_SetGoalTileUi(PELUview* view, PELUelementHandle tile, uint32_t progress, const tQxTileText* rec) {
+int32_t Qxapp_Switcher_SetGoalTileUi(PELUview* view, PELUelementHandle tile, uint32_t progress,
+                                     const tQxTileText* rec) {
     static const char kName[] = "Qxapp_Switcher_SetGoalTileUi";
     if (view == nullptr || tile == 0 || rec == nullptr) {
         return prv_error(kName, __LINE__);
@@ -253,15 +254,15 @@ int32_t Qxapp_Switcher_GetSavedTimeText(PELUview* view, uint32_t time, char* buf
     (void)gmtime_r(&local, &tm);
     uint32_t clock = 0;
     uint32_t length = 0;
-    const bool twenty_four =
-        Wgt_Today_Source()->clock_type(&clock, sizeof(clock), &length) == kqx_ok && clock != 0;
+    const bool twenty_four = Wgt_Today_Source()->clock_type(&clock, sizeof(clock), &length) == kqx_ok && clock != 0;
     const char* pattern = Qxapp_Switcher_AppText(view, twenty_four ? kStrTime24 : kStrTime12);
     buffer[0] = '\0';
     (void)glue_strftime(view->glue, buffer, size, pattern, &tm);
     return 0;
 }
 
-int32_t Qxapp_Switcher_AnimateSyncTimeTileUi(PELUview* view, PELUelementHandle tile, const char* text, uint8_t animate) {
+int32_t Qxapp_Switcher_AnimateSyncTimeTileUi(PELUview* view, PELUelementHandle tile, const char* text,
+                                             uint8_t animate) {
     static const char kName[] = "Qxapp_Switcher_AnimateSyncTimeTileUi";
     if (view == nullptr || tile == 0 || text == nullptr) {
         return prv_error(kName, __LINE__);
@@ -340,8 +341,8 @@ bool Qxapp_Switcher_IsToday(uint32_t t) {
 uint32_t Qxapp_Switcher_GetWeekIndex(uint32_t t) {
     uint32_t first = 0;
     uint32_t length = 0;
-    const bool monday = Wgt_Today_Source()->first_day_of_week(&first, sizeof(first), &length) == kqx_ok &&
-                        length == 4 && first == 1;
+    const bool monday =
+        Wgt_Today_Source()->first_day_of_week(&first, sizeof(first), &length) == kqx_ok && length == 4 && first == 1;
     return (t + (monday ? kMondayShift : kSundayShift)) / kWeekSeconds;
 }
 

@@ -38,11 +38,11 @@ constexpr uint32_t kStrHour24 = 9488683, kStrHour12 = 998623273;
 constexpr uint32_t kStrSun24 = 145471023, kStrSun12 = 60929325;
 constexpr uint32_t kStrSunriseLabel = 174521621, kStrSunsetLabel = 1015327233;
 const uint32_t kConditionText[45] = {
-    972795571, 626169085, 693278205, 760387325, 827496445, 894605565, 961714685, 1028823805, 22191101,
-    972795571, 972795571, 626496766, 693605886, 760715006, 827824126, 894933246, 962042366,  1029151486,
-    22518782,  89627902,  559715327, 626824447, 693933567, 761042687, 828151807, 895260927,  962370047,
-    972795571, 972795571, 89955583,  560043008, 627152128, 694261248, 761370368, 828479488,  895588608,
-    962697728, 1029806848, 23174144, 90283264,  560370689, 627479809, 694588929, 761698049,  828807169};
+    972795571, 626169085,  693278205, 760387325, 827496445, 894605565, 961714685, 1028823805, 22191101,
+    972795571, 972795571,  626496766, 693605886, 760715006, 827824126, 894933246, 962042366,  1029151486,
+    22518782,  89627902,   559715327, 626824447, 693933567, 761042687, 828151807, 895260927,  962370047,
+    972795571, 972795571,  89955583,  560043008, 627152128, 694261248, 761370368, 828479488,  895588608,
+    962697728, 1029806848, 23174144,  90283264,  560370689, 627479809, 694588929, 761698049,  828807169};
 
 uint8_t* s_settings = nullptr;
 uint32_t s_clock_type = 0;
@@ -271,7 +271,8 @@ int32_t prv_update_tiles(PELUview* view, uint32_t, uint32_t, uint8_t) {
     int32_t age = 0;
     const eQxStatus status = Qxapp_Weather_GetAgeMinutes(0, &age);
     if (status != kqx_ok && status != kqx_not_found && static_cast<uint32_t>(status) != 11) {
-        (void)ASSERT_Log(0, 0, kSource, __LINE__, "Failed to read the status", "status == kqx_ok || status == kqx_pending");
+        (void)ASSERT_Log(0, 0, kSource, __LINE__, "Failed to read the status",
+                         "status == kqx_ok || status == kqx_pending");
     }
     const tWgtWeatherTiles t = Wgt_Weather_Derive(Qxapp_Weather_GetLocationCount(), Qxapp_Weather_GetFlags(), status,
                                                   age, Wgt_Weather_GetMode());
@@ -279,9 +280,9 @@ int32_t prv_update_tiles(PELUview* view, uint32_t, uint32_t, uint8_t) {
         const char* id;
         bool shown;
     };
-    const Row rows[8] = {{"permissions", t.permissions}, {"empty-tile", t.empty},   {"primary-tile", t.primary},
-                         {"2nd-location", t.second},      {"3rd-location", t.third}, {"hourly-forecast", t.hourly},
-                         {"last-sync", t.last_sync},      {"needs-sync", t.needs_sync}};
+    const Row rows[8] = {{"permissions", t.permissions}, {"empty-tile", t.empty},     {"primary-tile", t.primary},
+                         {"2nd-location", t.second},     {"3rd-location", t.third},   {"hourly-forecast", t.hourly},
+                         {"last-sync", t.last_sync},     {"needs-sync", t.needs_sync}};
     for (uint32_t i = 0; i < 8; ++i) {
         const PELUelementHandle tile = prv_below(view, weather, rows[i].id);
         if (tile == 0) continue;
@@ -346,8 +347,8 @@ int32_t prv_on_event(PELUview* view, PELUelementHandle element, tQxGuiAppContext
 bool prv_match(PELUview*, const char* id, uint32_t) { return id != nullptr && std::strcmp(id, "deeplink") == 0; }
 bool prv_shown(PELUview*, const char*) { return false; }
 
-const tWgtWidgetOps kOps = {prv_update_tiles, prv_spare, prv_tap, prv_open_settings, prv_add,
-                            prv_on_event, 600000, prv_match, prv_shown};
+const tWgtWidgetOps kOps = {prv_update_tiles, prv_spare, prv_tap,   prv_open_settings, prv_add,
+                            prv_on_event,     600000,    prv_match, prv_shown};
 
 // ---- the settings view ----
 uint32_t prv_locations_with_data() {
@@ -376,10 +377,17 @@ int32_t prv_radio(PELUview* view, PELUelementHandle element, uint32_t code, uint
     return 0;
 }
 
-#define WGT_HANDLER(name) \
-    int32_t name(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t, uint32_t code, int64_t, int64_t, int64_t)
-WGT_HANDLER(prv_h_done) { (void)element; return Wgt_SettingsDone(view, code); }
-WGT_HANDLER(prv_h_swipe) { (void)element; return Wgt_SettingsSwipeBack(view, code); }
+#define WGT_HANDLER(name)                                                                                       \
+    int32_t name(PELUview* view, PELUelementHandle element, PELUelementHandle, int64_t, uint32_t code, int64_t, \
+                 int64_t, int64_t)
+WGT_HANDLER(prv_h_done) {
+    (void)element;
+    return Wgt_SettingsDone(view, code);
+}
+WGT_HANDLER(prv_h_swipe) {
+    (void)element;
+    return Wgt_SettingsSwipeBack(view, code);
+}
 WGT_HANDLER(prv_h_switch) { return Wgt_HandleMainSwitch(view, element, code, kId); }
 WGT_HANDLER(prv_h_location) {
     char name[QX_WEATHER_NAME_SIZE] = {};
@@ -399,16 +407,20 @@ WGT_HANDLER(prv_h_multi_text) {
 }
 
 const PELUdispatchEntry kSettingsDispatch[] = {
-    {"button-done", prv_h_done},          {"location-text", prv_h_location},
-    {"main-switch", prv_h_switch},        {"radio-dont-display", prv_h_dont},
-    {"radio-hourly-forecast", prv_h_hourly}, {"radio-multi-location", prv_h_multi},
-    {"swipe-back-handle", prv_h_swipe},   {"text-multi-location", prv_h_multi_text},
+    {"button-done", prv_h_done},
+    {"location-text", prv_h_location},
+    {"main-switch", prv_h_switch},
+    {"radio-dont-display", prv_h_dont},
+    {"radio-hourly-forecast", prv_h_hourly},
+    {"radio-multi-location", prv_h_multi},
+    {"swipe-back-handle", prv_h_swipe},
+    {"text-multi-location", prv_h_multi_text},
 };
 
 }  // namespace
 
 int32_t Wgt_WeatherSettingsCallback(PELUview* view, uint32_t element, void*, int64_t time, uint32_t code, int64_t value,
-                              int64_t data1, int64_t data2) {
+                                    int64_t data1, int64_t data2) {
     if (code == kWgtEvKeypress && value == static_cast<int64_t>(peluGetKeyCode("cancel")) &&
         Wgt_GetContext() != nullptr) {
         Wgt_ReturnToClock(Wgt_GetContext());
@@ -417,9 +429,7 @@ int32_t Wgt_WeatherSettingsCallback(PELUview* view, uint32_t element, void*, int
                              sizeof(kSettingsDispatch) / sizeof(kSettingsDispatch[0]), 0);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 uint8_t Wgt_Weather_AgeClass(eQxStatus status, int32_t minutes) {
     if (status != kqx_ok || minutes < 0) return 0;

@@ -110,8 +110,8 @@ int32_t prv_update_widget(PELUview* view, PELUelementHandle element, PELUelement
     return row->ops->on_event(view, element, Wgt_GetContext(), time, code, value, data1, data2);
 }
 
-int32_t prv_ftue_button(PELUview* view, PELUelementHandle, PELUelementHandle, int64_t, uint32_t code, int64_t,
-                        int64_t, int64_t) {
+int32_t prv_ftue_button(PELUview* view, PELUelementHandle, PELUelementHandle, int64_t, uint32_t code, int64_t, int64_t,
+                        int64_t) {
     if (code == kWgtEvLoad && Wgt_GetStateBytes()[WGT_STATE_FIRST_USE_DONE] != 0) {
         prv_show_by_id(view, "ftu-tile", false);
     } else if (code == kWgtEvActivate) {
@@ -297,7 +297,7 @@ int32_t prv_edit_done(PELUview* view, PELUelementHandle, PELUelementHandle, int6
 }
 
 const PELUdispatchEntry kEditDispatch[] = {
-    {"add-button", prv_add_ext_edit_event},   {"button-done", prv_edit_done},
+    {"add-button", prv_add_ext_edit_event},      {"button-done", prv_edit_done},
     {"settings-button", prv_add_ext_edit_event}, {"swipe-back-handle", prv_edit_done},
     {"widget-edit-svg", prv_edit_svg},
 };
@@ -476,7 +476,8 @@ void prv_widget_tray_init(PELUview* view, tQxGuiAppContext* context, uint8_t ops
         data->tray_shown = 1;
         const PELUelementHandle top = peluGetTopmostElement(view);
         int32_t fill = 0;
-        if (top == 0 || peluGetColorAttributeValue(view, top, peluGetAttribute(view, top, "viewport-fill"), &fill) != 0) {
+        if (top == 0 ||
+            peluGetColorAttributeValue(view, top, peluGetAttribute(view, top, "viewport-fill"), &fill) != 0) {
             fill = 0;
         }
         data->tray_saved_fill = static_cast<uint32_t>(fill);
@@ -557,8 +558,7 @@ int32_t WidgetTray_Callback(PELUview* view, uint32_t element, void* application,
             return peluDispatchEvent(view, element, element, time, code, value, data1, data2, kMainDispatch,
                                      sizeof(kMainDispatch) / sizeof(kMainDispatch[0]), 0);
         }
-        default:
-            break;
+        default: break;
     }
     if (code == kWgtEvReload && context != nullptr && Switcher_Main_GetAppData(context)->tray_open == 0) {
         return 0;
@@ -638,8 +638,7 @@ void prv_reestablish_main_page_order(PELUview* view) {
         tray = Switcher_Main_GetAppData(context)->tray_view;
     }
     const PELUelementHandle list = tray != nullptr ? peluSearchElementById(tray, "widget-tray-page", "*") : 0;
-    if (list == 0 ||
-        TileList_SaveOrderToCsv(tray, list, order, static_cast<uint32_t>(std::strlen(order))) != 0) {
+    if (list == 0 || TileList_SaveOrderToCsv(tray, list, order, static_cast<uint32_t>(std::strlen(order))) != 0) {
         Qx_Print_Format("%s: Could not set order for %s\n", "prv_reestablish_main_page_order", "widget-tray-page");
     }
 }

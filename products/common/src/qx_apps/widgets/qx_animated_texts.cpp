@@ -20,8 +20,8 @@
 namespace {
 
 constexpr int64_t k_undef = PELU_WORD_UNDEFINED;
-constexpr uint32_t k_select = 20, k_unselect = 21, k_highlight = 22, k_enable = 26, k_disable = 27,
-                   k_settext = 58, k_gettext = 59;
+constexpr uint32_t k_select = 20, k_unselect = 21, k_highlight = 22, k_enable = 26, k_disable = 27, k_settext = 58,
+                   k_gettext = 59;
 constexpr int32_t k_toggle_read = 64;
 
 int32_t prv_report(const char* name, int32_t line) {

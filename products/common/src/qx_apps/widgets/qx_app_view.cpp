@@ -207,7 +207,8 @@ bool AppView_AnimateGroup(PELUview* view, const char* prefix, bool start) {
     if (e == kAppViewNone) return false;
     uint32_t code = start ? kpelu_ev_custom : kpelu_ev_pause;
     // The group's elements follow one another (their own children are passed over).
-    for (; pelu_elem_valid(view, e) && pelu_elem_contains(view, root, e) && prv_begins(pelu_elem_id_text(view, e), prefix);
+    for (; pelu_elem_valid(view, e) && pelu_elem_contains(view, root, e) &&
+           prv_begins(pelu_elem_id_text(view, e), prefix);
          e = pelu_elem_skip(view, e)) {
         (void)animate_widget(view, e, code, 0);
     }
@@ -217,44 +218,44 @@ bool AppView_AnimateGroup(PELUview* view, const char* prefix, bool start) {
 bool AppView_StartTransition(PELUview* incoming, PELUview* previous, uint8_t mode) {
     if (incoming == nullptr) return false;
     switch (mode) {
-    case 1:
-    case 9: {
-        if (previous == nullptr) return AppView_AnimateGroup(incoming, "slide-in-", true);
-        (void)move_view_top(previous);
-        bool started = AppView_AnimateGroup(incoming, "slide-in-", true);
-        if (!AppView_AnimateGroup(previous, "fade-out-", true)) {
-            if (mode == 1) {
-                (void)move_view_top(incoming);
-                prv_set_mode(previous, kAppViewTransitNone);
-            } else {
-                (void)unload_view(previous, 0);
+        case 1:
+        case 9: {
+            if (previous == nullptr) return AppView_AnimateGroup(incoming, "slide-in-", true);
+            (void)move_view_top(previous);
+            bool started = AppView_AnimateGroup(incoming, "slide-in-", true);
+            if (!AppView_AnimateGroup(previous, "fade-out-", true)) {
+                if (mode == 1) {
+                    (void)move_view_top(incoming);
+                    prv_set_mode(previous, kAppViewTransitNone);
+                } else {
+                    (void)unload_view(previous, 0);
+                }
             }
+            return started;
         }
-        return started;
-    }
-    case 10: {
-        (void)move_view_top(incoming);
-        bool started = AppView_AnimateGroup(incoming, "fade-in-", true);
-        if (previous != nullptr && !AppView_AnimateGroup(previous, "slide-out-", true)) (void)unload_view(previous, 0);
-        return started;
-    }
-    case 3:
-    case 11:
-    case 4:
-    case 12: {
-        bool left = mode == 3 || mode == 11;
-        bool started = AppView_AnimateGroup(incoming, left ? "cl-in-" : "cr-in-", true);
-        if (previous != nullptr && !AppView_AnimateGroup(previous, left ? "cl-out-" : "cr-out-", true)) {
-            if (mode == 3 || mode == 4) {
-                prv_set_mode(previous, kAppViewTransitNone);
-            } else {
+        case 10: {
+            (void)move_view_top(incoming);
+            bool started = AppView_AnimateGroup(incoming, "fade-in-", true);
+            if (previous != nullptr && !AppView_AnimateGroup(previous, "slide-out-", true))
                 (void)unload_view(previous, 0);
-            }
+            return started;
         }
-        return started;
-    }
-    default:
-        return false;
+        case 3:
+        case 11:
+        case 4:
+        case 12: {
+            bool left = mode == 3 || mode == 11;
+            bool started = AppView_AnimateGroup(incoming, left ? "cl-in-" : "cr-in-", true);
+            if (previous != nullptr && !AppView_AnimateGroup(previous, left ? "cl-out-" : "cr-out-", true)) {
+                if (mode == 3 || mode == 4) {
+                    prv_set_mode(previous, kAppViewTransitNone);
+                } else {
+                    (void)unload_view(previous, 0);
+                }
+            }
+            return started;
+        }
+        default: return false;
     }
 }
 

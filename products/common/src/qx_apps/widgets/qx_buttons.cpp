@@ -25,8 +25,8 @@ namespace {
 
 constexpr int64_t k_undef = PELU_WORD_UNDEFINED;
 constexpr uint32_t k_keypress = 4, k_mouseout = 9, k_click = 10, k_activate = 17, k_select = 20, k_unselect = 21,
-                   k_highlight = 22, k_unhighlight = 23, k_expand = 24, k_collapse = 25, k_enable = 26,
-                   k_disable = 27, k_custom = 30, k_key_space = 32;
+                   k_highlight = 22, k_unhighlight = 23, k_expand = 24, k_collapse = 25, k_enable = 26, k_disable = 27,
+                   k_custom = 30, k_key_space = 32;
 
 int32_t prv_report(const char* name, int32_t line) {
     glueReportError(PELU_ERR_INVALID, name, line);
@@ -61,8 +61,8 @@ int32_t prv_animate(PELUview* view, int32_t element, uint32_t code, uint32_t fla
 
 // ---- checkbox tile ----
 
-int32_t CheckboxTileEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second) {
+int32_t CheckboxTileEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second) {
     if (code == QX_EV_MOUSEMOVE) return 0;
     if (!pelu_is_widget_element(view, element)) return prv_report("CheckboxTileEvent", 40);
     if (prv_inside(view, element, source)) {
@@ -107,8 +107,8 @@ int32_t CheckboxTileEvent(PELUview* view, int32_t source, int32_t element, int64
 
 // ---- combo button ----
 
-int32_t ComboButtonEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                         int64_t value, int64_t first, int64_t second) {
+int32_t ComboButtonEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                         int64_t first, int64_t second) {
     if (code == QX_EV_MOUSEMOVE) return 0;
     if (code == QX_EV_LOAD && second == 1 && pelu_widget_int(view, element, kpelu_attr_mode) == k_undef) {
         pelu_set_widget_int(view, element, kpelu_attr_mode, 1);
@@ -163,8 +163,7 @@ int32_t SquareButtonWidget_SetTextAttributes(PELUview* view, int32_t text, int32
 }
 
 // The text's own size (markup), and the inherited minimum and step of the shrinking.
-int32_t SquareButtonWidget_GetTextAttributes(PELUview* view, int32_t text, int32_t* size, int32_t* min,
-                                             int32_t* step) {
+int32_t SquareButtonWidget_GetTextAttributes(PELUview* view, int32_t text, int32_t* size, int32_t* min, int32_t* step) {
     *size = Qx_Text_OwnFontSize(view, text);
     if (!pelu_is_text_element(view, text) || *size <= 0 || *size == QX_TEXT_UNKNOWN) {
         return prv_report("SquareButtonWidget_GetTextAttributes", 96);
@@ -264,8 +263,8 @@ int32_t SquareButtonWidget_HandleChangeEvent(PELUview* view, int32_t button, int
 
 }  // namespace
 
-int32_t SquareButtonEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second) {
+int32_t SquareButtonEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second) {
     if (code == QX_EV_MOUSEMOVE) return 0;
     if (!pelu_is_widget_element(view, element)) return prv_report("SquareButtonEvent", 545);
     int64_t s = pelu_widget_int(view, element, kpelu_attr_value);
@@ -297,8 +296,8 @@ int32_t SquareButtonEvent(PELUview* view, int32_t source, int32_t element, int64
 
 // ---- tap button ----
 
-int32_t tap_button_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                         int64_t value, int64_t first, int64_t second) {
+int32_t tap_button_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                         int64_t first, int64_t second) {
     bool widget = pelu_is_widget_element(view, element);
     if (code == QX_EV_LOAD && second == 1) {
         if (!widget) return prv_report("tap_button_event", 60);
@@ -331,8 +330,8 @@ int32_t tap_button_event(PELUview* view, int32_t source, int32_t element, int64_
 
 // ---- toggle view ----
 
-int32_t toggle_view_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second) {
+int32_t toggle_view_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second) {
     if (code == QX_EV_MOUSEMOVE) return 0;
     if (!pelu_is_widget_element(view, element)) return prv_report("toggle_view_event", 53);
     if (prv_inside(view, element, source)) {
@@ -341,7 +340,8 @@ int32_t toggle_view_event(PELUview* view, int32_t source, int32_t element, int64
     }
     int64_t v = pelu_widget_int(view, element, kpelu_attr_value);
     if (code == QX_EV_LOAD && second == 1 && v != k_undef) {
-        default_widget_event(view, source, element, time, QX_EV_SETSTATE, k_undef, k_undef, v != 0 ? k_select : k_unselect);
+        default_widget_event(view, source, element, time, QX_EV_SETSTATE, k_undef, k_undef,
+                             v != 0 ? k_select : k_unselect);
     }
     if (v == k_undef) {
         v = 0;

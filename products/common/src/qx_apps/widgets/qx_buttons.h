@@ -16,20 +16,20 @@ constexpr uint32_t QX_TAP_BUTTON_SIZE = 24;
 // A press that moved further than this (pixels, either axis) is no click.
 constexpr int32_t QX_TAP_SLOP = 20;
 
-int32_t CheckboxTileEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
-int32_t ComboButtonEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                         int64_t value, int64_t first, int64_t second);
-int32_t SquareButtonEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
-int32_t tap_button_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                         int64_t value, int64_t first, int64_t second);
-int32_t toggle_view_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
+int32_t CheckboxTileEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
+int32_t ComboButtonEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                         int64_t first, int64_t second);
+int32_t SquareButtonEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
+int32_t tap_button_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                         int64_t first, int64_t second);
+int32_t toggle_view_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
 int32_t SpinnerEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
                      int64_t first, int64_t second);
-int32_t SizeTriggerEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                         int64_t value, int64_t first, int64_t second);
+int32_t SizeTriggerEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                         int64_t first, int64_t second);
 
 // Press animation: "expand" when pressed is 1, "collapse" when 0; at once
 // when animate is 0. The library's status.

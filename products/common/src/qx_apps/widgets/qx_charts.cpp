@@ -218,7 +218,8 @@ bool prv_is_column(PELUview* view, int32_t child, int32_t k) {
 // Column `index`, counted as the chart's layout counts them.
 int32_t prv_column(PELUview* view, int32_t chart, uint32_t index) {
     auto k = 0;
-    for (int32_t c = QxShape_FirstChild(view, chart); c != PELU_REF_UNDEFINED; c = QxShape_NextSibling(view, chart, c)) {
+    for (int32_t c = QxShape_FirstChild(view, chart); c != PELU_REF_UNDEFINED;
+         c = QxShape_NextSibling(view, chart, c)) {
         if (!prv_is_column(view, c, k)) continue;
         if (static_cast<uint32_t>(k) == index) return c;
         ++k;
@@ -314,9 +315,8 @@ bool GetChartAndCb(PELUview* view, int32_t element, tQxChartData* data) {
     return true;
 }
 
-int32_t ChartWidget_CreateChart(PELUview* view, int32_t chart, const char* image, const int32_t* values,
-                                int32_t count, uint8_t direction, uint8_t style, uint8_t selection_events,
-                                int32_t* pitch) {
+int32_t ChartWidget_CreateChart(PELUview* view, int32_t chart, const char* image, const int32_t* values, int32_t count,
+                                uint8_t direction, uint8_t style, uint8_t selection_events, int32_t* pitch) {
     if (view == nullptr || chart == 0 || chart == PELU_REF_UNDEFINED || values == nullptr) {
         QX_Assert_Fatal(k_source, __LINE__);
     }
@@ -343,7 +343,8 @@ int32_t ChartWidget_CreateChart(PELUview* view, int32_t chart, const char* image
     int32_t bottom = d.height - d.bottom;
     int64_t time = glueGetTicks();
     int32_t k = 0;
-    for (int32_t c = QxShape_FirstChild(view, chart); c != PELU_REF_UNDEFINED; c = QxShape_NextSibling(view, chart, c)) {
+    for (int32_t c = QxShape_FirstChild(view, chart); c != PELU_REF_UNDEFINED;
+         c = QxShape_NextSibling(view, chart, c)) {
         if (!prv_is_column(view, c, k)) continue;
         if (k >= count) {
             Qx_Widget_SetDisplay(view, c, QX_WIDGET_HIDDEN);
@@ -392,8 +393,7 @@ void StartSelectAnimation(tQxChartData* d, PELUview* view, int32_t chart, int64_
     int32_t kind = QxValue_Get(view, col, kpelu_attr_value);
     uint32_t position = QxShape_Translate(view, QxValue_FindById(view, col, "value"), 1);
     auto d_col = static_cast<int32_t>(column);
-    int32_t target = d->direction == QX_CHART_RIGHT_TO_LEFT ? d->width - d_col * d->pitch
-                                                            : d_col * d->pitch + d->left;
+    int32_t target = d->direction == QX_CHART_RIGHT_TO_LEFT ? d->width - d_col * d->pitch : d_col * d->pitch + d->left;
     uint32_t duration = (flags & QX_CHART_NO_ANIMATION) != 0
                             ? 0
                             : static_cast<uint32_t>(std::abs(static_cast<int32_t>(d->selected) - d_col)) *
@@ -429,8 +429,8 @@ void StartSelectAnimation(tQxChartData* d, PELUview* view, int32_t chart, int64_
     Qx_Widget_Fire(view, indicator, time, k_ev_highlight, 0);
 }
 
-int32_t ChartWidgetEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                         int64_t length, int64_t argument, int64_t data) {
+int32_t ChartWidgetEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t length,
+                         int64_t argument, int64_t data) {
     // as every product handler does, a mouse move over anything but a chart ends at once
     if (code == QX_EV_MOUSEMOVE && Qx_Widget_DataSize(view, element) != QX_CHART_DATA_SIZE) return 0;
     tQxChartData d;
@@ -486,8 +486,10 @@ int32_t ChartWidgetEvent(PELUview* view, int32_t source, int32_t element, int64_
             }
         } else if (code == QX_EV_MOUSEUP && data != k_undef && d.touching != 0) {
             if (prv_distance(x, d.press_x) <= k_tap_slop && prv_distance(y, d.press_y) <= k_tap_slop) {
-                if (long_tap || d.dragging != 0) prv_select(&d, view, element, time, d.selected, QX_CHART_NO_ANIMATION);
-                else prv_select(&d, view, element, time, column, 0);
+                if (long_tap || d.dragging != 0)
+                    prv_select(&d, view, element, time, d.selected, QX_CHART_NO_ANIMATION);
+                else
+                    prv_select(&d, view, element, time, column, 0);
             }
             d.touching = 0;
             d.dragging = 0;

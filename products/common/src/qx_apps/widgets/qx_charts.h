@@ -34,9 +34,8 @@ constexpr uint32_t QX_CHART_NO_ANIMATION = 1u << 1;  // StartSelectAnimation fla
 // Lays out a chart's columns from `count` values: 0 (also for a count below
 // 1), or 22 for an element that is not a chart; the column pitch into *pitch.
 // A missing view, chart or value array is fatal.
-int32_t ChartWidget_CreateChart(PELUview* view, int32_t chart, const char* image, const int32_t* values,
-                                int32_t count, uint8_t direction, uint8_t style, uint8_t selection_events,
-                                int32_t* pitch);
+int32_t ChartWidget_CreateChart(PELUview* view, int32_t chart, const char* image, const int32_t* values, int32_t count,
+                                uint8_t direction, uint8_t style, uint8_t selection_events, int32_t* pitch);
 int32_t ChartWidget_CreateChartForHandle(PELUview* view, PELUelementHandle chart, const char* image,
                                          const int32_t* values, int32_t count, uint8_t direction, uint8_t style,
                                          uint8_t selection_events, int32_t* pitch);
@@ -48,7 +47,7 @@ bool GetChartAndCb(PELUview* view, int32_t element, tQxChartData* data);
 void StartSelectAnimation(tQxChartData* data, PELUview* view, int32_t chart, int64_t time, uint32_t column,
                           uint32_t flags);
 
-#define QX_CHART_HANDLER(fn)                                                                                  \
+#define QX_CHART_HANDLER(fn)                                                                                 \
     int32_t fn(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t length, \
                int64_t argument, int64_t data)
 QX_CHART_HANDLER(BarChartWidgetEvent);

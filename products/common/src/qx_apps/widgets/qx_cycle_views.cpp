@@ -26,9 +26,9 @@ namespace {
 constexpr int64_t k_undef = PELU_WORD_UNDEFINED;
 constexpr int32_t k_none = PELU_REF_UNDEFINED;
 constexpr char kQxSource[] = "products/common/src/qx_apps/widgets/qx_cycle_views";
-constexpr uint32_t k_keypress = 4, k_click = 10, k_activate = 17, k_select = 20, k_unselect = 21,
-                   k_highlight = 22, k_unhighlight = 23, k_expand = 24, k_collapse = 25, k_contextmenu = 39,
-                   k_change = 52, k_settext = 58, k_gettext = 59, k_enable = 26, k_disable = 27;
+constexpr uint32_t k_keypress = 4, k_click = 10, k_activate = 17, k_select = 20, k_unselect = 21, k_highlight = 22,
+                   k_unhighlight = 23, k_expand = 24, k_collapse = 25, k_contextmenu = 39, k_change = 52,
+                   k_settext = 58, k_gettext = 59, k_enable = 26, k_disable = 27;
 
 int32_t prv_report(const char* name, int32_t line) {
     glueReportError(PELU_ERR_INVALID, name, line);
@@ -209,8 +209,8 @@ int32_t set_cycleview_value(PELUview* view, int32_t element, int64_t time, int64
     return 0;
 }
 
-int32_t cycleview_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                        int64_t value, int64_t first, int64_t second) {
+int32_t cycleview_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                        int64_t first, int64_t second) {
     if (code == QX_EV_MOUSEMOVE) return 0;
     if (!pelu_is_widget_element(view, element)) return prv_report("cycleview_event", 484);
     CycleviewCb cb{};
@@ -287,7 +287,8 @@ int32_t cycleview_item_event(PELUview* view, int32_t source, int32_t element, in
     if (code == QX_EV_LOAD && second == 1) {
         bool shown = false;
         int32_t end = element + static_cast<int32_t>(pelu_elem_subtree(view, element));
-        for (int32_t c = pelu_elem_next(view, element); pelu_elem_valid(view, c) && c < end; c = pelu_elem_skip(view, c)) {
+        for (int32_t c = pelu_elem_next(view, element); pelu_elem_valid(view, c) && c < end;
+             c = pelu_elem_skip(view, c)) {
             if (Qx_Widget_Display(view, c) != QX_WIDGET_HIDDEN) shown = true;
         }
         if (!shown) Qx_Widget_SetDisplay(view, element, QX_WIDGET_HIDDEN);
@@ -395,7 +396,8 @@ int32_t TransitionCycleEvent(PELUview* view, int32_t source, int32_t element, in
         return 0;
     }
     if (code == QX_EV_SETVALUE) {
-        TransitionCycle_SetIndex(view, element, time, second, first == k_undef ? 0u : static_cast<uint32_t>(first) & 0xFF);
+        TransitionCycle_SetIndex(view, element, time, second,
+                                 first == k_undef ? 0u : static_cast<uint32_t>(first) & 0xFF);
         return 0;
     }
     if (code == QX_EV_GETVALUE) {
@@ -430,7 +432,8 @@ int32_t TransitionCycleItemEvent(PELUview* view, int32_t source, int32_t element
     }
     int64_t next = v;
     if (code == QX_EV_LOAD && second == 1) {
-        default_widget_event(view, source, element, time, QX_EV_SETSTATE, k_undef, k_undef, v != 0 ? k_select : k_unselect);
+        default_widget_event(view, source, element, time, QX_EV_SETSTATE, k_undef, k_undef,
+                             v != 0 ? k_select : k_unselect);
     } else if (code == k_highlight || code == k_unhighlight) {
         widget_container_event(view, source, element, time, code, value, first, second);
     } else if (code == QX_EV_SETSTATE) {
@@ -445,7 +448,8 @@ int32_t TransitionCycleItemEvent(PELUview* view, int32_t source, int32_t element
     } else if (code == QX_EV_SETVALUE) {
         next = second == k_undef ? 0 : second;
     } else if (code == QX_EV_GETVALUE) {
-        if (second != 0 && second != k_undef) *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) = static_cast<int32_t>(v);
+        if (second != 0 && second != k_undef)
+            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) = static_cast<int32_t>(v);
     }
     if (next != v) {
         pelu_set_widget_int(view, element, kpelu_attr_value, static_cast<int32_t>(next));
@@ -475,8 +479,8 @@ bool prv_is_var(PELUview* view, int32_t e) {
 
 }  // namespace
 
-int32_t TumblerviewEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                         int64_t value, int64_t first, int64_t second) {
+int32_t TumblerviewEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                         int64_t first, int64_t second) {
     int32_t status = baseview_event(view, source, element, time, code, value, first, second);
     if (status != 0 || code != k_change || !pelu_elem_valid(view, source)) return status;
     if (std::strcmp(pelu_elem_id_text(view, source), "leading-zeroes") == 0) return status;

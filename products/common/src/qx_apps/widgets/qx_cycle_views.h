@@ -38,16 +38,16 @@ constexpr uint32_t QX_TC_READY = 0x4;  // set by the first event
 // The spring at dt ms after a start at (x0, v0): the displacement and velocity.
 void Qx_Cycle_Spring(int32_t x0, int32_t v0, int64_t dt, int32_t* x, int32_t* v);
 
-int32_t cycleview_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                        int64_t value, int64_t first, int64_t second);
+int32_t cycleview_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                        int64_t first, int64_t second);
 int32_t cycleview_item_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                              int64_t value, int64_t first, int64_t second);
 int32_t TransitionCycleEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                              int64_t value, int64_t first, int64_t second);
 int32_t TransitionCycleItemEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                                  int64_t value, int64_t first, int64_t second);
-int32_t TumblerviewEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                         int64_t value, int64_t first, int64_t second);
+int32_t TumblerviewEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                         int64_t first, int64_t second);
 int32_t TumblerOverlayTriggerEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                                    int64_t value, int64_t first, int64_t second);
 

@@ -157,9 +157,7 @@ int16_t prv_computed_gap(PELUview* view, int32_t segment) {
     return static_cast<int16_t>(w * 57 / ((width + height) / 4));
 }
 
-bool prv_ranged(const tQxDialSegmentData& s) {
-    return s.range_begin != QX_DIAL_UNSET && s.range_end != QX_DIAL_UNSET;
-}
+bool prv_ranged(const tQxDialSegmentData& s) { return s.range_begin != QX_DIAL_UNSET && s.range_end != QX_DIAL_UNSET; }
 
 void prv_apply_arcs(PELUview* view, int32_t segment, const tQxDialSegmentData& s) {
     if (!prv_ranged(s)) return;
@@ -173,7 +171,8 @@ void prv_set_fill(PELUview* view, int32_t segment, const tQxDialSegmentData& s) 
     if (!prv_ranged(s)) return;
     int32_t fill = QxValue_Get(view, segment, kpelu_attr_value);
     int32_t sweep = 0;
-    if (fill != k_unset32) sweep = prv_round(fill * static_cast<double>(s.range_end - s.range_begin - s.visual_gap) / 100.0);
+    if (fill != k_unset32)
+        sweep = prv_round(fill * static_cast<double>(s.range_end - s.range_begin - s.visual_gap) / 100.0);
     QxShape_SetArc(view, QxValue_FindById(view, segment, "value"), QX_SHAPE_KEEP, sweep);
 }
 
@@ -279,12 +278,12 @@ int32_t Dial_Event(PELUview* view, int32_t source, int32_t element, int64_t time
     return default_widget_event(view, source, element, time, code, length, argument, data);
 }
 
-int32_t DialSegment_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t length, int64_t argument, int64_t data) {
+int32_t DialSegment_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t length,
+                          int64_t argument, int64_t data) {
     if (code == kpelu_ev_mousemove || code == QX_EV_ANIMATIONSTART || code == QX_EV_ANIMATIONITERATION) return 0;
     int32_t result = 0;
-    if (!prv_begin(view, element, "DialSegment_Event", k_segment_size,
-                   reinterpret_cast<uintptr_t>(&DialSegment_Event), &result)) {
+    if (!prv_begin(view, element, "DialSegment_Event", k_segment_size, reinterpret_cast<uintptr_t>(&DialSegment_Event),
+                   &result)) {
         return result;
     }
     if (pelu_elem_contains(view, element, source)) {
@@ -328,9 +327,12 @@ int32_t DialSegment_Event(PELUview* view, int32_t source, int32_t element, int64
         if (prv_ranged(s)) {
             auto a = static_cast<int32_t>(data);
             int32_t fill = 0;
-            if (a <= s.range_begin) fill = 0;
-            else if (a >= s.range_end) fill = 100;
-            else fill = (a - s.range_begin) * 100 / (s.range_end - s.range_begin);
+            if (a <= s.range_begin)
+                fill = 0;
+            else if (a >= s.range_end)
+                fill = 100;
+            else
+                fill = (a - s.range_begin) * 100 / (s.range_end - s.range_begin);
             QxValue_Set(view, element, kpelu_attr_value, fill);
             prv_set_fill(view, element, s);
         }
@@ -344,8 +346,7 @@ int32_t DialDot_Event(PELUview* view, int32_t source, int32_t element, int64_t t
                       int64_t argument, int64_t data) {
     if (code == kpelu_ev_mousemove) return 0;
     int32_t result = 0;
-    if (!prv_begin(view, element, "DialDot_Event", k_dot_size, reinterpret_cast<uintptr_t>(&DialDot_Event),
-                   &result)) {
+    if (!prv_begin(view, element, "DialDot_Event", k_dot_size, reinterpret_cast<uintptr_t>(&DialDot_Event), &result)) {
         return result;
     }
     if (pelu_elem_contains(view, element, source)) {
@@ -456,8 +457,10 @@ int32_t SegmentedDialWidgetItemEvent(PELUview* view, int32_t source, int32_t ele
     }
     if (code == kpelu_ev_setvalue) {
         QxValue_Set(view, element, kpelu_attr_value, static_cast<int32_t>(data));
-        if (data == 0) Qx_Widget_Fire(view, element, time, k_ev_unhighlight, 0);
-        else if (data == 1) Qx_Widget_Fire(view, element, time, k_ev_highlight, 0);
+        if (data == 0)
+            Qx_Widget_Fire(view, element, time, k_ev_unhighlight, 0);
+        else if (data == 1)
+            Qx_Widget_Fire(view, element, time, k_ev_highlight, 0);
     } else if (code == kpelu_ev_getvalue) {
         prv_store_value(data, QxValue_Get(view, element, kpelu_attr_value));
     }
@@ -483,7 +486,8 @@ int32_t StatProgressDial_Event(PELUview* view, int32_t source, int32_t element, 
         sweep = true;
     } else if (code == kpelu_ev_reload) {
         sweep = true;
-    } else if (code == kpelu_ev_setvalue && static_cast<int32_t>(data) != QxValue_Get(view, element, kpelu_attr_value)) {
+    } else if (code == kpelu_ev_setvalue &&
+               static_cast<int32_t>(data) != QxValue_Get(view, element, kpelu_attr_value)) {
         QxValue_Set(view, element, kpelu_attr_value, static_cast<int32_t>(data));
         sweep = true;
     }

@@ -37,7 +37,7 @@ constexpr char QX_SEGMENTED_DIAL_MASK_DIR[] = "/mnt/sysassets/widgets/images/seg
 constexpr char QX_SEGMENTED_DIAL_MASK_STEM[] = "segments_0";
 constexpr int32_t QX_SEGMENTED_DIAL_MAX = 14;
 
-#define QX_DIAL_HANDLER(fn)                                                                                   \
+#define QX_DIAL_HANDLER(fn)                                                                                  \
     int32_t fn(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t length, \
                int64_t argument, int64_t data)
 QX_DIAL_HANDLER(Dial_Event);

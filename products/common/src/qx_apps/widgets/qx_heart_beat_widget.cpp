@@ -83,8 +83,7 @@ int32_t prv_fire(PELUview* view, int32_t e, int64_t time, uint32_t code) {
     return trigger_event_animations(view, static_cast<PELUelementOffset>(e), time, code, 0);
 }
 
-bool prv_data_size_ok(PELUview* view, int32_t element, uint32_t size, const char* name, bool brief,
-                      uintptr_t self) {
+bool prv_data_size_ok(PELUview* view, int32_t element, uint32_t size, const char* name, bool brief, uintptr_t self) {
     if (Qx_Widget_DataSize(view, element) == size) return true;
     if (brief) ASSERT_Log_Brief(k_brief_type, self);
     glueReportError(PELU_ERR_INVALID, name, __LINE__);
@@ -181,8 +180,8 @@ int32_t UpdateHeartBeatAnimation(PELUview* view, int32_t element, int64_t time) 
     return status;
 }
 
-int32_t HeartBeat_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                        int64_t length, int64_t argument, int64_t data) {
+int32_t HeartBeat_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t length,
+                        int64_t argument, int64_t data) {
     if (code == kpelu_ev_mousemove || code == 43 || code == 44) return 0;
     if (!Qx_Widget_IsWidgetElement(view, element)) {
         glueReportError(PELU_ERR_INVALID, "HeartBeat_Event", __LINE__);
@@ -227,8 +226,10 @@ int32_t HeartBeat_Event(PELUview* view, int32_t source, int32_t element, int64_t
     }
     QxValue_Set(view, element, kpelu_attr_value, static_cast<int32_t>(rate));
     char text[k_text_size];
-    if (rate == 0) std::snprintf(text, sizeof text, "--");
-    else std::snprintf(text, sizeof text, "%i", static_cast<int>(rate));
+    if (rate == 0)
+        std::snprintf(text, sizeof text, "--");
+    else
+        std::snprintf(text, sizeof text, "%i", static_cast<int>(rate));
     int32_t target = QxValue_FindById(view, element, "heart-rate-text");
     if (target == PELU_REF_UNDEFINED) {
         default_widget_event(view, source, element, time, kpelu_ev_settext, static_cast<int64_t>(std::strlen(text)),
@@ -281,10 +282,9 @@ int32_t heart_rate_text_event(PELUview* view, int32_t source, int32_t element, i
                              k_undef, static_cast<int64_t>(reinterpret_cast<intptr_t>(text)));
         if (pelu_is_text_element(view, text_elem)) {
             const char* family = get_svgml_font_family(view, text_elem);
-            int32_t width = Qx_Widget_TextWidth(view, family != nullptr ? family : "",
-                                                static_cast<uint32_t>(get_svgml_font_size(view, text_elem)),
-                                                get_svgml_text_style_flags(view, text_elem), text,
-                                                static_cast<int32_t>(std::strlen(text)));
+            int32_t width = Qx_Widget_TextWidth(
+                view, family != nullptr ? family : "", static_cast<uint32_t>(get_svgml_font_size(view, text_elem)),
+                get_svgml_text_style_flags(view, text_elem), text, static_cast<int32_t>(std::strlen(text)));
             pelu_wr16(pelu_elem(view, text_elem) + k_cached_width, static_cast<uint16_t>(width));
             int32_t before = static_cast<int16_t>(pelu_elem_attr(view, element, kpelu_attr_width, 0) & 0xFFFF);
             if (before != width) {
@@ -350,13 +350,14 @@ int32_t heart_rate_zone_event(PELUview* view, int32_t source, int32_t element, i
         int32_t beat = std::strcmp(pelu_elem_id_text(view, element), "zone-heart-beat") == 0
                            ? element
                            : QxValue_FindById(view, element, "zone-heart-beat");
-        if (beat != PELU_REF_UNDEFINED && beat != element &&
-            pelu_elem_kind_index(view, beat) == PELU_KIND_INDEX_USE) {
+        if (beat != PELU_REF_UNDEFINED && beat != element && pelu_elem_kind_index(view, beat) == PELU_KIND_INDEX_USE) {
             call_event_handler(view, element, beat, time, kpelu_ev_setvalue, length, argument, data);
         }
         char text[k_text_size];
-        if ((data & 0x7FFFFFFF) == 0) std::snprintf(text, sizeof text, "--");
-        else std::snprintf(text, sizeof text, "%d", static_cast<int>(data));
+        if ((data & 0x7FFFFFFF) == 0)
+            std::snprintf(text, sizeof text, "--");
+        else
+            std::snprintf(text, sizeof text, "%d", static_cast<int>(data));
         default_widget_event(view, source, element, time, kpelu_ev_settext, static_cast<int64_t>(std::strlen(text)),
                              k_undef, static_cast<int64_t>(reinterpret_cast<intptr_t>(text)));
         tQxHeartRateValue parts;
@@ -396,8 +397,8 @@ int32_t ActiveZoneMinutesIconEvent(PELUview* view, int32_t source, int32_t eleme
             bool shown;
         } k_parts[] = {{"top", top}, {"top-gray", !top}, {"middle", middle}, {"middle-gray", !middle}};
         for (const auto& p : k_parts) {
-            QxValue_SetDisplay(view, QxValue_FindById(view, element, p.id), p.shown ? QX_WIDGET_SHOWN
-                                                                                     : QX_WIDGET_HIDDEN);
+            QxValue_SetDisplay(view, QxValue_FindById(view, element, p.id),
+                               p.shown ? QX_WIDGET_SHOWN : QX_WIDGET_HIDDEN);
         }
     }
     return 0;
@@ -450,8 +451,7 @@ int32_t ActiveZoneMinutesValueEvent(PELUview* view, int32_t source, int32_t elem
             }
             QxValue_SetText(view, element, QxValue_FindById(view, element, "subtitle-azm"), time, subtitle);
         }
-        return ValueWidgetContainerEvent(view, source, element, time, code, length, argument, data, prv_azm_format,
-                                         0);
+        return ValueWidgetContainerEvent(view, source, element, time, code, length, argument, data, prv_azm_format, 0);
     }
     if (code == kpelu_ev_settext) {
         int32_t primary = QxValue_FindById(view, element, "primary");
@@ -461,20 +461,17 @@ int32_t ActiveZoneMinutesValueEvent(PELUview* view, int32_t source, int32_t elem
             const uint8_t* r = pelu_elem(view, primary);
             n = static_cast<int16_t>(pelu_rd16(r + PELU_TEXT_LENGTH));
             const char* family = get_svgml_font_family(view, primary);
-            int32_t width = Qx_Widget_TextWidth(view, family != nullptr ? family : "",
-                                                static_cast<uint32_t>(get_svgml_font_size(view, primary)),
-                                                get_svgml_text_style_flags(view, primary),
-                                                reinterpret_cast<const char*>(r + get_text_buffer_offset(
-                                                                                      pelu_rec_kind(r))),
-                                                n);
+            int32_t width = Qx_Widget_TextWidth(
+                view, family != nullptr ? family : "", static_cast<uint32_t>(get_svgml_font_size(view, primary)),
+                get_svgml_text_style_flags(view, primary),
+                reinterpret_cast<const char*>(r + get_text_buffer_offset(pelu_rec_kind(r))), n);
             pelu_wr16(pelu_elem(view, primary) + k_cached_width, static_cast<uint16_t>(width));
         }
         return 0;
     }
     if (code == kpelu_ev_load || code == kpelu_ev_reload || code == kpelu_ev_setmode || code == kpelu_ev_getvalue ||
         code == kpelu_ev_getmode || code == kpelu_ev_setsize) {
-        return ValueWidgetContainerEvent(view, source, element, time, code, length, argument, data, prv_azm_format,
-                                         0);
+        return ValueWidgetContainerEvent(view, source, element, time, code, length, argument, data, prv_azm_format, 0);
     }
     return 0;
 }

@@ -40,8 +40,8 @@ void HeartRateCallback(const tQxAppsHrSample* sample, void* binding);
 int32_t UpdateHeartBeatAnimation(PELUview* view, int32_t element, int64_t time);
 
 // Handlers.
-int32_t HeartBeat_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                        int64_t length, int64_t argument, int64_t data);
+int32_t HeartBeat_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t length,
+                        int64_t argument, int64_t data);
 int32_t heart_rate_text_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                               int64_t length, int64_t argument, int64_t data);
 int32_t heart_rate_zone_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,

@@ -109,19 +109,28 @@ uint32_t ZoneBackground_HueForRate(int32_t rate) {
     double r = rate;
     double pct = 0;
     if ((t.flags & 1u) != 0) {
-        if (r <= low) pct = 0;
-        else if (r < middle) pct = -600.0 * (r - low) / (middle - low);
-        else pct = -600;
+        if (r <= low)
+            pct = 0;
+        else if (r < middle)
+            pct = -600.0 * (r - low) / (middle - low);
+        else
+            pct = -600;
     } else {
         int32_t resting = Qxpub_UserProfile_GetRestingHeartRate();
         double e = resting < 10 ? 0 : resting - 10;
         double top = std::floor(high / 0.85);
-        if (r <= e) pct = 0;
-        else if (r < low) pct = -266.0 * (r - e) / (low - e);
-        else if (r < middle) pct = -266.0 - 101.0 * (r - low) / (middle - low);
-        else if (r < high) pct = -367.0 - 161.0 * (r - middle) / (high - middle);
-        else if (r < top) pct = -528.0 - 72.0 * (r - high) / (top - high);
-        else pct = -600;
+        if (r <= e)
+            pct = 0;
+        else if (r < low)
+            pct = -266.0 * (r - e) / (low - e);
+        else if (r < middle)
+            pct = -266.0 - 101.0 * (r - low) / (middle - low);
+        else if (r < high)
+            pct = -367.0 - 161.0 * (r - middle) / (high - middle);
+        else if (r < top)
+            pct = -528.0 - 72.0 * (r - high) / (top - high);
+        else
+            pct = -600;
     }
     return Qx_Length(static_cast<int32_t>(std::trunc(pct)), 0);
 }
@@ -292,8 +301,8 @@ int32_t zone_background_widget_event(PELUview* view, int32_t source, int32_t ele
         prv_set_field(view, element, 0, 0);
         return 0;
     }
-    int32_t anim = QxShape_IsGroup(view, group) ? QxValue_FindById(view, group, "zone-background-animation")
-                                                : PELU_REF_UNDEFINED;
+    int32_t anim =
+        QxShape_IsGroup(view, group) ? QxValue_FindById(view, group, "zone-background-animation") : PELU_REF_UNDEFINED;
     if (!QxShape_IsAnimation(view, anim)) {
         glueReportError(0, "AnimateBackground", __LINE__);
         return 0;

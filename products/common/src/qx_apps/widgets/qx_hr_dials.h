@@ -12,7 +12,7 @@
 // (0x80000000) or unreadable thresholds give 100 per cent.
 uint32_t ZoneBackground_HueForRate(int32_t rate);
 
-#define QX_HR_DIAL_HANDLER(fn)                                                                                \
+#define QX_HR_DIAL_HANDLER(fn)                                                                               \
     int32_t fn(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t length, \
                int64_t argument, int64_t data)
 QX_HR_DIAL_HANDLER(HrDial_Event);

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int64_t k_undef = PELU_WORD_UNDEFINED;
 constexpr uint32_t k_none = 0x80000000u;
-constexpr uint32_t k_mouseover = 8, k_mouseout = 9, k_select = 20, k_highlight = 22, k_unhighlight = 23,
-                   k_enable = 26, k_disable = 27, k_change = 52, k_settext = 58;
+constexpr uint32_t k_mouseover = 8, k_mouseout = 9, k_select = 20, k_highlight = 22, k_unhighlight = 23, k_enable = 26,
+                   k_disable = 27, k_change = 52, k_settext = 58;
 constexpr char k_highlight_id[] = "keypad-highlight";
 constexpr char k_delete_id[] = "d";
 
@@ -179,8 +179,8 @@ int32_t KeypadButtonWidget_Event(PELUview* view, int32_t source, int32_t element
     return push_button_event(view, source, element, time, code, value, first, second);
 }
 
-int32_t KeypadWidget_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                           int64_t value, int64_t first, int64_t second) {
+int32_t KeypadWidget_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                           int64_t first, int64_t second) {
     int32_t result = 0;
     if (!Qx_Widget_Begin(view, element, code, "KeypadWidget_Event", QX_KEYPAD_DATA_SIZE, &result)) return result;
     uint8_t* data = Qx_Widget_Data(view, element);

@@ -18,8 +18,8 @@ constexpr uint32_t QX_KEYPAD_DELETE = 10;
 
 // The keypad's private data ("data-size" 16), copied in and out.
 struct KeypadCb {
-    uint8_t pressed;  // a finger went down on a key
-    uint8_t inside;   // the finger is over the current key
+    uint8_t pressed;   // a finger went down on a key
+    uint8_t inside;    // the finger is over the current key
     uint32_t current;  // element offset of the current key, 0x80000000 none
     uint8_t count;     // digits entered, 0 to 4
     uint8_t digits[QX_KEYPAD_DIGITS];
@@ -30,8 +30,8 @@ static_assert(sizeof(KeypadCb) <= QX_KEYPAD_DATA_SIZE, "keypad data fits its blo
 int32_t Keypad_PinValue(const KeypadCb& cb);
 
 // Handler of the "keypad" type.
-int32_t KeypadWidget_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                           int64_t value, int64_t first, int64_t second);
+int32_t KeypadWidget_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                           int64_t first, int64_t second);
 // Handler of the "keypad-button" type: pointer events go on to the keypad.
 int32_t KeypadButtonWidget_Event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                                  int64_t value, int64_t first, int64_t second);

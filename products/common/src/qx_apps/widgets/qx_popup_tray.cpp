@@ -76,7 +76,8 @@ int32_t ReadHeight(PELUview* view, uint32_t element) {
     PELUlengthValue l;
     if (element == 0) return glueReportError(PELU_ERR_INVALID, "ReadHeight", 146), 0;
     if (peluGetAttribute(view, element, "height") == 0) return glueReportError(PELU_ERR_INVALID, "ReadHeight", 151), 0;
-    if (!Qx_Class_GetLength(view, element, "height", &l)) return glueReportError(PELU_ERR_INVALID, "ReadHeight", 155), 0;
+    if (!Qx_Class_GetLength(view, element, "height", &l))
+        return glueReportError(PELU_ERR_INVALID, "ReadHeight", 155), 0;
     return static_cast<int32_t>(l.pixels);
 }
 
@@ -92,7 +93,8 @@ int32_t HeightValue(PELUview* view, uint32_t element, int32_t reference) {
     PELUlengthValue l;
     if (element == 0) return glueReportError(PELU_ERR_INVALID, "HeightValue", 167), 0;
     if (peluGetAttribute(view, element, "height") == 0) return glueReportError(PELU_ERR_INVALID, "HeightValue", 172), 0;
-    if (!Qx_Class_GetLength(view, element, "height", &l)) return glueReportError(PELU_ERR_INVALID, "HeightValue", 176), 0;
+    if (!Qx_Class_GetLength(view, element, "height", &l))
+        return glueReportError(PELU_ERR_INVALID, "HeightValue", 176), 0;
     return static_cast<int32_t>(l.percentage) * reference / 100 + static_cast<int32_t>(l.pixels);
 }
 
@@ -106,8 +108,8 @@ void prv_release(PELUview* view, uint32_t* handle) {
 }
 
 void prv_release_all(tTray& t) {
-    for (uint32_t* h : {&t.cb.tray, &t.cb.content, &t.cb.tracking, &t.cb.background, &t.cb.page_background,
-                        &t.cb.parent_tray}) {
+    for (uint32_t* h :
+         {&t.cb.tray, &t.cb.content, &t.cb.tracking, &t.cb.background, &t.cb.page_background, &t.cb.parent_tray}) {
         prv_release(t.view, h);
     }
 }
@@ -407,7 +409,8 @@ int32_t prv_setup(tTray& t) {
         return PELU_ERR_INVALID;
     }
     PELUelementHandle parent = 0;
-    for (PELUelementHandle p = peluGetParentElement(view, element, "*"); p != 0; p = peluGetParentElement(view, p, "*")) {
+    for (PELUelementHandle p = peluGetParentElement(view, element, "*"); p != 0;
+         p = peluGetParentElement(view, p, "*")) {
         const char* type = peluGetWidgetType(view, p);
         if (type != nullptr && std::strcmp(type, "popup-tray") == 0) {
             parent = p;
@@ -450,8 +453,8 @@ bool prv_drags(tTray& t, int64_t time, bool towards_open, int64_t x, int64_t y) 
     if ((t.cb.flags & k_is_closed) != 0) return towards_open;
     if ((t.cb.flags & k_is_peek) != 0 && towards_open) {
         int32_t stop = 0;
-        int32_t rc = prv_to_application(t, time, k_mk_activate, x, y,
-                                        static_cast<int64_t>(reinterpret_cast<intptr_t>(&stop)));
+        int32_t rc =
+            prv_to_application(t, time, k_mk_activate, x, y, static_cast<int64_t>(reinterpret_cast<intptr_t>(&stop)));
         if (rc != 0) {
             (void)ASSERT_Log(2, reinterpret_cast<uintptr_t>(&PopupTrayEvent), kQxSource, 1210, "MouseCallback", "!rc");
         }
@@ -509,7 +512,7 @@ void prv_release_touch(tTray& t, int64_t time, int64_t x, int64_t y, int64_t dat
         bool peek = (t.cb.flags & k_peek_enabled) != 0;
         float o = static_cast<float>(peek ? prv_peek_position(t) : 0);
         state = std::abs(o - p) < std::abs(static_cast<float>(t.cb.extent) - p) ? (peek ? k_state_peek : k_state_open)
-                                                                               : k_state_closed;
+                                                                                : k_state_closed;
     }
     (void)PopupTray_SetState(t, time, state, 0);
 }
@@ -686,35 +689,34 @@ int32_t PopupTrayEvent(PELUview* view, uint32_t source, uint32_t element, int64_
         return 0;
     }
     switch (code) {
-    case QX_LIB_ACTIVATE:
-        if ((t.cb.flags & k_pressed) == 0) {
-            t.cb.flags |= k_armed;
+        case QX_LIB_ACTIVATE:
+            if ((t.cb.flags & k_pressed) == 0) {
+                t.cb.flags |= k_armed;
+                t.save();
+            } else {
+                (void)ASSERT_Log(2, reinterpret_cast<uintptr_t>(&PopupTrayEvent), kQxSource, 1668, "PopupTrayEvent",
+                                 "false");
+            }
+            return 0;
+        case QX_LIB_SETSTATE: {
+            int64_t state = second;
+            auto request = static_cast<uint32_t>(first);
+            if (second != k_undef && (second & 0x100000) != 0) {
+                state = second & 0xFF;
+                request = static_cast<uint32_t>(static_cast<uint64_t>(second) >> 21) | (first == 3 ? 3u : 0u);
+            }
+            if (first == k_undef && (second & 0x100000) == 0) request = 0;
+            int32_t status = PopupTray_SetState(t, time, state, request);
             t.save();
-        } else {
-            (void)ASSERT_Log(2, reinterpret_cast<uintptr_t>(&PopupTrayEvent), kQxSource, 1668, "PopupTrayEvent",
-                             "false");
+            if (status != 0) return prv_default(view, source, element, time, code, value, first, second);
+            return 0;
         }
-        return 0;
-    case QX_LIB_SETSTATE: {
-        int64_t state = second;
-        auto request = static_cast<uint32_t>(first);
-        if (second != k_undef && (second & 0x100000) != 0) {
-            state = second & 0xFF;
-            request = static_cast<uint32_t>(static_cast<uint64_t>(second) >> 21) | (first == 3 ? 3u : 0u);
-        }
-        if (first == k_undef && (second & 0x100000) == 0) request = 0;
-        int32_t status = PopupTray_SetState(t, time, state, request);
-        t.save();
-        if (status != 0) return prv_default(view, source, element, time, code, value, first, second);
-        return 0;
-    }
-    case QX_LIB_GETMODE:
-        if (second != 0 && second != k_undef) {
-            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) = get_widget_mode_attribute(view, element);
-        }
-        return 0;
-    default:
-        break;
+        case QX_LIB_GETMODE:
+            if (second != 0 && second != k_undef) {
+                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) = get_widget_mode_attribute(view, element);
+            }
+            return 0;
+        default: break;
     }
     if (code >= QX_LIB_SETVALUE && code <= QX_LIB_SETSIZE) {
         return Qx_Class_Call(view, source, t.cb.content, time, map_pelu_event_to_xml_event(code), value, first, second);

@@ -8,9 +8,9 @@ namespace popup_tray {
 // Flag bits.
 constexpr uint32_t k_bottom = 0x1, k_busy = 0x2, k_pressed = 0x4, k_tracking = 0x8, k_captured = 0x10,
                    k_dragging = 0x20, k_forwarding = 0x40, k_forward_call = 0x80, k_animating = 0x100,
-                   k_peek_enabled = 0x200, k_is_peek = 0x400, k_is_closed = 0x800, k_is_open = 0x1000,
-                   k_fling = 0x2000, k_armed = 0x4000, k_notifying = 0x8000, k_cancelled = 0x10000,
-                   k_quiet = 0x20000, k_ignore_touch = 0x40000;
+                   k_peek_enabled = 0x200, k_is_peek = 0x400, k_is_closed = 0x800, k_is_open = 0x1000, k_fling = 0x2000,
+                   k_armed = 0x4000, k_notifying = 0x8000, k_cancelled = 0x10000, k_quiet = 0x20000,
+                   k_ignore_touch = 0x40000;
 constexpr uint32_t k_state_bits = k_is_peek | k_is_closed | k_is_open;
 constexpr uint32_t k_start = 0x80;  // internal: the settle animation starts
 
@@ -39,6 +39,5 @@ struct PopupTrayCb {
     uint16_t easing[4];
 };
 static_assert(sizeof(PopupTrayCb) <= 100, "the tray's data fits its 100 bytes");
-
 
 }  // namespace popup_tray

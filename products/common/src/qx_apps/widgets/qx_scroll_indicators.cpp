@@ -115,8 +115,10 @@ int32_t pagination_dots_event(PELUview* view, int32_t source, int32_t element, i
     if (code == QX_EV_MOUSEMOVE) return 0;
     if (!pelu_is_widget_element(view, element)) return prv_report("pagination_dots_event", 252);
     if (code == QX_EV_LOAD && second == 1) {
-        if (pelu_widget_int(view, element, kpelu_attr_mode) == k_undef) pelu_set_widget_int(view, element, kpelu_attr_mode, 0);
-        if (pelu_widget_int(view, element, kpelu_attr_value) == k_undef) pelu_set_widget_int(view, element, kpelu_attr_value, 0);
+        if (pelu_widget_int(view, element, kpelu_attr_mode) == k_undef)
+            pelu_set_widget_int(view, element, kpelu_attr_mode, 0);
+        if (pelu_widget_int(view, element, kpelu_attr_value) == k_undef)
+            pelu_set_widget_int(view, element, kpelu_attr_value, 0);
         auto mode = static_cast<int32_t>(pelu_widget_int(view, element, kpelu_attr_mode));
         auto stored = static_cast<uint32_t>(pelu_widget_int(view, element, kpelu_attr_value));
         PaginationDots_Layout(view, element, static_cast<int32_t>(stored >> 16), 0, mode);
@@ -135,8 +137,9 @@ int32_t pagination_dots_event(PELUview* view, int32_t source, int32_t element, i
         if (pages <= 1 && mode == QX_DOTS_ROW) pages = position = 0;
         if (pages != old_pages) PaginationDots_Layout(view, element, pages, r->visible, mode);
         update_highlight_dot_position(view, element, pages, position, r->visible, mode);
-        pelu_set_widget_int(view, element, kpelu_attr_value,
-                            static_cast<int32_t>(static_cast<uint32_t>(pages) << 16 | (static_cast<uint32_t>(position) & 0xFFFF)));
+        pelu_set_widget_int(
+            view, element, kpelu_attr_value,
+            static_cast<int32_t>(static_cast<uint32_t>(pages) << 16 | (static_cast<uint32_t>(position) & 0xFFFF)));
         gluePostRedisplay(view->glue);
         code = 0;
     }
@@ -155,8 +158,8 @@ int32_t prv_bound_button(PELUview* view, const char* id) {
         if (type == nullptr || std::strcmp(type, "combo-button") != 0) continue;
         PELUelementHandle h = create_temporary_xml_elem_handle(view, static_cast<uint32_t>(e));
         char binding[64] = {};
-        bool match = h != 0 && peluGetElementAttributeValue(view, h, "data-binding", binding, sizeof binding) == 0 && binding[0] != 0 &&
-                     std::strcmp(binding, id) == 0;
+        bool match = h != 0 && peluGetElementAttributeValue(view, h, "data-binding", binding, sizeof binding) == 0 &&
+                     binding[0] != 0 && std::strcmp(binding, id) == 0;
         if (h != 0) delete_xml_elem_handle(view, h);
         if (match) return e;
     }
@@ -189,8 +192,8 @@ int32_t CogTracking_PlacePart(PELUview* view, int32_t part, int32_t progress, in
     return 0;
 }
 
-int32_t CogTrackingObserverEvent(PELUview* view, int32_t, int32_t element, int64_t, uint32_t code, int64_t,
-                                 int64_t, int64_t second) {
+int32_t CogTrackingObserverEvent(PELUview* view, int32_t, int32_t element, int64_t, uint32_t code, int64_t, int64_t,
+                                 int64_t second) {
     if (!pelu_is_widget_element(view, element) || Qx_Widget_DataSize(view, element) != 4) return PELU_ERR_INVALID;
     uint8_t* d = Qx_Widget_Data(view, element);
     if (d == nullptr) return PELU_ERR_INVALID;

@@ -27,10 +27,9 @@ struct tPrvAnimKind {
     bool length;
 };
 constexpr tPrvAnimKind k_anim_kinds[] = {
-    {33, 76, 77, 1, 1, false}, {2, 84, 88, 4, 1, false},  {3, 84, 88, 4, 1, false},
-    {34, 84, 88, 4, 1, false}, {38, 84, 88, 4, 1, false}, {35, 84, 86, 2, 1, false},
-    {36, 84, 88, 4, 1, true},  {37, 84, 86, 2, 1, false}, {39, 84, 96, 4, 3, false},
-    {40, 84, 96, 4, 3, true},
+    {33, 76, 77, 1, 1, false}, {2, 84, 88, 4, 1, false},  {3, 84, 88, 4, 1, false}, {34, 84, 88, 4, 1, false},
+    {38, 84, 88, 4, 1, false}, {35, 84, 86, 2, 1, false}, {36, 84, 88, 4, 1, true}, {37, 84, 86, 2, 1, false},
+    {39, 84, 96, 4, 3, false}, {40, 84, 96, 4, 3, true},
 };
 
 const tPrvAnimKind* prv_anim_kind(PELUview* view, int32_t anim) {
@@ -50,9 +49,12 @@ uint8_t* prv_anim_field(PELUview* view, int32_t anim, uint32_t component, bool t
 }
 
 void prv_put(uint8_t* p, uint8_t width, uint32_t word) {
-    if (width == 1) *p = static_cast<uint8_t>(word);
-    else if (width == 2) pelu_wr16(p, static_cast<uint16_t>(word));
-    else pelu_wr32(p, word);
+    if (width == 1)
+        *p = static_cast<uint8_t>(word);
+    else if (width == 2)
+        pelu_wr16(p, static_cast<uint16_t>(word));
+    else
+        pelu_wr32(p, word);
 }
 uint32_t prv_get(const uint8_t* p, uint8_t width) {
     return width == 1 ? p[0] : width == 2 ? pelu_rd16(p) : pelu_rd32(p);
@@ -185,7 +187,8 @@ int32_t QxShape_NextSibling(PELUview* view, int32_t parent, int32_t child) {
 }
 
 int32_t QxShape_DirectChild(PELUview* view, int32_t parent, const char* id) {
-    for (int32_t c = QxShape_FirstChild(view, parent); c != PELU_REF_UNDEFINED; c = QxShape_NextSibling(view, parent, c)) {
+    for (int32_t c = QxShape_FirstChild(view, parent); c != PELU_REF_UNDEFINED;
+         c = QxShape_NextSibling(view, parent, c)) {
         if (std::strcmp(pelu_elem_id_text(view, c), id) == 0) return c;
     }
     return PELU_REF_UNDEFINED;

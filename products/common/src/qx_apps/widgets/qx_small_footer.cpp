@@ -46,8 +46,7 @@ int32_t prv_set_by_offset(PELUview* view, int32_t widget, const char* cls, int32
     return SmallFooterWidget_SetElementText(view, widget == 0 ? PELU_REF_UNDEFINED : widget, cls, length, text);
 }
 
-int32_t prv_set_by_handle(PELUview* view, PELUelementHandle widget, const char* cls, int32_t length,
-                          const char* text) {
+int32_t prv_set_by_handle(PELUview* view, PELUelementHandle widget, const char* cls, int32_t length, const char* text) {
     QX_CHECK_AT(view != nullptr, kQxSource, 340);
     return SmallFooterWidget_SetElementText(view, static_cast<int32_t>(get_xml_elem_handle_offset(view, widget)), cls,
                                             length, text);

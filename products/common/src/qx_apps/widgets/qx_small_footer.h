@@ -25,7 +25,6 @@ int32_t SmallFooterWidget_SetElementText(PELUview* view, int32_t widget, const c
 int32_t SmallFooterWidget_SetPrefix(PELUview* view, int32_t widget, int32_t length, const char* text);
 int32_t SmallFooterWidget_SetText(PELUview* view, int32_t widget, int32_t length, const char* text);
 int32_t SmallFooterWidget_SetUnit(PELUview* view, int32_t widget, int32_t length, const char* text);
-int32_t SmallFooterWidget_SetPrefixByHandle(PELUview* view, PELUelementHandle widget, int32_t length,
-                                            const char* text);
+int32_t SmallFooterWidget_SetPrefixByHandle(PELUview* view, PELUelementHandle widget, int32_t length, const char* text);
 int32_t SmallFooterWidget_SetTextByHandle(PELUview* view, PELUelementHandle widget, int32_t length, const char* text);
 int32_t SmallFooterWidget_SetUnitByHandle(PELUview* view, PELUelementHandle widget, int32_t length, const char* text);

@@ -53,9 +53,9 @@ int32_t prv_set_image_sequence(PELUview* view, int32_t element, int64_t time, co
     if (!pelu_is_image_element(view, image)) return prv_report("StarfieldWidget_SetImageSequence", 194);
     Qx_Widget_SetWord(view, image, kpelu_attr_x, Qx_Length(0, -k.size / 2));
     Qx_Widget_SetWord(view, image, kpelu_attr_y, Qx_Length(0, -k.size / 2));
-    int32_t status = default_widget_event(view, element, image, time, k_setimage,
-                                          static_cast<int64_t>(std::strlen(k.image)), PELU_WORD_UNDEFINED,
-                                          static_cast<int64_t>(reinterpret_cast<intptr_t>(k.image)));
+    int32_t status =
+        default_widget_event(view, element, image, time, k_setimage, static_cast<int64_t>(std::strlen(k.image)),
+                             PELU_WORD_UNDEFINED, static_cast<int64_t>(reinterpret_cast<intptr_t>(k.image)));
     if (status != 0) return glueReportError(status, "StarfieldWidget_SetImageSequence", 207), status;
     return 0;
 }
@@ -129,8 +129,8 @@ int32_t StarfieldWidget_RestartStar(PELUview* view, int32_t element, int64_t tim
     status = prv_set_image_sequence(view, element, time, k);
     if (status != 0) return status;
     int32_t start = prv_find_animation(view, element, "starfield-anim-start");
-    int32_t end = pelu_elem_valid(view, start) ? prv_find_animation(view, element, "starfield-anim-end")
-                                               : PELU_REF_UNDEFINED;
+    int32_t end =
+        pelu_elem_valid(view, start) ? prv_find_animation(view, element, "starfield-anim-end") : PELU_REF_UNDEFINED;
     if (!pelu_elem_valid(view, start) || !pelu_elem_valid(view, end)) {
         return prv_report("StarfieldWidget_RestartStar", 363);
     }

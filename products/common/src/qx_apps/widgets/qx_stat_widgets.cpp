@@ -42,25 +42,25 @@ struct tPrvReading {
 
 tPrvReading prv_read(PELUview* view, uint32_t kind) {
     switch (kind) {
-    case kqx_stat_steps:
-        return {static_cast<int32_t>(Qxpub_Activity_GetSteps(k_today)), Qxpub_Goals_GetProgress(kqx_goal_step), 0};
-    case kqx_stat_distance:
-        return {static_cast<int32_t>(Qxpub_Activity_GetDistance(k_today)), Qxpub_Goals_GetProgress(kqx_goal_distance),
-                0};
-    case kqx_stat_calories:
-        return {Qxpub_Activity_GetCalories(k_today), Qxpub_Goals_GetProgress(kqx_goal_calorie), 0};
-    case kqx_stat_floors:
-        return {Qxpub_Activity_GetElevation(k_today), Qxpub_Goals_GetProgress(kqx_goal_altitude), 0};
-    case kqx_stat_active_zone_minutes:
-        return {Qxpub_Activity_GetActiveZoneMinutes(k_today), Qxpub_Goals_GetProgress(kqx_goal_activeZoneMinWeekly),
-                0};
-    default: {
-        tQxAppsHrSample sample = {};
-        Qxapps_Lib_HeartRateGetLastSample(static_cast<tQxGuiAppContext*>(glueGetApplicationContext(view->glue)),
-                                          &sample);
-        if (sample.valid == 0) return {PELU_REF_UNDEFINED, 0, static_cast<uint8_t>(sample.status)};
-        return {sample.bpm, QxStat_HeartRateProgress(sample.bpm), static_cast<uint8_t>(sample.status)};
-    }
+        case kqx_stat_steps:
+            return {static_cast<int32_t>(Qxpub_Activity_GetSteps(k_today)), Qxpub_Goals_GetProgress(kqx_goal_step), 0};
+        case kqx_stat_distance:
+            return {static_cast<int32_t>(Qxpub_Activity_GetDistance(k_today)),
+                    Qxpub_Goals_GetProgress(kqx_goal_distance), 0};
+        case kqx_stat_calories:
+            return {Qxpub_Activity_GetCalories(k_today), Qxpub_Goals_GetProgress(kqx_goal_calorie), 0};
+        case kqx_stat_floors:
+            return {Qxpub_Activity_GetElevation(k_today), Qxpub_Goals_GetProgress(kqx_goal_altitude), 0};
+        case kqx_stat_active_zone_minutes:
+            return {Qxpub_Activity_GetActiveZoneMinutes(k_today), Qxpub_Goals_GetProgress(kqx_goal_activeZoneMinWeekly),
+                    0};
+        default: {
+            tQxAppsHrSample sample = {};
+            Qxapps_Lib_HeartRateGetLastSample(static_cast<tQxGuiAppContext*>(glueGetApplicationContext(view->glue)),
+                                              &sample);
+            if (sample.valid == 0) return {PELU_REF_UNDEFINED, 0, static_cast<uint8_t>(sample.status)};
+            return {sample.bpm, QxStat_HeartRateProgress(sample.bpm), static_cast<uint8_t>(sample.status)};
+        }
     }
 }
 
@@ -86,8 +86,10 @@ void prv_refresh(PELUview* view, int32_t source, int32_t element, int64_t time, 
         }
         uint8_t last = state.last_progress;
         uint32_t code = 0;
-        if (now.progress < 100 && last >= 100) code = 23;
-        else if (now.progress >= 100 && (last < 100 || last == k_no_progress)) code = 22;
+        if (now.progress < 100 && last >= 100)
+            code = 23;
+        else if (now.progress >= 100 && (last < 100 || last == k_no_progress))
+            code = 22;
         if (code != 0) {
             default_widget_event(view, source, element, time, code, 0, 0, 0);
             widget_container_event(view, source, element, time, code, 0, 0, 0);
@@ -151,8 +153,9 @@ uint8_t QxStat_HeartRateProgress(uint32_t rate) {
     bool readable = Qxpub_HeartRate_GetZoneThresholds(&t) == kqx_ok;
     int32_t low = t.thresholds[0], middle = t.thresholds[1], high = t.thresholds[2];
     bool custom = readable && (t.flags & 1u) != 0;
-    auto peak_of = [](int32_t h) { return static_cast<int32_t>(static_cast<uint8_t>(
-                                       static_cast<uint64_t>(h) * 4934500u >> 22)); };
+    auto peak_of = [](int32_t h) {
+        return static_cast<int32_t>(static_cast<uint8_t>(static_cast<uint64_t>(h) * 4934500u >> 22));
+    };
     // Thresholds that would divide by zero (equal neighbours, a middle just
     // below the low one, a high whose peak rounds onto it) are not usable either.
     bool usable = readable && low != middle && middle != high && middle != low - 1 && peak_of(high) != high;
@@ -233,8 +236,8 @@ int32_t default_stat_widget_event(PELUview* view, int32_t source, int32_t elemen
     return default_widget_event(view, source, element, time, code, length, argument, data);
 }
 
-#define QX_STAT_ROW(fn, kind)                                                                                 \
-    QX_STAT_HANDLER(fn) {                                                                                    \
+#define QX_STAT_ROW(fn, kind)                                                                              \
+    QX_STAT_HANDLER(fn) {                                                                                  \
         return default_stat_widget_event(view, source, element, time, code, length, argument, data, kind); \
     }
 QX_STAT_ROW(StepsStatWidgetEvent, kqx_stat_steps)

@@ -18,7 +18,7 @@ enum eQxStatKind : uint32_t {
 
 // The private block of a stat widget (data-size 8).
 struct tQxStatWidgetData {
-    int32_t last_value;    // -1 after load pass 1
+    int32_t last_value;     // -1 after load pass 1
     uint8_t last_progress;  // 255 after load pass 1: none yet
     uint8_t reserved[3];
 };
@@ -31,7 +31,7 @@ int32_t floors_stat_widget_event(PELUview* view, int32_t source, int32_t element
 int32_t data_updater_widget_event(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
                                   int64_t length, int64_t argument, int64_t data);
 // Row handlers of the other stat types.
-#define QX_STAT_HANDLER(fn)                                                                                     \
+#define QX_STAT_HANDLER(fn)                                                                                  \
     int32_t fn(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t length, \
                int64_t argument, int64_t data)
 QX_STAT_HANDLER(StepsStatWidgetEvent);

@@ -28,8 +28,8 @@ constexpr char kQxSource[] = "products/common/src/qx_apps/widgets/qx_status_widg
 constexpr uint32_t kAssertType = 14;
 
 // Markup codes.
-constexpr uint32_t k_select = 20, k_highlight = 22, k_unhighlight = 23, k_expand = 24, k_enable = 26,
-                   k_disable = 27, k_settext = 58;
+constexpr uint32_t k_select = 20, k_highlight = 22, k_unhighlight = 23, k_expand = 24, k_enable = 26, k_disable = 27,
+                   k_settext = 58;
 // Library codes.
 constexpr uint32_t k_lib_load = 8, k_lib_unload = 9, k_lib_timer = 34, k_lib_enable = 36, k_lib_disable = 37,
                    k_lib_expand = 38, k_lib_highlight = 40, k_lib_unhighlight = 41, k_lib_setvalue = 51;
@@ -88,9 +88,8 @@ int32_t StatusBarWidget_UpdateBatteryStatus(PELUview* view, int32_t element, int
     int32_t charger = Qx_Widget_FindBelow(view, element, "battery-charging");
     int32_t percent = Qx_Widget_FindBelow(view, element, "percent");
     if (indicator == PELU_REF_UNDEFINED || !pelu_is_widget_element(view, indicator) || full == PELU_REF_UNDEFINED ||
-        !pelu_is_image_element(view, full) || charger == PELU_REF_UNDEFINED ||
-        !pelu_is_image_element(view, charger) || percent == PELU_REF_UNDEFINED ||
-        !pelu_is_text_element(view, percent)) {
+        !pelu_is_image_element(view, full) || charger == PELU_REF_UNDEFINED || !pelu_is_image_element(view, charger) ||
+        percent == PELU_REF_UNDEFINED || !pelu_is_text_element(view, percent)) {
         return prv_report("StatusBarWidget_UpdateBatteryStatus", 210);
     }
     char text[8];
@@ -185,7 +184,8 @@ void prv_update_width(PELUview* view, int32_t e) {
     int32_t total = 0, prev_right = 0;
     bool first = true;
     for (int32_t c = pelu_elem_next(view, e); pelu_elem_valid(view, c) && c < end; c = pelu_elem_next(view, c)) {
-        if (pelu_elem_parent(view, c) != e || std::strcmp(pelu_elem_id_text(view, c), "battery-indicator") != 0) continue;
+        if (pelu_elem_parent(view, c) != e || std::strcmp(pelu_elem_id_text(view, c), "battery-indicator") != 0)
+            continue;
         int32_t x = 0, y = 0, w = 0, h = 0;
         if (get_element_position_and_size(view, static_cast<uint32_t>(c), &x, &y, &w, &h) != 0) continue;
         total += w;
@@ -349,12 +349,14 @@ int32_t updateGpsIndicatorUI(PELUview* view, uint32_t source, uint32_t element, 
         Qx_Widget_SetAttrText(view, icon, "class", st.icon_class);
         int32_t label = Qx_Widget_FindBelow(view, e, "gps-text");
         if (label != PELU_REF_UNDEFINED) {
-            call_event_handler(view, PELU_REF_APPLICATION, label, time, k_settext, static_cast<int64_t>(std::strlen(text)),
-                               k_undef, prv_word(text));
+            call_event_handler(view, PELU_REF_APPLICATION, label, time, k_settext,
+                               static_cast<int64_t>(std::strlen(text)), k_undef, prv_word(text));
         }
         int32_t group = Qx_Widget_FindBelow(view, e, "gps-group");
-        if (group != PELU_REF_UNDEFINED) Qx_Widget_Fire(view, group, time, map_pelu_event_to_xml_event(st.group_event), 0);
-        if (pelu_elem_has_attr(view, e, kpelu_attr_value)) pelu_set_widget_int(view, e, kpelu_attr_value, static_cast<int32_t>(second));
+        if (group != PELU_REF_UNDEFINED)
+            Qx_Widget_Fire(view, group, time, map_pelu_event_to_xml_event(st.group_event), 0);
+        if (pelu_elem_has_attr(view, e, kpelu_attr_value))
+            pelu_set_widget_int(view, e, kpelu_attr_value, static_cast<int32_t>(second));
         int32_t mode = 0;
         if (second == QX_GPS_CONNECTED && peluGetWidgetMode(view, element, &mode) != 0) {
             peluSetWidgetTimer(view, element, 3000, QX_GPS_INDICATOR_TIMER);

@@ -171,8 +171,8 @@ int32_t dynamic_resize_event(PELUview* view, uint32_t source, uint32_t element, 
     return prv_pass_on(view, source, element, time, code, value, first, second);
 }
 
-int32_t swipe_right_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second) {
+int32_t swipe_right_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second) {
     if (!Qx_Class_IsWidgetElement(view, element)) {
         (void)ASSERT_Log(2, reinterpret_cast<uintptr_t>(&swipe_right_event), kQxSource, 340, "swipe_right_event",
                          "false");
@@ -202,8 +202,8 @@ int32_t swipe_right_event(PELUview* view, uint32_t source, uint32_t element, int
             if ((cb.flags & k_flung) != 0) {
                 cb.flags &= ~k_flung;
                 prv_save(where, cb);
-                (void)Qx_Class_Post(view, element, PELU_HANDLE_APPLICATION, time, k_markup_activate, k_undef,
-                                    k_undef, k_undef);
+                (void)Qx_Class_Post(view, element, PELU_HANDLE_APPLICATION, time, k_markup_activate, k_undef, k_undef,
+                                    k_undef);
             }
         } else if (peluIsPointerEvent(view, code) == 1) {
             (void)SwipeRight_Track(view, PELU_HANDLE_SYSTEM, element, nullptr, time, code, value, first, second);

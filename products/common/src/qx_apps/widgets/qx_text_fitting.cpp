@@ -66,9 +66,7 @@ void prv_place(PELUview* view, int32_t e, bool shown, int32_t box, int32_t text,
     Qx_Widget_SetDisplay(view, e, shown ? QX_WIDGET_SHOWN : QX_WIDGET_HIDDEN);
 }
 
-int16_t prv_clamp16(int32_t v) {
-    return static_cast<int16_t>(v > 32767 ? 32767 : v < -32767 ? -32767 : v);
-}
+int16_t prv_clamp16(int32_t v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32767 ? -32767 : v); }
 
 // ---- font-resize ----
 
@@ -125,9 +123,12 @@ void prv_sums(TextResizeCb* cb) {
     int32_t p1 = 0, p2 = 0, fixed = 0;
     for (const tQxTextResizeText& t : cb->texts) {
         if (t.element == k_unused) continue;
-        if (t.priority == 1) p1 += t.width;
-        else if (t.priority == 2) p2 += t.width;
-        else fixed += t.width;
+        if (t.priority == 1)
+            p1 += t.width;
+        else if (t.priority == 2)
+            p2 += t.width;
+        else
+            fixed += t.width;
         fixed += t.offset;
     }
     cb->priority1_sum = prv_clamp16(p1);
@@ -270,14 +271,13 @@ int32_t FontResizeWidgetEventHandler(PELUview* view, int32_t source, int32_t ele
     if (status != 0) return status;
     if (prv_inside(view, element, source)) {
         int32_t owner = static_cast<int32_t>(get_svgelem_owner(view, static_cast<PELUelementOffset>(element)));
-        return post_event_handler(view, source, pelu_elem_valid(view, owner) ? owner : PELU_REF_APPLICATION, time,
-                                  code, value, first, second);
+        return post_event_handler(view, source, pelu_elem_valid(view, owner) ? owner : PELU_REF_APPLICATION, time, code,
+                                  value, first, second);
     }
     return default_widget_event(view, source, element, time, code, value, first, second);
 }
 
-int32_t TextResizeWidget_GetTextWidth(PELUview* view, int32_t element, bool written, int32_t* width,
-                                      int32_t* offset) {
+int32_t TextResizeWidget_GetTextWidth(PELUview* view, int32_t element, bool written, int32_t* width, int32_t* offset) {
     *width = 0;
     *offset = 0;
     if (!pelu_is_text_element(view, element)) return prv_report("TextResizeWidget_GetTextWidth", 140);
@@ -294,8 +294,8 @@ int32_t TextResizeWidget_ResizeTextToWidth(PELUview* view, TextResizeCb* cb, int
         if (t.element == k_unused || t.priority != priority) continue;
         if (!pelu_is_text_element(view, t.element)) return prv_report("TextResizeWidget_ResizeTextToWidth", 200);
         // multiplied first: the bracketed ratio is 0 in whole numbers
-        auto budget = static_cast<int32_t>(static_cast<int64_t>(cb->available - others) * t.width /
-                                           (cb->total - others));
+        auto budget =
+            static_cast<int32_t>(static_cast<int64_t>(cb->available - others) * t.width / (cb->total - others));
         int32_t size = t.size;
         int32_t w = Qx_Text_FitBox(view, t.element, budget, t.size, Qx_Text_MinFontSize(view, t.element),
                                    Qx_Text_StepSize(view, t.element), &size);

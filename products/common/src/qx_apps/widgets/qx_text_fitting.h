@@ -34,7 +34,7 @@ struct FontResizeCb {
 static_assert(sizeof(FontResizeCb) == 80, "font-resize data-size");
 
 struct tQxTextResizeText {
-    int32_t element;  // 0x80000000 unused
+    int32_t element;   // 0x80000000 unused
     int16_t priority;  // 1, 2 or 0
     int16_t width;
     int16_t size;
@@ -68,8 +68,7 @@ void FontResizeWidget_SetTextAttributes(PELUview* view, int32_t widget, FontResi
 
 // The width at the size last written (when asked) or at the own size, and the
 // pixel offset; 0, or 22 for an element that is not a text.
-int32_t TextResizeWidget_GetTextWidth(PELUview* view, int32_t element, bool written, int32_t* width,
-                                      int32_t* offset);
+int32_t TextResizeWidget_GetTextWidth(PELUview* view, int32_t element, bool written, int32_t* width, int32_t* offset);
 int32_t TextResizeWidget_Layout(PELUview* view, int32_t widget, TextResizeCb* cb);
 int32_t TextResizeWidget_ResizeTextToWidth(PELUview* view, TextResizeCb* cb, int16_t priority);
 void TextResizeWidget_SetTextAttributes(PELUview* view, TextResizeCb* cb);

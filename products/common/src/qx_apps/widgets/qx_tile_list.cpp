@@ -678,8 +678,8 @@ int32_t TileListEvent(PELUview* view, int32_t source, int32_t element, int64_t t
     return default_widget_event(view, source, element, time, pass_on, value, first, second);
 }
 
-int32_t TileListItemEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second) {
+int32_t TileListItemEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second) {
     TileListItemData* d = Qx_Widget_IsWidgetElement(view, element) ? TileList_ItemData(view, element) : nullptr;
     if (d == nullptr) {
         glueReportError(PELU_ERR_INVALID, "GetTileListItemAndCb", __LINE__);
@@ -702,8 +702,8 @@ int32_t TileListItemEvent(PELUview* view, int32_t source, int32_t element, int64
             if (code == QX_EV_SETSIZE) {
                 return post_event_handler(view, source, parent, time, code, value, first, second);
             }
-            post_event_handler(view, element, parent, time, QX_EV_SETSIZE, PELU_WORD_UNDEFINED,
-                               PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED);
+            post_event_handler(view, element, parent, time, QX_EV_SETSIZE, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED,
+                               PELU_WORD_UNDEFINED);
         }
     }
     if (source != element && pelu_elem_contains(view, element, source)) {
@@ -724,8 +724,8 @@ int32_t TileListItemEvent(PELUview* view, int32_t source, int32_t element, int64
     return default_widget_event(view, source, element, time, code, value, first, second);
 }
 
-int32_t TileListPoolEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second) {
+int32_t TileListPoolEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second) {
     if (!pelu_elem_valid(view, element)) return PELU_ERR_INVALID;
     return post_event_handler(view, source, pelu_elem_parent(view, element), time, code, value, first, second);
 }

@@ -103,7 +103,7 @@ TileListPoolData* TileList_PoolData(PELUview* view, int32_t element);
 
 int32_t TileListEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
                       int64_t first, int64_t second);
-int32_t TileListItemEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
-int32_t TileListPoolEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
+int32_t TileListItemEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
+int32_t TileListPoolEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);

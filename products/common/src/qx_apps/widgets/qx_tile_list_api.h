@@ -49,8 +49,8 @@ int32_t TileListWidget_SetTopPositionObserver(PELUview* view, int32_t tile_list,
 int32_t TileListWidget_SaveOrderToCsv(PELUview* view, int32_t tile_list, const char* data, uint32_t length);
 int32_t TileListWidget_GetOrderFromCsv(PELUview* view, int32_t tile_list, char* buffer, uint32_t size);
 
-int32_t TileListWidget_InsertItem(PELUview* view, int32_t tile_list, int32_t item, int32_t position,
-                                  int32_t alignment, uint32_t flags);
+int32_t TileListWidget_InsertItem(PELUview* view, int32_t tile_list, int32_t item, int32_t position, int32_t alignment,
+                                  uint32_t flags);
 int32_t TileListWidget_ShowItem(PELUview* view, int32_t tile_list, int32_t item, int32_t alignment, uint32_t flags);
 int32_t TileListWidget_HideItem(PELUview* view, int32_t tile_list, int32_t item, uint32_t flags);
 int32_t TileListWidget_RecycleItem(PELUview* view, int32_t tile_list, int32_t item, uint32_t flags);
@@ -72,8 +72,7 @@ int32_t TileListWidget_RestoreState(PELUview* view, int32_t tile_list, const tQx
 // ---- element handles ----
 int32_t TileList_GetNumberOfItems(PELUview* view, PELUelementHandle tile_list);
 PELUelementHandle TileList_FindItemByIndex(PELUview* view, PELUelementHandle tile_list, int32_t position);
-PELUelementHandle TileList_FindItemById(PELUview* view, PELUelementHandle tile_list, const char* id,
-                                        int32_t* position);
+PELUelementHandle TileList_FindItemById(PELUview* view, PELUelementHandle tile_list, const char* id, int32_t* position);
 PELUelementHandle TileList_GetFirstItem(PELUview* view, PELUelementHandle tile_list, int32_t* position);
 PELUelementHandle TileList_GetNextItem(PELUview* view, PELUelementHandle tile_list, PELUelementHandle item);
 int32_t TileList_GetTileIndexForWidget(PELUview* view, PELUelementHandle tile_list, PELUelementHandle widget);

@@ -86,8 +86,8 @@ void TileListGroupSetTranslate(PELUview* view, int32_t group, int32_t x, int32_t
 void TileListGroupSetScale(PELUview* view, int32_t group, int32_t scale);
 int32_t TileListGroupScale(PELUview* view, int32_t group);
 void TileListGroupSetOpacity(PELUview* view, int32_t group, int32_t opacity);  // 16.16
-int32_t TileListGroupOpacity(PELUview* view, int32_t group);                    // 16.16
-int32_t TileListGroupTranslateY(PELUview* view, int32_t group);                 // 16.16
+int32_t TileListGroupOpacity(PELUview* view, int32_t group);                   // 16.16
+int32_t TileListGroupTranslateY(PELUview* view, int32_t group);                // 16.16
 
 // ---- links ----
 void TileListItemInit(PELUview* view, int32_t item, TileListItemData* d);
@@ -112,9 +112,9 @@ void TileListSetAnchor(TileListInfo* info, PELUview* view, int32_t item, int32_t
 void TileListSetCurrentItem(TileListInfo* info, PELUview* view, int32_t item, int32_t position, int32_t old,
                             int64_t time);
 int32_t TileListAnimateItem(TileListInfo* info, PELUview* view, int32_t position, int32_t item, int64_t time,
-                            uint32_t mode, int32_t height_from, int32_t height_to, int32_t scale_from,
-                            int32_t scale_to, int32_t opacity_from, int32_t opacity_to, int32_t delay,
-                            int32_t alignment, uint32_t flags, int32_t* recycled);
+                            uint32_t mode, int32_t height_from, int32_t height_to, int32_t scale_from, int32_t scale_to,
+                            int32_t opacity_from, int32_t opacity_to, int32_t delay, int32_t alignment, uint32_t flags,
+                            int32_t* recycled);
 int32_t TileListGrowIn(TileListInfo* info, PELUview* view, int32_t position, int32_t item, int64_t time,
                        int32_t alignment, uint32_t flags);
 int32_t TileListShrinkOut(TileListInfo* info, PELUview* view, int32_t position, int32_t item, int64_t time,

@@ -55,8 +55,8 @@ void prv_shift_to(TileListData* d, TileListItemData* i, int64_t time, int32_t ta
 }
 
 // The drop rules for one shown entry other than the lifted one.
-void prv_drop_rules(TileListData* d, tDrag* g, TileListItemData* i, int32_t raw, int32_t y, int32_t a,
-                    int32_t base, int32_t cumulative, bool first_other, int64_t time) {
+void prv_drop_rules(TileListData* d, tDrag* g, TileListItemData* i, int32_t raw, int32_t y, int32_t a, int32_t base,
+                    int32_t cumulative, bool first_other, int64_t time) {
     if (g->top < y + a && raw == d->upper_boundary) {
         d->drop_position = raw + 1;
         d->drop_gap = 0;
@@ -100,9 +100,8 @@ void prv_drop_rules(TileListData* d, tDrag* g, TileListItemData* i, int32_t raw,
 }
 
 // The candidate, focus position and visible range over the placed entries.
-void prv_rules(const std::vector<tPlaced>& placed, int32_t H, bool update, int32_t* candidate,
-               int32_t* candidate_raw, int32_t* candidate_position, int32_t* focus, int32_t* first_visible,
-               int32_t* last_visible) {
+void prv_rules(const std::vector<tPlaced>& placed, int32_t H, bool update, int32_t* candidate, int32_t* candidate_raw,
+               int32_t* candidate_position, int32_t* focus, int32_t* first_visible, int32_t* last_visible) {
     *candidate = 0;
     *candidate_raw = QX_TL_NONE;
     *candidate_position = QX_TL_NONE;
@@ -146,7 +145,7 @@ int32_t TileListAnimStep(TileListAnim* slot, const TileListAnimParams* setting, 
         for (int k = 0; k < 4; ++k) {
             int32_t v = setting->easing[k];
             easing[k] = v == static_cast<int32_t>(QX_TL_UNDEFINED_WORD) ? static_cast<int16_t>(0x8000)
-                                                                         : static_cast<int16_t>(v >> 8);
+                                                                        : static_cast<int16_t>(v >> 8);
         }
         int32_t p = get_easing_progress(time, slot->start, setting->duration, easing);
         *value = slot->from + static_cast<int32_t>(prv_mul(slot->to - slot->from, p) / QX_TL_ONE);
@@ -170,8 +169,8 @@ void TileListNotifyScrollIndicators(TileListInfo* info, PELUview* view, uint32_t
     for (int32_t c = pelu_elem_next(view, list); c != PELU_REF_UNDEFINED && pelu_elem_contains(view, list, c);
          c = pelu_elem_skip(view, c)) {
         if (is_scroll_indicator(view, c) > 0) {
-            call_event_handler(view, list, c, glueGetTicks(), QX_EV_SETSTATE, PELU_WORD_UNDEFINED,
-                               PELU_WORD_UNDEFINED, state);
+            call_event_handler(view, list, c, glueGetTicks(), QX_EV_SETSTATE, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED,
+                               state);
         }
     }
 }
@@ -233,8 +232,7 @@ void TileListSetCurrentItem(TileListInfo* info, PELUview* view, int32_t item, in
     TileListItemData* n = TileList_ItemData(view, item);
     if (n == nullptr || (n->flags & QX_TI_CURRENT) != 0) return;
     n->flags |= QX_TI_CURRENT;
-    call_event_handler(view, list, item, time, QX_EV_SETSTATE, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED,
-                       k_ev_select);
+    call_event_handler(view, list, item, time, QX_EV_SETSTATE, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, k_ev_select);
     post_event_handler(view, list, list, time, k_ev_select, PELU_WORD_UNDEFINED, PELU_WORD_UNDEFINED, position);
 }
 
@@ -368,8 +366,8 @@ int32_t TileListLayout(TileListInfo* info, PELUview* view, int64_t time, int32_t
             int32_t top = d->first_tile_top + d->separator_top;
             int32_t C = top + t;
             if (d->top_observer != nullptr) {
-                reinterpret_cast<void (*)(PELUview*, int32_t, int32_t, int32_t, int32_t, int32_t*)>(
-                    d->top_observer)(view, list, d->last_x, d->last_y, C, nullptr);
+                reinterpret_cast<void (*)(PELUview*, int32_t, int32_t, int32_t, int32_t, int32_t*)>(d->top_observer)(
+                    view, list, d->last_x, d->last_y, C, nullptr);
             }
             if (total > H && C <= 0) {
                 int32_t b = d->last_tile_bottom - d->separator_bottom + t;
@@ -457,9 +455,9 @@ void TileListScheduleTick(TileListInfo* info, PELUview* view) {
 }
 
 int32_t TileListAnimateItem(TileListInfo* info, PELUview* view, int32_t position, int32_t item, int64_t time,
-                            uint32_t mode, int32_t height_from, int32_t height_to, int32_t scale_from,
-                            int32_t scale_to, int32_t opacity_from, int32_t opacity_to, int32_t delay,
-                            int32_t alignment, uint32_t flags, int32_t* recycled) {
+                            uint32_t mode, int32_t height_from, int32_t height_to, int32_t scale_from, int32_t scale_to,
+                            int32_t opacity_from, int32_t opacity_to, int32_t delay, int32_t alignment, uint32_t flags,
+                            int32_t* recycled) {
     TileListData* d = info->data;
     if (recycled != nullptr) *recycled = 0;
     TileListItemData* i = TileList_ItemData(view, item);
@@ -470,8 +468,7 @@ int32_t TileListAnimateItem(TileListInfo* info, PELUview* view, int32_t position
     int32_t g = TileListGroup(view, item);
     // 2. deferred while a reorder runs
     if ((d->flags & QX_TL_DEFER) != 0) {
-        i->flags = (i->flags & (QX_TI_CURRENT | QX_TI_ANCHOR | QX_TI_REMOVING)) |
-                   (mode & ~(QX_TI_GROW | QX_TI_SHRINK));
+        i->flags = (i->flags & (QX_TI_CURRENT | QX_TI_ANCHOR | QX_TI_REMOVING)) | (mode & ~(QX_TI_GROW | QX_TI_SHRINK));
         if ((flags & QX_TF_NO_ANIM) != 0 || g == 0) i->flags |= QX_TI_NO_ANIM;
         if ((mode & QX_TI_GROW) != 0) {
             i->flags |= QX_TI_COLLAPSED;
@@ -511,7 +508,8 @@ int32_t TileListAnimateItem(TileListInfo* info, PELUview* view, int32_t position
     i->flags = (i->flags & ~QX_TI_ANIM_BITS) | mode;
     if ((mode & QX_TI_GROW) != 0 && alignment == 3) i->height_fraction = height_to;
     // 6.
-    int32_t content = TileListLayout(info, view, time, 0, nullptr, 2 | ((flags & QX_TF_DEFER) != 0 ? QX_TM_NO_TILES : 0));
+    int32_t content =
+        TileListLayout(info, view, time, 0, nullptr, 2 | ((flags & QX_TF_DEFER) != 0 ? QX_TM_NO_TILES : 0));
     // 7. keeping the view
     if ((flags & QX_TF_KEEP) != 0) {
         int32_t first = 0;
@@ -566,8 +564,8 @@ int32_t TileListGrowIn(TileListInfo* info, PELUview* view, int32_t position, int
 
 int32_t TileListShrinkOut(TileListInfo* info, PELUview* view, int32_t position, int32_t item, int64_t time,
                           uint32_t mode, int32_t alignment, uint32_t flags) {
-    return TileListAnimateItem(info, view, position, item, time, mode, QX_TL_ONE, 0, QX_TL_ONE, QX_TL_SMALL,
-                               QX_TL_ONE, 0, QX_TL_ANIM_DELAY, alignment, flags, nullptr);
+    return TileListAnimateItem(info, view, position, item, time, mode, QX_TL_ONE, 0, QX_TL_ONE, QX_TL_SMALL, QX_TL_ONE,
+                               0, QX_TL_ANIM_DELAY, alignment, flags, nullptr);
 }
 
 void TileListRunDeferredAnimations(TileListInfo* info, PELUview* view, int64_t time) {
@@ -694,8 +692,8 @@ void TileListTick(TileListInfo* info, PELUview* view, int64_t time) {
 
 // ---- insert, show, hide, redraw ----
 
-int32_t TileListWidget_InsertItem(PELUview* view, int32_t tile_list, int32_t item, int32_t position,
-                                  int32_t alignment, uint32_t flags) {
+int32_t TileListWidget_InsertItem(PELUview* view, int32_t tile_list, int32_t item, int32_t position, int32_t alignment,
+                                  uint32_t flags) {
     if (view == nullptr) return QX_TILE_LIST_NO_VIEW;
     TileListInfo info;
     if (GetTileListInfo(view, tile_list, &info) != 0) return PELU_ERR_INVALID;

@@ -20,7 +20,9 @@ int32_t TileListGesture_Move(tQxTileGesture* g, int32_t x, int32_t y, int32_t vi
         if (y < 0 || y > view_height || std::abs(dy) > QX_TILE_DRAG_SLOP) {
             g->tap = false;
             g->dragging = true;
-            int32_t slop = dy < -QX_TILE_DRAG_SLOP ? -QX_TILE_DRAG_SLOP : dy > QX_TILE_DRAG_SLOP ? QX_TILE_DRAG_SLOP : dy;
+            int32_t slop = dy < -QX_TILE_DRAG_SLOP  ? -QX_TILE_DRAG_SLOP
+                           : dy > QX_TILE_DRAG_SLOP ? QX_TILE_DRAG_SLOP
+                                                    : dy;
             g->press_y += slop;
             g->last_x = g->press_x;
             g->last_y = g->press_y;

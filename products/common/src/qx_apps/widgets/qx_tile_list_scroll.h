@@ -20,9 +20,9 @@ struct tQxTileSpan {
 struct tQxTileGesture {
     int32_t press_x, press_y;
     int32_t last_x, last_y;
-    bool tracked;    // a press is being tracked
-    bool tap;        // not moved past the slop
-    bool dragging;   // the list holds the pointer
+    bool tracked;   // a press is being tracked
+    bool tap;       // not moved past the slop
+    bool dragging;  // the list holds the pointer
 };
 
 void TileListGesture_Press(tQxTileGesture* g, int32_t x, int32_t y);

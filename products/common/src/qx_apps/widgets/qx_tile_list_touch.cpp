@@ -99,7 +99,9 @@ void prv_move(TileListInfo* info, PELUview* view, int64_t time, int32_t x, int32
             }
             d->flags &= ~QX_TL_TAP;
             d->flags |= QX_TL_CAPTURE;
-            int32_t slop = dy < -QX_TILE_DRAG_SLOP ? -QX_TILE_DRAG_SLOP : dy > QX_TILE_DRAG_SLOP ? QX_TILE_DRAG_SLOP : dy;
+            int32_t slop = dy < -QX_TILE_DRAG_SLOP  ? -QX_TILE_DRAG_SLOP
+                           : dy > QX_TILE_DRAG_SLOP ? QX_TILE_DRAG_SLOP
+                                                    : dy;
             d->press_y += slop;
             d->last_x = d->press_x;
             d->last_y = d->press_y;
@@ -114,7 +116,8 @@ void prv_move(TileListInfo* info, PELUview* view, int64_t time, int32_t x, int32
             int32_t vx = 0, vy = 0;
             get_pointer_velocity(view, &vx, &vy);
             int32_t size = std::abs(vy);
-            if (size > d->max_velocity) step = static_cast<int32_t>(static_cast<int64_t>(step) * d->max_velocity / size);
+            if (size > d->max_velocity)
+                step = static_cast<int32_t>(static_cast<int64_t>(step) * d->max_velocity / size);
         }
         d->scroll_offset += step;
         d->anchor_y += step;
@@ -171,9 +174,9 @@ void prv_release(TileListInfo* info, PELUview* view, int64_t time, int32_t x, in
         v = prv_clamp_velocity(v, d->max_velocity);
         d->spring_velocity = v;
         std::vector<tQxTileSpan> spans = prv_spans(info, view);
-        int32_t distance = TileListFling_Distance(v, (d->flags & QX_TL_ALIGN) != 0, spans.data(),
-                                                  static_cast<uint32_t>(spans.size()), d->separator_top,
-                                                  d->separator_bottom);
+        int32_t distance =
+            TileListFling_Distance(v, (d->flags & QX_TL_ALIGN) != 0, spans.data(), static_cast<uint32_t>(spans.size()),
+                                   d->separator_top, d->separator_bottom);
         d->scroll_offset += distance;
         d->anchor_y += distance;
         d->spring_distance -= distance;

@@ -113,8 +113,8 @@ int32_t TileListWidget_FindItemFromPool(PELUview* view, int32_t tile_list, const
         }
         if (prv_prefix(pool_id, pelu_elem_id_text(view, e))) {
             int32_t recycled = 0;
-            TileListAnimateItem(&info, view, position, e, glueGetTicks(), QX_TI_SHRINK | QX_TI_REMOVING, QX_TL_ONE,
-                                0, QX_TL_ONE, QX_TL_SMALL, QX_TL_ONE, 0, 0, 1, 0x10003, &recycled);
+            TileListAnimateItem(&info, view, position, e, glueGetTicks(), QX_TI_SHRINK | QX_TI_REMOVING, QX_TL_ONE, 0,
+                                QX_TL_ONE, QX_TL_SMALL, QX_TL_ONE, 0, 0, 1, 0x10003, &recycled);
             return p->first != pool ? p->first : e;
         }
     }
@@ -227,7 +227,7 @@ int32_t TileListWidget_VirtualListPlaceTile(PELUview* view, int32_t tile_list, i
     }
     while (tile == 0) {
         int32_t e = d->request_direction == 1 ? TileListPrevious(view, tile_list, tile_list)
-                                               : TileListNext(view, tile_list, tile_list);
+                                              : TileListNext(view, tile_list, tile_list);
         if (e == tile_list) {
             glueReportError(PELU_ERR_INVALID, "TileListWidget_VirtualListPlaceTile", __LINE__);
             return PELU_ERR_INVALID;

@@ -127,8 +127,8 @@ int32_t prv_plain_int(PELUview* view, int32_t element, int64_t time, const tQxUn
 }
 
 uint32_t prv_separator(bool time_separator, char* out, uint32_t size) {
-    uint32_t n = time_separator ? Qxapps_Lib_LocaleGetTimeSeparator(out, size)
-                                : Qxapps_Lib_LocaleGetDecimalSeparator(out, size);
+    uint32_t n =
+        time_separator ? Qxapps_Lib_LocaleGetTimeSeparator(out, size) : Qxapps_Lib_LocaleGetDecimalSeparator(out, size);
     if (n >= size) n = size - 1;
     out[n] = '\0';
     return n;
@@ -302,8 +302,8 @@ int32_t DistanceValue_ValueUpdateCallback(PELUview* view, int32_t element, int64
     if (decimals > 2) decimals = 2;
     bool no_label = prv_digit(mode, 100) == 1;
     if (style == 0 || style == 8 || style == 9 || style == 3) {
-        bool km = QxValue_DistanceUnit(reinterpret_cast<uintptr_t>(&DistanceValue_ValueUpdateCallback)) ==
-                  QX_LOCALE_UNIT_KM;
+        bool km =
+            QxValue_DistanceUnit(reinterpret_cast<uintptr_t>(&DistanceValue_ValueUpdateCallback)) == QX_LOCALE_UNIT_KM;
         style = style == 3 ? (km ? 5 : 4) : (km ? 2 : 1);
     }
     auto mm = static_cast<uint32_t>(value);
@@ -311,29 +311,29 @@ int32_t DistanceValue_ValueUpdateCallback(PELUview* view, int32_t element, int64
     uint32_t n = 0;
     uint32_t row = 0;
     switch (style) {
-    case 1:
-    case 4:
-        // the distance formatter's unit 1 is miles
-        n = Qxapps_Lib_LocaleFormatDistanceQ7(text, sizeof text, Qxutil_Units_MmToQ7Meters(mm), 2, 1,
-                                              kqx_locale_digits_alternate_but_leading_one);
-        row = style == 1 ? 0 : 2;
-        break;
-    case 2:
-    case 5:
-        n = Qxapps_Lib_LocaleFormatDistanceQ7(text, sizeof text, Qxutil_Units_MmToQ7Meters(mm), 2, 0,
-                                              kqx_locale_digits_alternate_but_leading_one);
-        row = style == 2 ? 1 : 3;
-        break;
-    case 6:
-        n = Qxapps_Lib_LocaleFormatFixed(text, sizeof text, static_cast<int32_t>(Qxutil_Units_MmToQ7Meters(mm)),
-                                         decimals, kqx_locale_digits_alternate_but_leading_one);
-        row = 4;
-        break;
-    default:
-        n = Qxapps_Lib_LocaleFormatFixed(text, sizeof text, static_cast<int32_t>(Qxutil_Units_MmToQ7Yards(mm)),
-                                         decimals, kqx_locale_digits_alternate_but_leading_one);
-        row = 5;
-        break;
+        case 1:
+        case 4:
+            // the distance formatter's unit 1 is miles
+            n = Qxapps_Lib_LocaleFormatDistanceQ7(text, sizeof text, Qxutil_Units_MmToQ7Meters(mm), 2, 1,
+                                                  kqx_locale_digits_alternate_but_leading_one);
+            row = style == 1 ? 0 : 2;
+            break;
+        case 2:
+        case 5:
+            n = Qxapps_Lib_LocaleFormatDistanceQ7(text, sizeof text, Qxutil_Units_MmToQ7Meters(mm), 2, 0,
+                                                  kqx_locale_digits_alternate_but_leading_one);
+            row = style == 2 ? 1 : 3;
+            break;
+        case 6:
+            n = Qxapps_Lib_LocaleFormatFixed(text, sizeof text, static_cast<int32_t>(Qxutil_Units_MmToQ7Meters(mm)),
+                                             decimals, kqx_locale_digits_alternate_but_leading_one);
+            row = 4;
+            break;
+        default:
+            n = Qxapps_Lib_LocaleFormatFixed(text, sizeof text, static_cast<int32_t>(Qxutil_Units_MmToQ7Yards(mm)),
+                                             decimals, kqx_locale_digits_alternate_but_leading_one);
+            row = 5;
+            break;
     }
     if (n == 0) text[0] = '\0';
     ValueWidget_UpdateTexts(view, element, time, no_label ? nullptr : &k_distance_rows[row], nullptr, nullptr, text,
@@ -354,8 +354,8 @@ int32_t FloorsValue_ValueUpdateCallback(PELUview* view, int32_t element, int64_t
     if (mode == 1 || (mode < 0 && mode != k_undef32)) {
         value = Qxpub_Activity_ElevationToFloors(static_cast<uint16_t>(value));
     } else {
-        bool km = QxValue_DistanceUnit(reinterpret_cast<uintptr_t>(&FloorsValue_ValueUpdateCallback)) ==
-                  QX_LOCALE_UNIT_KM;
+        bool km =
+            QxValue_DistanceUnit(reinterpret_cast<uintptr_t>(&FloorsValue_ValueUpdateCallback)) == QX_LOCALE_UNIT_KM;
         row = &k_floors_rows[km ? 1 : 0];
     }
     char text[k_text_size];
@@ -445,8 +445,8 @@ int32_t PaceValue_ValueUpdateCallback(PELUview* view, int32_t element, int64_t t
         distance = prv_digit(mode, 1000);
     }
     if (distance < 1 || distance > 4) {
-        bool km = QxValue_DistanceUnit(reinterpret_cast<uintptr_t>(&PaceValue_ValueUpdateCallback)) ==
-                  QX_LOCALE_UNIT_KM;
+        bool km =
+            QxValue_DistanceUnit(reinterpret_cast<uintptr_t>(&PaceValue_ValueUpdateCallback)) == QX_LOCALE_UNIT_KM;
         distance = km ? 2 : 1;
     }
     auto speed = static_cast<uint32_t>(value);
@@ -458,8 +458,10 @@ int32_t PaceValue_ValueUpdateCallback(PELUview* view, int32_t element, int64_t t
         }
     } else {
         tQxutilPace pace = {};
-        if (distance == 3) Qxutil_Units_PacePerMeters(&pace, speed, 100);
-        else Qxutil_Units_PacePerYards(&pace, speed, 100);
+        if (distance == 3)
+            Qxutil_Units_PacePerMeters(&pace, speed, 100);
+        else
+            Qxutil_Units_PacePerYards(&pace, speed, 100);
         prv_pace_steps(&pace, step);
         if (pace.minutes >= 100) {
             std::snprintf(text, sizeof text, "--");
@@ -474,10 +476,9 @@ int32_t PaceValue_ValueUpdateCallback(PELUview* view, int32_t element, int64_t t
 
 // ---- row handlers ----
 
-#define QX_VALUE_ROW(fn, formatter, word)                                                                     \
-    QX_VALUE_HANDLER(fn) {                                                                                   \
-        return ValueWidgetContainerEvent(view, source, element, time, code, length, argument, data, formatter, \
-                                         word);                                                              \
+#define QX_VALUE_ROW(fn, formatter, word)                                                                             \
+    QX_VALUE_HANDLER(fn) {                                                                                            \
+        return ValueWidgetContainerEvent(view, source, element, time, code, length, argument, data, formatter, word); \
     }
 QX_VALUE_ROW(CaloriesValueEvent, CaloriesValue_ValueUpdateCallback, 0)
 QX_VALUE_ROW(DistanceValueEvent, DistanceValue_ValueUpdateCallback, 0)
@@ -504,8 +505,10 @@ QX_VALUE_HANDLER(ElapsedTimeValueEvent) {
         auto bits = static_cast<uint32_t>(mode) & ~(k_large_block | k_medium_block);
         int32_t large = QxValue_FindBlock(view, element, "large-value");
         int32_t medium = QxValue_FindBlock(view, element, "medium-value");
-        if (large != PELU_REF_UNDEFINED) bits |= k_large_block;
-        else if (medium != PELU_REF_UNDEFINED) bits |= k_medium_block;
+        if (large != PELU_REF_UNDEFINED)
+            bits |= k_large_block;
+        else if (medium != PELU_REF_UNDEFINED)
+            bits |= k_medium_block;
         QxValue_Set(view, element, kpelu_attr_mode, static_cast<int32_t>(bits));
         int32_t block = large != PELU_REF_UNDEFINED ? large : medium;
         if (code != kpelu_ev_setmode || block == PELU_REF_UNDEFINED) {

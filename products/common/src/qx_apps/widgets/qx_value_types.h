@@ -56,7 +56,7 @@ int32_t StepsValue_ValueUpdateCallback(PELUview* view, int32_t element, int64_t 
 uint32_t QxValue_DistanceUnit(uintptr_t caller);
 
 // Row handlers.
-#define QX_VALUE_HANDLER(fn)                                                                                   \
+#define QX_VALUE_HANDLER(fn)                                                                                 \
     int32_t fn(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t length, \
                int64_t argument, int64_t data)
 QX_VALUE_HANDLER(CaloriesValueEvent);

@@ -37,7 +37,8 @@ struct tPrvCache {
 tPrvCache prv_cache_read(PELUview* view, int32_t block) {
     auto m = static_cast<uint32_t>(pelu_elem_attr(view, block, kpelu_attr_mode, 0x80008000u));
     auto v = static_cast<uint32_t>(pelu_elem_attr(view, block, kpelu_attr_value, 0x80008000u));
-    return {{static_cast<int16_t>(m & 0xFFFF), static_cast<int16_t>(m >> 16)}, static_cast<int16_t>(v & 0xFFFF),
+    return {{static_cast<int16_t>(m & 0xFFFF), static_cast<int16_t>(m >> 16)},
+            static_cast<int16_t>(v & 0xFFFF),
             static_cast<int16_t>(v >> 16)};
 }
 
@@ -267,9 +268,12 @@ void prv_collect(PELUview* view, int32_t from, int32_t end, tPrvTexts* out) {
         }
         if (pelu_is_text_element(view, e)) {
             const char* id = pelu_elem_id_text(view, e);
-            if (std::strcmp(id, "primary") == 0) out->primary = e;
-            else if (std::strcmp(id, "label") == 0) out->label = e;
-            else if (std::strcmp(id, "small") == 0) out->small = e;
+            if (std::strcmp(id, "primary") == 0)
+                out->primary = e;
+            else if (std::strcmp(id, "label") == 0)
+                out->label = e;
+            else if (std::strcmp(id, "small") == 0)
+                out->small = e;
         }
         e = pelu_elem_next(view, e);
     }
@@ -296,8 +300,7 @@ int32_t prv_find_texts(PELUview* view, int32_t block, const char* layout, tPrvTe
     return 0;
 }
 
-int32_t prv_set_text_strings(PELUview* view, int32_t block, const char* primary, const char* small,
-                             const char* label) {
+int32_t prv_set_text_strings(PELUview* view, int32_t block, const char* primary, const char* small, const char* label) {
     if (!Qx_Widget_IsWidgetElement(view, block)) {
         glueReportError(PELU_ERR_INVALID, "ValueWidget_SetTextStrings", __LINE__);
         return PELU_ERR_INVALID;
@@ -463,67 +466,63 @@ int32_t ValueWidgetContainerEvent(PELUview* view, int32_t source, int32_t elemen
         if (formatter != nullptr) formatter(view, element, time, word);
     };
     switch (code) {
-    case kpelu_ev_load:
-        if (data == 1) {
-            if (QxValue_Get(view, element, kpelu_attr_value) == PELU_REF_UNDEFINED) {
-                QxValue_Set(view, element, kpelu_attr_value, 0);
+        case kpelu_ev_load:
+            if (data == 1) {
+                if (QxValue_Get(view, element, kpelu_attr_value) == PELU_REF_UNDEFINED) {
+                    QxValue_Set(view, element, kpelu_attr_value, 0);
+                }
+                if (QxValue_Get(view, element, kpelu_attr_mode) == PELU_REF_UNDEFINED) {
+                    QxValue_Set(view, element, kpelu_attr_mode, 0);
+                }
+                return 0;
             }
-            if (QxValue_Get(view, element, kpelu_attr_mode) == PELU_REF_UNDEFINED) {
-                QxValue_Set(view, element, kpelu_attr_mode, 0);
+            [[fallthrough]];
+        case kpelu_ev_reload:
+            if (data == 2) {
+                widget_container_event(view, source, element, time, code, length, argument, data);
+                format();
+            }
+            return 0;
+        case kpelu_ev_setsize:
+            widget_container_event(view, source, element, time, code, length, argument, data);
+            format();
+            return 0;
+        case kpelu_ev_getvalue:
+            if (data != 0 && data != k_undef) {
+                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(data)) = QxValue_Get(view, element, kpelu_attr_value);
+            }
+            return 0;
+        case kpelu_ev_setvalue: {
+            auto given = static_cast<int32_t>(data);
+            if (given != PELU_REF_UNDEFINED && given != QxValue_Get(view, element, kpelu_attr_value)) {
+                QxValue_Set(view, element, kpelu_attr_value, given);
+                format();
             }
             return 0;
         }
-        [[fallthrough]];
-    case kpelu_ev_reload:
-        if (data == 2) {
-            widget_container_event(view, source, element, time, code, length, argument, data);
-            format();
+        case kpelu_ev_null:
+        case kpelu_ev_unload: return 0;
+        case kpelu_ev_setmode: {
+            int32_t mode = QxValue_Get(view, element, kpelu_attr_mode);
+            if (static_cast<int32_t>(data) != PELU_REF_UNDEFINED && static_cast<int32_t>(data) != mode) {
+                int32_t base = mode == PELU_REF_UNDEFINED ? 0 : mode;
+                int32_t next = base - base % 10 + static_cast<int32_t>(data) % 10;
+                QxValue_Set(view, element, kpelu_attr_mode, next);
+                format();
+            }
+            return 0;
         }
-        return 0;
-    case kpelu_ev_setsize:
-        widget_container_event(view, source, element, time, code, length, argument, data);
-        format();
-        return 0;
-    case kpelu_ev_getvalue:
-        if (data != 0 && data != k_undef) {
-            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(data)) = QxValue_Get(view, element, kpelu_attr_value);
-        }
-        return 0;
-    case kpelu_ev_setvalue: {
-        auto given = static_cast<int32_t>(data);
-        if (given != PELU_REF_UNDEFINED && given != QxValue_Get(view, element, kpelu_attr_value)) {
-            QxValue_Set(view, element, kpelu_attr_value, given);
-            format();
-        }
-        return 0;
-    }
-    case kpelu_ev_null:
-    case kpelu_ev_unload:
-        return 0;
-    case kpelu_ev_setmode: {
-        int32_t mode = QxValue_Get(view, element, kpelu_attr_mode);
-        if (static_cast<int32_t>(data) != PELU_REF_UNDEFINED && static_cast<int32_t>(data) != mode) {
-            int32_t base = mode == PELU_REF_UNDEFINED ? 0 : mode;
-            int32_t next = base - base % 10 + static_cast<int32_t>(data) % 10;
-            QxValue_Set(view, element, kpelu_attr_mode, next);
-            format();
-        }
-        return 0;
-    }
-    case kpelu_ev_getmode:
-        if (data != 0 && data != k_undef) {
-            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(data)) = QxValue_Get(view, element, kpelu_attr_mode);
-        }
-        return 0;
-    default:
-        widget_container_event(view, source, element, time, code, length, argument, data);
-        return 0;
+        case kpelu_ev_getmode:
+            if (data != 0 && data != k_undef) {
+                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(data)) = QxValue_Get(view, element, kpelu_attr_mode);
+            }
+            return 0;
+        default: widget_container_event(view, source, element, time, code, length, argument, data); return 0;
     }
 }
 
-void ValueWidget_UpdateTexts(PELUview* view, int32_t element, int64_t time, const tQxUnitRow* row,
-                             const char* value_id, const char* unit_id, const char* value_text, const char* label,
-                             const char* small) {
+void ValueWidget_UpdateTexts(PELUview* view, int32_t element, int64_t time, const tQxUnitRow* row, const char* value_id,
+                             const char* unit_id, const char* value_text, const char* label, const char* small) {
     if (value_id == nullptr) value_id = "text";
     if (unit_id == nullptr) unit_id = "unit";
     int64_t value = QxValue_Get(view, element, kpelu_attr_value);
@@ -555,8 +554,10 @@ void ValueWidget_UpdateTexts(PELUview* view, int32_t element, int64_t time, cons
             }
         }
         const char* id = pelu_elem_id_text(view, e);
-        if (value_elem == PELU_REF_UNDEFINED && std::strcmp(id, value_id) == 0) value_elem = e;
-        else if (unit_elem == PELU_REF_UNDEFINED && std::strcmp(id, unit_id) == 0) unit_elem = e;
+        if (value_elem == PELU_REF_UNDEFINED && std::strcmp(id, value_id) == 0)
+            value_elem = e;
+        else if (unit_elem == PELU_REF_UNDEFINED && std::strcmp(id, unit_id) == 0)
+            unit_elem = e;
         e = pelu_elem_next(view, e);
     }
     if (!block) {

@@ -33,9 +33,8 @@ int32_t ValueWidgetContainerEvent(PELUview* view, int32_t source, int32_t elemen
 // value text ("text" or value_id) and the unit text ("unit" or unit_id).
 // A unit row chooses the labels by the widget's value; without one `label`
 // is used.
-void ValueWidget_UpdateTexts(PELUview* view, int32_t element, int64_t time, const tQxUnitRow* row,
-                             const char* value_id, const char* unit_id, const char* value_text, const char* label,
-                             const char* small);
+void ValueWidget_UpdateTexts(PELUview* view, int32_t element, int64_t time, const tQxUnitRow* row, const char* value_id,
+                             const char* unit_id, const char* value_text, const char* label, const char* small);
 // The text of a unit label for a value into out (QX_UNIT_LABEL_SIZE bytes); false
 // when the label is absent or its text cannot be read.
 bool ValueWidget_UnitLabel(const tQxUnitLabel* label, int64_t value, char* out);

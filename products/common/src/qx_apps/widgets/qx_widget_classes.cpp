@@ -61,8 +61,8 @@ int32_t prv_default(PELUview* view, uint32_t source, uint32_t element, int64_t t
 // ---- application popup ----
 
 // The radio-button handling in its own form.
-int32_t prv_popup_base(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                       int64_t value, int64_t first, int64_t second) {
+int32_t prv_popup_base(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                       int64_t first, int64_t second) {
     int32_t s = Qx_Class_Offset(view, source);
     if (s == PELU_REF_UNDEFINED) {
         glueReportError(PELU_ERR_INVALID, "ApplicationPopupEvent", __LINE__);
@@ -106,36 +106,33 @@ int32_t Qx_WidgetClasses_Register() { return 0; }
 int32_t ApplicationPopupEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                               int64_t value, int64_t first, int64_t second) {
     switch (code) {
-    case QX_LIB_LOAD: {
-        int32_t timeout = k_undef32;
-        if (Qx_Class_GetInt(view, element, "value", &timeout) != 0) {
-            glueReportError(PELU_ERR_INVALID, "ApplicationPopupEvent", __LINE__);
-            return PELU_ERR_INVALID;
-        }
-        if (second == 1 && timeout == k_undef32) return Qx_Class_SetInt(view, element, "value", k_popup_default_ms);
-        if (second == 2 && timeout != k_undef32 && timeout >= 0 &&
-            peluSetWidgetTimer(view, element, timeout, 0) == 0) {
-            return 0;
-        }
-        return prv_popup_base(view, source, element, time, code, value, first, second);
-    }
-    case QX_LIB_MOUSEMOVE:
-        return 0;
-    case QX_LIB_KEYPRESS:
-        if (value != k_key_space && value != k_key_enter) {
+        case QX_LIB_LOAD: {
+            int32_t timeout = k_undef32;
+            if (Qx_Class_GetInt(view, element, "value", &timeout) != 0) {
+                glueReportError(PELU_ERR_INVALID, "ApplicationPopupEvent", __LINE__);
+                return PELU_ERR_INVALID;
+            }
+            if (second == 1 && timeout == k_undef32) return Qx_Class_SetInt(view, element, "value", k_popup_default_ms);
+            if (second == 2 && timeout != k_undef32 && timeout >= 0 &&
+                peluSetWidgetTimer(view, element, timeout, 0) == 0) {
+                return 0;
+            }
             return prv_popup_base(view, source, element, time, code, value, first, second);
         }
-        // Only the library's own key dispatch hands a word to clear.
-        if (source == PELU_HANDLE_SYSTEM && second != 0 && second != k_undef) {
-            *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) = 0;
-        }
-        return prv_popup_base(view, source, element, time, QX_LIB_ACTIVATE, 0, 0, 0);
-    case QX_LIB_CLICK:
-    case QX_LIB_TIMER:
-    case QX_LIB_ACTIVATE:
-        return prv_popup_base(view, source, element, time, QX_LIB_ACTIVATE, 0, 0, 0);
-    default:
-        return prv_popup_base(view, source, element, time, code, value, first, second);
+        case QX_LIB_MOUSEMOVE: return 0;
+        case QX_LIB_KEYPRESS:
+            if (value != k_key_space && value != k_key_enter) {
+                return prv_popup_base(view, source, element, time, code, value, first, second);
+            }
+            // Only the library's own key dispatch hands a word to clear.
+            if (source == PELU_HANDLE_SYSTEM && second != 0 && second != k_undef) {
+                *reinterpret_cast<int32_t*>(static_cast<intptr_t>(second)) = 0;
+            }
+            return prv_popup_base(view, source, element, time, QX_LIB_ACTIVATE, 0, 0, 0);
+        case QX_LIB_CLICK:
+        case QX_LIB_TIMER:
+        case QX_LIB_ACTIVATE: return prv_popup_base(view, source, element, time, QX_LIB_ACTIVATE, 0, 0, 0);
+        default: return prv_popup_base(view, source, element, time, code, value, first, second);
     }
 }
 
@@ -160,8 +157,8 @@ int32_t LongtapMonitorEvent(PELUview* view, uint32_t source, uint32_t element, i
     return prv_default(view, source, element, time, QX_LIB_ACTIVATE, value, first, second);
 }
 
-int32_t PositionObserverActionTrayEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time,
-                                        uint32_t code, int64_t value, int64_t first, int64_t second) {
+int32_t PositionObserverActionTrayEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
+                                        int64_t value, int64_t first, int64_t second) {
     int32_t p = 0, s = 0;
     if (code == QX_LIB_SETDATA &&
         peluGetPositionObserverData(view, reinterpret_cast<const void*>(static_cast<intptr_t>(second)), &p, &s) == 0) {
@@ -186,8 +183,8 @@ int32_t PositionObserverActionTrayEvent(PELUview* view, uint32_t source, uint32_
     return prv_default(view, source, element, time, code, value, first, second);
 }
 
-int32_t PositionObserverAnimateInEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time,
-                                       uint32_t code, int64_t value, int64_t first, int64_t second) {
+int32_t PositionObserverAnimateInEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
+                                       int64_t value, int64_t first, int64_t second) {
     if (code == QX_LIB_SETDATA) {
         PELUelementHandle rect = peluGetFirstElement(view, element, "*");
         const char* tag = rect != 0 ? peluGetElementTagName(view, rect) : nullptr;

@@ -52,16 +52,16 @@ int32_t CircleWipeViewEvent(PELUview* view, uint32_t source, uint32_t element, i
                             int64_t value, int64_t first, int64_t second);
 int32_t LongtapMonitorEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                             int64_t value, int64_t first, int64_t second);
-int32_t PositionObserverActionTrayEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time,
-                                        uint32_t code, int64_t value, int64_t first, int64_t second);
-int32_t PositionObserverAnimateInEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time,
-                                       uint32_t code, int64_t value, int64_t first, int64_t second);
-int32_t PopupTrayEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                       int64_t value, int64_t first, int64_t second);
+int32_t PositionObserverActionTrayEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
+                                        int64_t value, int64_t first, int64_t second);
+int32_t PositionObserverAnimateInEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
+                                       int64_t value, int64_t first, int64_t second);
+int32_t PopupTrayEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                       int64_t first, int64_t second);
 int32_t dynamic_resize_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                              int64_t value, int64_t first, int64_t second);
-int32_t swipe_right_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
+int32_t swipe_right_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
 // Pointer steps, also the callbacks of their pointer captures.
 int32_t MouseCallback(PELUview* view, uint32_t system, uint32_t element, void* user, int64_t time, uint32_t code,
                       int64_t x, int64_t y, int64_t value);
@@ -78,8 +78,8 @@ int32_t BatteryIndicatorEvent(PELUview* view, uint32_t source, uint32_t element,
                               int64_t value, int64_t first, int64_t second);
 int32_t updateGpsIndicatorUI(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                              int64_t value, int64_t first, int64_t second);
-int32_t SwitcherGridEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
+int32_t SwitcherGridEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
 int32_t GridItemEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
                       int64_t first, int64_t second);
 int32_t GridPageEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
@@ -88,8 +88,8 @@ int32_t GridScrollObserverEvent(PELUview* view, uint32_t source, uint32_t elemen
                                 int64_t value, int64_t first, int64_t second);
 int32_t SwitcherWidgetEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                             int64_t value, int64_t first, int64_t second);
-int32_t SkeletonTileEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
-                          int64_t value, int64_t first, int64_t second);
+int32_t SkeletonTileEvent(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code, int64_t value,
+                          int64_t first, int64_t second);
 int32_t halvon_assistant_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,
                                int64_t value, int64_t first, int64_t second);
 int32_t voice_assistant_event(PELUview* view, uint32_t source, uint32_t element, int64_t time, uint32_t code,

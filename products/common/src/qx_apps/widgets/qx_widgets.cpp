@@ -39,12 +39,12 @@ namespace {
 constexpr uint32_t k_data_area = 112;  // the private block of svg and use records
 
 // Headers and footers pass their events on to the item handling.
-int32_t TileListHeaderEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                            int64_t value, int64_t first, int64_t second) {
+int32_t TileListHeaderEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                            int64_t first, int64_t second) {
     return TileListItemEvent(view, source, element, time, code, value, first, second);
 }
-int32_t TileListFooterEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code,
-                            int64_t value, int64_t first, int64_t second) {
+int32_t TileListFooterEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
+                            int64_t first, int64_t second) {
     return TileListItemEvent(view, source, element, time, code, value, first, second);
 }
 
@@ -164,8 +164,7 @@ uint8_t* Qx_Widget_Data(PELUview* view, int32_t element) {
     return pelu_elem(view, element) + k_data_area;
 }
 
-bool Qx_Widget_Begin(PELUview* view, int32_t element, uint32_t code, const char* name, uint32_t size,
-                     int32_t* result) {
+bool Qx_Widget_Begin(PELUview* view, int32_t element, uint32_t code, const char* name, uint32_t size, int32_t* result) {
     *result = 0;
     if (code == QX_EV_MOUSEMOVE) return false;
     if (!Qx_Widget_IsWidgetElement(view, element)) {

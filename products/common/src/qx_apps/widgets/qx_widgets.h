@@ -40,8 +40,7 @@ int32_t Qx_Widgets_Install();
 // (result 0); an element that is not an svg or use element, or whose data-size
 // is not `size` (when `size` is not 0), is reported with the handler's `name`
 // and ends with 22. True when the handler goes on.
-bool Qx_Widget_Begin(PELUview* view, int32_t element, uint32_t code, const char* name, uint32_t size,
-                     int32_t* result);
+bool Qx_Widget_Begin(PELUview* view, int32_t element, uint32_t code, const char* name, uint32_t size, int32_t* result);
 // True when the element is an svg or use element.
 bool Qx_Widget_IsWidgetElement(PELUview* view, int32_t element);
 // The element's data-size (0 when none) and its private data block (null when none).

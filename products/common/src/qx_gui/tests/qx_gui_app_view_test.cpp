@@ -111,7 +111,7 @@ uint32_t prv_state() {
 }
 
 class GuiAppView : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_Vos_Init(nullptr);
         // An earlier test's GUI loop still draws through the window shell: it ends
@@ -128,8 +128,9 @@ class GuiAppView : public ::testing::Test {
         // "/mnt/assets" is the application's own assets folder under the watch's root.
         const std::string host = "apps/" + std::to_string(kApp) + "/assets/testapp/main.view";
         std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-        std::ofstream(host) << "<svg id=\"root\" width=\"336\" height=\"336\">"
-                               "<rect id=\"fill\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>";
+        std::ofstream(host)
+            << "<svg id=\"root\" width=\"336\" height=\"336\">"
+               "<rect id=\"fill\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>";
 
         Qx_ServiceSdl_SetFrameStream(prv_streaming, prv_sink);
         QxWmTest_StartLoop(true);
@@ -171,14 +172,15 @@ TEST_F(GuiAppView, LaunchedApplicationRunsItsMarkupViewAndPaints) {
     ASSERT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner);
         return prv_state() == kqx_app_state_foreground && Qx_Gui_Launcher_HasPainted(kApp);
-    })) << "state " << prv_state();
+    })) << "state "
+        << prv_state();
     // Its markup was loaded as its view and drawn into the frame presented after
     // its first paint: the red rect fills the display.
     EXPECT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner);
         return g_frames.load() > 0 && g_centre.load() == 0xFF0000FFu;
-    })) << std::hex << "centre pixel 0x" << g_centre.load() << " after " << std::dec << g_frames.load()
-        << " frames";
+    })) << std::hex
+        << "centre pixel 0x" << g_centre.load() << " after " << std::dec << g_frames.load() << " frames";
     tQxGuiAppContext* context = Qx_Gui_App_GetAppContext();
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->state, kqx_gui_app_state_foreground);
@@ -207,7 +209,8 @@ TEST_F(GuiAppView, ApplicationWhoseMarkupDoesNotLoadReportsAndIsEndedAtItsNextRe
     EXPECT_TRUE(QxTest_WaitUntil([&] {
         prv_pump(owner);
         return prv_state() == kqx_app_state_terminating;
-    })) << "state " << prv_state();
+    })) << "state "
+        << prv_state();
     EXPECT_EQ(Qx_Gui_Launcher_GetForegroundAppId(), 127);
     Qx_Gui_Launcher_NotifyAppExited(kApp);
     EXPECT_TRUE(QxTest_WaitUntil([&] {

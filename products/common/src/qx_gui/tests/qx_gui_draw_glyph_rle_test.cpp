@@ -166,7 +166,7 @@ TEST(GlyphRle, RandomGridsRoundTripOrEndWithTerminator) {
         for (size_t i = 0; i < grid.size();) {
             const uint32_t run = noisy ? 1 : 1 + rng() % 12;
             const uint32_t pick = rng() % 4;
-            const uint8_t v = noisy ? static_cast<uint8_t>(rng() % 256)
+            const uint8_t v = noisy       ? static_cast<uint8_t>(rng() % 256)
                               : pick == 0 ? 0
                               : pick == 1 ? 255
                                           : static_cast<uint8_t>(rng() % 256);

@@ -43,7 +43,7 @@ struct CountingAllocator {
 constexpr uint32_t kEnUs = ('e' << 24) | ('n' << 16) | ('u' << 8) | 's';
 
 class FontCaches : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         QxTestFonts_Install();
         ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);

@@ -20,7 +20,7 @@ constexpr uint32_t Key(const char* t) {
 }
 
 class Fonts : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override { QxTestFonts_Install(); }
     void TearDown() override {
         Qx_Gui_FontDestroy();
@@ -147,10 +147,8 @@ TEST_F(Fonts, GlyphMetricsMatchFreeType) {
         int16_t advance, left, top, width, rows;
     };
     const Case cases[] = {
-        {'A', 16, 0, 18, 17, 18},
-        {'g', 15, 1, 13, 13, 18},
-        {'0', 15, 1, 18, 13, 18},
-        {16, 15, 1, 18, 13, 18},  // stands for "0"
+        {'A', 16, 0, 18, 17, 18}, {'g', 15, 1, 13, 13, 18},
+        {'0', 15, 1, 18, 13, 18}, {16, 15, 1, 18, 13, 18},  // stands for "0"
         {' ', 8, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {

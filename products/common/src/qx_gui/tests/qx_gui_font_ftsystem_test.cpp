@@ -16,7 +16,7 @@
 namespace {
 
 class FontPool : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_Gui_FontFt_SetPoolSize(1000);
         memory_ = Qx_Gui_FontFt_NewMemory();
@@ -91,11 +91,8 @@ TEST(FontStream, OpenResults) {
         FT_Error want;
     };
     const Case cases[] = {
-        {"./Resources/fonts/empty.ttf", 81},
-        {"./Resources/fonts/missing.ttf", 1},
-        {nullptr, 1},
-        {"././Resources/fonts/ten.ttf", 0},
-        {"/mnt/assets/Resources/fonts/ten.ttf", 0},
+        {"./Resources/fonts/empty.ttf", 81}, {"./Resources/fonts/missing.ttf", 1},       {nullptr, 1},
+        {"././Resources/fonts/ten.ttf", 0},  {"/mnt/assets/Resources/fonts/ten.ttf", 0},
     };
     for (const Case& c : cases) {
         FT_StreamRec stream;
@@ -156,11 +153,8 @@ TEST(FontFile, SeeksByOriginCodeAndReportsFailures) {
         long at;  // position after it (unchanged on failure)
     };
     const Case cases[] = {
-        {5, 3, kqx_font_seek_start, 0, 3},
-        {5, -4, kqx_font_seek_end, 0, 6},
-        {5, 2, kqx_font_seek_current, 0, 7},
-        {5, 2, kqx_font_seek_back, 0, 3},
-        {5, 6, kqx_font_seek_back, 3, 5},  // before the start
+        {5, 3, kqx_font_seek_start, 0, 3},  {5, -4, kqx_font_seek_end, 0, 6}, {5, 2, kqx_font_seek_current, 0, 7},
+        {5, 2, kqx_font_seek_back, 0, 3},   {5, 6, kqx_font_seek_back, 3, 5},  // before the start
         {5, -1, kqx_font_seek_start, 3, 5},
     };
     for (const Case& c : cases) {

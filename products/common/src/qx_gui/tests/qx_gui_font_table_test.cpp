@@ -23,10 +23,10 @@ TEST(FontTable, LocaleRows) {
         uint32_t fallbacks;
     };
     const Case cases[] = {
-        {"enus", "Vorna-Regular", 3},        {"nbno", "Vorna-Regular", 3},
-        {"zhcn", "NotoSansCJKsc-Light", 3},  {"zhtw", "NotoSansCJKtc-Light", 3},
-        {"jajp", "NotoSansCJKjp-Light", 3},  {"kokr", "NotoSansCJKkr-Light", 3},
-        {"ruru", "OpenSans-Regular", 3},     {"engb", nullptr, 0},
+        {"enus", "Vorna-Regular", 3},       {"nbno", "Vorna-Regular", 3},
+        {"zhcn", "NotoSansCJKsc-Light", 3}, {"zhtw", "NotoSansCJKtc-Light", 3},
+        {"jajp", "NotoSansCJKjp-Light", 3}, {"kokr", "NotoSansCJKkr-Light", 3},
+        {"ruru", "OpenSans-Regular", 3},    {"engb", nullptr, 0},
         {"\0\0\0\0", nullptr, 0},
     };
     for (const Case& c : cases) {

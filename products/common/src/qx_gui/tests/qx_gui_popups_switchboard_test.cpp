@@ -66,8 +66,7 @@ protected:
         int n = 0;
         for (const QxTestMsg& m : QxTest_Drain(app_queue_)) {
             if (m.type == kqx_msg_switchboard && m.subtype == QX_SWB_ENDPOINT_EVENT) {
-                EXPECT_EQ(8u, static_cast<uint32_t>(
-                                  Qxgui_PopupMgr_HandleMessage(m.type, m.subtype, m.payload.data())));
+                EXPECT_EQ(8u, static_cast<uint32_t>(Qxgui_PopupMgr_HandleMessage(m.type, m.subtype, m.payload.data())));
                 ++n;
             }
         }
@@ -120,8 +119,8 @@ TEST_F(RecordPopup, PendingRecordOpensAsSingleNotificationOnce) {
 
 TEST_F(RecordPopup, RefusedShowReleasesTheReference) {
     // Five popups of priority 0 fill the queue; the notification centre (11) is refused.
-    for (uint8_t id : {kqx_popup_pairing, kqx_popup_bt_classic_pairing, kqx_popup_fwup, kqx_popup_reset_fail,
-                       kqx_popup_blocked}) {
+    for (uint8_t id :
+         {kqx_popup_pairing, kqx_popup_bt_classic_pairing, kqx_popup_fwup, kqx_popup_reset_fail, kqx_popup_blocked}) {
         ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_ShowById(id, 1));
     }
     uint32_t r = StoreNotification();
@@ -140,8 +139,7 @@ TEST_F(RecordPopup, FindRecordTakesAReferenceAndOnlyAsksForThePendingRecord) {
     uint32_t r = StoreNotification();
     Pump();
     const int routed = RefCount(r);
-    ASSERT_EQ(kqx_ok,
-              Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_notif_center), &event));
+    ASSERT_EQ(kqx_ok, Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_notif_center), &event));
     EXPECT_EQ(r, event.record_id);
     EXPECT_EQ(48u, event.event_id);
     EXPECT_EQ(routed + 1, RefCount(r));
@@ -150,8 +148,7 @@ TEST_F(RecordPopup, FindRecordTakesAReferenceAndOnlyAsksForThePendingRecord) {
     EXPECT_EQ(kqx_not_found, Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_call), &event));
     // The pending record is found for the single popup and stays pending.
     Qxgui_Popups_SetPendingRecordId(r);
-    ASSERT_EQ(kqx_ok,
-              Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_notif_single), &event));
+    ASSERT_EQ(kqx_ok, Qxgui_PopupsSwitchboard_FindRecord(Qxgui_Popups_GetDescriptor(kqx_popup_notif_single), &event));
     ASSERT_EQ(kqx_ok, Qx_Switchboard_RecordStore_ReleaseReference(r, kqx_swb_client_popup_mgr));
     EXPECT_TRUE(Qxgui_Popups_TakePendingRecordId(r));
     EXPECT_EQ(routed, RefCount(r));
@@ -164,9 +161,9 @@ TEST_F(RecordPopup, FindRecordTakesAReferenceAndOnlyAsksForThePendingRecord) {
 TEST_F(RecordPopup, SnoozingANotificationClosesTheNotificationCentre) {
     const uint32_t R = kPhone | 100;
     const uint32_t Z = R + 2;
-    const std::string bytes = Record(R, {Section(R + 1, 32, Scheduler(0, {Event(48, R + 3)}))},
-                                     {Section(Z, 40, VarintField(1, 9) + VarintField(2, 300) + VarintField(3, 3)),
-                                      Section(R + 3, 34, "")});
+    const std::string bytes =
+        Record(R, {Section(R + 1, 32, Scheduler(0, {Event(48, R + 3)}))},
+               {Section(Z, 40, VarintField(1, 9) + VarintField(2, 300) + VarintField(3, 3)), Section(R + 3, 34, "")});
     ASSERT_EQ(kqx_ok, Store(R, bytes));
     (void)Deliver();
     ASSERT_EQ(kqx_ok, Qxgui_PopupMgr_ShowById(kqx_popup_notif_center, 1));

@@ -53,7 +53,7 @@ void prv_slow_exit(tQxGuiAppContext* context) {
 }
 
 class SystemApp : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         // The exits of an earlier test's system application are not this one's.
         g_exits.store(0);

@@ -15,10 +15,10 @@ namespace {
 tQxVosMutex s_mutex;
 std::array<tQxutilMsgMgrClient, QX_SERVICE_KEY_CLIENT_SLOTS> s_window_clients = {};
 std::array<tQxutilMsgMgrClient, QX_SERVICE_KEY_CLIENT_SLOTS> s_launcher_clients = {};
-tQxutilMsgMgr s_window_events = {QX_SERVICE_KEY_CLIENT_SLOTS, kqx_msg_window, 2, s_window_clients.data(), nullptr,
-                                 0, 0xFFFF, 0};
-tQxutilMsgMgr s_launcher_events = {QX_SERVICE_KEY_CLIENT_SLOTS, kqx_msg_launcher, 14, s_launcher_clients.data(),
-                                   nullptr, 0, 0xFFFF, 0};
+tQxutilMsgMgr s_window_events = {
+    QX_SERVICE_KEY_CLIENT_SLOTS, kqx_msg_window, 2, s_window_clients.data(), nullptr, 0, 0xFFFF, 0};
+tQxutilMsgMgr s_launcher_events = {
+    QX_SERVICE_KEY_CLIENT_SLOTS, kqx_msg_launcher, 14, s_launcher_clients.data(), nullptr, 0, 0xFFFF, 0};
 }  // namespace
 
 static void prv_lock() { QX_CHECK_AT(Qx_Vos_MutexLock(&s_mutex, QX_VOS_WAIT_FOREVER) == kqx_ok, kQxSource, 155); }

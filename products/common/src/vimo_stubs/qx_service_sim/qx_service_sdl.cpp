@@ -34,41 +34,75 @@ struct tQxSdlGlEntry {
     size_t offset;
 };
 
-#define QX_GL_ENTRY(fn) {#fn, offsetof(tQxServiceSdlGlFunctions, fn)}
+#define QX_GL_ENTRY(fn) \
+    { #fn, offsetof(tQxServiceSdlGlFunctions, fn) }
 constexpr tQxSdlGlEntry kGlEntries[QX_SDL_GL_FUNCTION_COUNT] = {
-    QX_GL_ENTRY(glTexSubImage2D),       QX_GL_ENTRY(glReadBuffer),
-    QX_GL_ENTRY(glReadPixels),          QX_GL_ENTRY(glDeleteTextures),
-    QX_GL_ENTRY(glClear),               QX_GL_ENTRY(glClearColor),
-    QX_GL_ENTRY(glGetError),            QX_GL_ENTRY(glGetString),
-    QX_GL_ENTRY(glPixelStorei),         QX_GL_ENTRY(glBlendFunc),
-    QX_GL_ENTRY(glBlendFuncSeparate),   QX_GL_ENTRY(glEnable),
-    QX_GL_ENTRY(glDisable),             QX_GL_ENTRY(glTexParameteri),
-    QX_GL_ENTRY(glTexImage2D),          QX_GL_ENTRY(glBindTexture),
-    QX_GL_ENTRY(glGenTextures),         QX_GL_ENTRY(glGetIntegerv),
-    QX_GL_ENTRY(glViewport),            QX_GL_ENTRY(glActiveTexture),
-    QX_GL_ENTRY(glBindBuffer),          QX_GL_ENTRY(glUniform1f),
-    QX_GL_ENTRY(glUniform2f),           QX_GL_ENTRY(glUniform3f),
-    QX_GL_ENTRY(glUniform4f),           QX_GL_ENTRY(glUniform4fv),
-    QX_GL_ENTRY(glUniform1i),           QX_GL_ENTRY(glUniform2i),
-    QX_GL_ENTRY(glUniform3i),           QX_GL_ENTRY(glUniform4i),
-    QX_GL_ENTRY(glVertexAttribPointer), QX_GL_ENTRY(glEnableVertexAttribArray),
-    QX_GL_ENTRY(glDisableVertexAttribArray), QX_GL_ENTRY(glBufferData),
-    QX_GL_ENTRY(glDrawArrays),          QX_GL_ENTRY(glDrawElements),
-    QX_GL_ENTRY(glUniformMatrix3fv),    QX_GL_ENTRY(glUniformMatrix4fv),
-    QX_GL_ENTRY(glFrontFace),           QX_GL_ENTRY(glGenBuffers),
-    QX_GL_ENTRY(glDeleteShader),        QX_GL_ENTRY(glDeleteProgram),
-    QX_GL_ENTRY(glDeleteBuffers),       QX_GL_ENTRY(glCreateShader),
-    QX_GL_ENTRY(glShaderSource),        QX_GL_ENTRY(glCompileShader),
-    QX_GL_ENTRY(glGetShaderInfoLog),    QX_GL_ENTRY(glCreateProgram),
-    QX_GL_ENTRY(glAttachShader),        QX_GL_ENTRY(glDetachShader),
-    QX_GL_ENTRY(glLinkProgram),         QX_GL_ENTRY(glGetProgramInfoLog),
-    QX_GL_ENTRY(glGetUniformLocation),  QX_GL_ENTRY(glGetAttribLocation),
-    QX_GL_ENTRY(glUseProgram),          QX_GL_ENTRY(glGetProgramiv),
-    QX_GL_ENTRY(glGetShaderiv),         QX_GL_ENTRY(glFlush),
-    QX_GL_ENTRY(glGetBooleanv),         QX_GL_ENTRY(glPixelMapfv),
-    QX_GL_ENTRY(glCheckFramebufferStatus), QX_GL_ENTRY(glBindFramebuffer),
-    QX_GL_ENTRY(glFramebufferTexture2D), QX_GL_ENTRY(glGenFramebuffers),
-    QX_GL_ENTRY(glDeleteFramebuffers),  QX_GL_ENTRY(glColorMask),
+    QX_GL_ENTRY(glTexSubImage2D),
+    QX_GL_ENTRY(glReadBuffer),
+    QX_GL_ENTRY(glReadPixels),
+    QX_GL_ENTRY(glDeleteTextures),
+    QX_GL_ENTRY(glClear),
+    QX_GL_ENTRY(glClearColor),
+    QX_GL_ENTRY(glGetError),
+    QX_GL_ENTRY(glGetString),
+    QX_GL_ENTRY(glPixelStorei),
+    QX_GL_ENTRY(glBlendFunc),
+    QX_GL_ENTRY(glBlendFuncSeparate),
+    QX_GL_ENTRY(glEnable),
+    QX_GL_ENTRY(glDisable),
+    QX_GL_ENTRY(glTexParameteri),
+    QX_GL_ENTRY(glTexImage2D),
+    QX_GL_ENTRY(glBindTexture),
+    QX_GL_ENTRY(glGenTextures),
+    QX_GL_ENTRY(glGetIntegerv),
+    QX_GL_ENTRY(glViewport),
+    QX_GL_ENTRY(glActiveTexture),
+    QX_GL_ENTRY(glBindBuffer),
+    QX_GL_ENTRY(glUniform1f),
+    QX_GL_ENTRY(glUniform2f),
+    QX_GL_ENTRY(glUniform3f),
+    QX_GL_ENTRY(glUniform4f),
+    QX_GL_ENTRY(glUniform4fv),
+    QX_GL_ENTRY(glUniform1i),
+    QX_GL_ENTRY(glUniform2i),
+    QX_GL_ENTRY(glUniform3i),
+    QX_GL_ENTRY(glUniform4i),
+    QX_GL_ENTRY(glVertexAttribPointer),
+    QX_GL_ENTRY(glEnableVertexAttribArray),
+    QX_GL_ENTRY(glDisableVertexAttribArray),
+    QX_GL_ENTRY(glBufferData),
+    QX_GL_ENTRY(glDrawArrays),
+    QX_GL_ENTRY(glDrawElements),
+    QX_GL_ENTRY(glUniformMatrix3fv),
+    QX_GL_ENTRY(glUniformMatrix4fv),
+    QX_GL_ENTRY(glFrontFace),
+    QX_GL_ENTRY(glGenBuffers),
+    QX_GL_ENTRY(glDeleteShader),
+    QX_GL_ENTRY(glDeleteProgram),
+    QX_GL_ENTRY(glDeleteBuffers),
+    QX_GL_ENTRY(glCreateShader),
+    QX_GL_ENTRY(glShaderSource),
+    QX_GL_ENTRY(glCompileShader),
+    QX_GL_ENTRY(glGetShaderInfoLog),
+    QX_GL_ENTRY(glCreateProgram),
+    QX_GL_ENTRY(glAttachShader),
+    QX_GL_ENTRY(glDetachShader),
+    QX_GL_ENTRY(glLinkProgram),
+    QX_GL_ENTRY(glGetProgramInfoLog),
+    QX_GL_ENTRY(glGetUniformLocation),
+    QX_GL_ENTRY(glGetAttribLocation),
+    QX_GL_ENTRY(glUseProgram),
+    QX_GL_ENTRY(glGetProgramiv),
+    QX_GL_ENTRY(glGetShaderiv),
+    QX_GL_ENTRY(glFlush),
+    QX_GL_ENTRY(glGetBooleanv),
+    QX_GL_ENTRY(glPixelMapfv),
+    QX_GL_ENTRY(glCheckFramebufferStatus),
+    QX_GL_ENTRY(glBindFramebuffer),
+    QX_GL_ENTRY(glFramebufferTexture2D),
+    QX_GL_ENTRY(glGenFramebuffers),
+    QX_GL_ENTRY(glDeleteFramebuffers),
+    QX_GL_ENTRY(glColorMask),
 };
 #undef QX_GL_ENTRY
 
@@ -89,7 +123,7 @@ struct tQxSdlShell {
     tQxVosMutex display_mutex;  // "qx_service_sdl": display-on flag and presentation
     tQxVosMutex gl_mutex;       // "qx_service_sdl_gl": the holder has the context current
     tQxVosEventFlags ss_flags;  // "qx_service_sdl_ss": screenshot hand-shake
-    uint32_t gl_depth;  // levels the GL lock's holder has taken; written only by it
+    uint32_t gl_depth;          // levels the GL lock's holder has taken; written only by it
 
     bool display_on;
     // The panel is dark (the display is off): the window shows black and a
@@ -152,7 +186,7 @@ struct tQxSdlGesture {
     SDL_FingerID finger;
     int32_t offset_x;  // device pixels
     int32_t offset_y;
-    SDL_TimerID wheel_timer;  // 0 when no wheel gesture is pending
+    SDL_TimerID wheel_timer;     // 0 when no wheel gesture is pending
     uintptr_t wheel_generation;  // names the timer whose end event may lift the gesture
     // The mouse buttons whose press started or joined the touch under way
     // (SDL button masks); 0 while the mouse has no finger on the panel.
@@ -376,8 +410,8 @@ static void prv_blit_frame_into(GLuint from, GLuint into, int32_t w, int32_t h, 
     const auto& gl = Qx_ServiceSdl_GlFunctions;
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
-    s_scale_gl.glBlitFramebuffer(0, 0, s_shell.width * QX_SDL_DEVICE_SCALE, s_shell.height * QX_SDL_DEVICE_SCALE, 0,
-                                 0, w, h, GL_COLOR_BUFFER_BIT, filter);
+    s_scale_gl.glBlitFramebuffer(0, 0, s_shell.width * QX_SDL_DEVICE_SCALE, s_shell.height * QX_SDL_DEVICE_SCALE, 0, 0,
+                                 w, h, GL_COLOR_BUFFER_BIT, filter);
 }
 
 static void prv_delete_frames() {
@@ -1059,8 +1093,7 @@ eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
     }
     prv_make_locks();
     uint32_t actual = 0;
-    QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_READY, &actual, 0, 1, QX_VOS_WAIT_FOREVER) ==
-                    kqx_ok,
+    QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_READY, &actual, 0, 1, QX_VOS_WAIT_FOREVER) == kqx_ok,
                 kQxSource, 1383);
     QX_CHECK_AT(Qx_Vos_EventFlagsSet(&s_shell.ss_flags, QX_SDL_SS_REQUESTED, 1) == kqx_ok, kQxSource, 1384);
     tQxSdlRedisplayHook redisplay = s_redisplay_hook.load();
@@ -1084,8 +1117,8 @@ eQxStatus Qx_ServiceSdl_ReadPixels(uint8_t* buffer) {
             }
         } else {
             // A present took the request meanwhile; it set "done" before it let go.
-            QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_DONE, &actual, 0, 1, 0) == kqx_ok,
-                        kQxSource, 1389);
+            QX_CHECK_AT(Qx_Vos_EventFlagsWait(&s_shell.ss_flags, QX_SDL_SS_DONE, &actual, 0, 1, 0) == kqx_ok, kQxSource,
+                        1389);
         }
         prv_unlock(&s_shell.display_mutex, 1390);
     }
@@ -1242,15 +1275,15 @@ eQxStatus Qx_ServiceSdl_RegisterRedrawCallback(tQxSdlRedrawCallback callback) {
     return kqx_ok;
 }
 
-uint32_t Qx_ServiceSdl_GetWindowId() {
-    return s_shell.window != nullptr ? SDL_GetWindowID(s_shell.window) : 0;
-}
+uint32_t Qx_ServiceSdl_GetWindowId() { return s_shell.window != nullptr ? SDL_GetWindowID(s_shell.window) : 0; }
 
 // ---- input ----
 
 // Input positions are window pixels; the rules work in device pixels, which a
 // scaled window maps back to.
-static int32_t prv_device(int32_t window_coord) { return Qx_ServiceSdl_WindowToDevice(window_coord, s_shell.window_scale); }
+static int32_t prv_device(int32_t window_coord) {
+    return Qx_ServiceSdl_WindowToDevice(window_coord, s_shell.window_scale);
+}
 
 // The pointer's position in device pixels.
 static void prv_pointer(int* x, int* y) {
@@ -1366,8 +1399,8 @@ static void prv_mouse_wheel(const SDL_MouseWheelEvent& ev, uint32_t time_ms) {
     // A timer that fired just before it was cancelled has already queued its end
     // event; the generation lets that stale event pass without lifting the finger.
     ++s_gesture.wheel_generation;
-    s_gesture.wheel_timer = SDL_AddTimer(QX_SDL_WHEEL_END_MS, prv_wheel_timer_fired,
-                                         reinterpret_cast<void*>(s_gesture.wheel_generation));
+    s_gesture.wheel_timer =
+        SDL_AddTimer(QX_SDL_WHEEL_END_MS, prv_wheel_timer_fired, reinterpret_cast<void*>(s_gesture.wheel_generation));
 }
 
 static void prv_wheel_end(const SDL_UserEvent& ev, uint32_t time_ms) {
@@ -1407,15 +1440,13 @@ static void prv_finger(const SDL_TouchFingerEvent& ev, uint32_t time_ms) {
             phase = QX_TOUCH_PHASE_MOVE;
             break;
         case SDL_FINGERUP:
-            if (!s_gesture.finger_active ||
-                (ev.fingerId != s_gesture.finger && prv_finger_count(ev.touchId) > 1)) {
+            if (!s_gesture.finger_active || (ev.fingerId != s_gesture.finger && prv_finger_count(ev.touchId) > 1)) {
                 return;
             }
             s_gesture.finger_active = false;
             phase = QX_TOUCH_PHASE_UP;
             break;
-        default:
-            return;
+        default: return;
     }
     // Finger deltas are fractions of the trackpad; these scales make a two-finger
     // drag across it sweep about the whole window.
@@ -1433,10 +1464,10 @@ struct tQxKeyMapRow {
 };
 
 static constexpr tQxKeyMapRow kKeyMap[] = {
-    {SDLK_F1, 4030},     {SDLK_F2, 4031},     {SDLK_F3, 4032},       {SDLK_F4, 4033},        {SDLK_F5, 4034},
-    {SDLK_F6, 4035},     {SDLK_F7, 4036},     {SDLK_F8, 4037},       {SDLK_HOME, 3920},      {SDLK_LEFT, 3921},
-    {SDLK_UP, 3922},     {SDLK_RIGHT, 3923},  {SDLK_DOWN, 3924},     {SDLK_PAGEUP, 3925},    {SDLK_PAGEDOWN, 3926},
-    {SDLK_END, 3927},    {SDLK_DELETE, 127},
+    {SDLK_F1, 4030},  {SDLK_F2, 4031},    {SDLK_F3, 4032},   {SDLK_F4, 4033},     {SDLK_F5, 4034},
+    {SDLK_F6, 4035},  {SDLK_F7, 4036},    {SDLK_F8, 4037},   {SDLK_HOME, 3920},   {SDLK_LEFT, 3921},
+    {SDLK_UP, 3922},  {SDLK_RIGHT, 3923}, {SDLK_DOWN, 3924}, {SDLK_PAGEUP, 3925}, {SDLK_PAGEDOWN, 3926},
+    {SDLK_END, 3927}, {SDLK_DELETE, 127},
 };
 
 void HandleButtonEvent(const SDL_KeyboardEvent* event) {
@@ -1501,9 +1532,7 @@ void HandleButtonEvent(const SDL_KeyboardEvent* event) {
 static void prv_window_event(const SDL_WindowEvent& ev, uint32_t time_ms) {
     switch (ev.event) {
         case SDL_WINDOWEVENT_HIDDEN:
-        case SDL_WINDOWEVENT_MINIMIZED:
-            prv_lift_mouse_touch(time_ms);
-            break;
+        case SDL_WINDOWEVENT_MINIMIZED: prv_lift_mouse_touch(time_ms); break;
         case SDL_WINDOWEVENT_EXPOSED:
             prv_show_presented();
             prv_redraw();
@@ -1528,23 +1557,16 @@ static void prv_window_event(const SDL_WindowEvent& ev, uint32_t time_ms) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
 void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms) {
     switch (event->type) {
-        case SDL_QUIT:
-            s_gesture.quit_seen = true;
-            break;
-        case SDL_WINDOWEVENT:
-            prv_window_event(event->window, time_ms);
-            break;
+        case SDL_QUIT: s_gesture.quit_seen = true; break;
+        case SDL_WINDOWEVENT: prv_window_event(event->window, time_ms); break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            HandleButtonEvent(&event->key);
-            break;
+        case SDL_KEYUP: HandleButtonEvent(&event->key); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (!s_gesture.finger_active) {
@@ -1571,16 +1593,13 @@ void Qx_ServiceSdl_HandleEvent(const SDL_Event* event, uint32_t time_ms) {
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-            prv_finger(event->tfinger, time_ms);
-            break;
+        case SDL_FINGERUP: prv_finger(event->tfinger, time_ms); break;
         case SDL_USEREVENT:
             if (event->user.code == QX_SDL_USER_EVENT_WHEEL_END) {
                 prv_wheel_end(event->user, time_ms);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -74,8 +74,8 @@ eQxStatus Qx_MfgSim_StageAppFile(const char* host_path, const char* name) {
     }
     // The application's own "/transfer" folder, named from the system side.
     char path[160];
-    const int n = snprintf(path, sizeof(path), "/system/approot/%u/%s/%s", static_cast<unsigned>(app_id), "transfer",
-                           name);
+    const int n =
+        snprintf(path, sizeof(path), "/system/approot/%u/%s/%s", static_cast<unsigned>(app_id), "transfer", name);
     if (n < 0 || static_cast<size_t>(n) >= sizeof(path)) {
         return kqx_invalid_param;
     }
@@ -509,8 +509,8 @@ static eQxStatus Qx_MfgCmd_music_source(int32_t count, char** words) {
 
 static eQxStatus Qx_MfgCmd_music_track(int32_t count, char** words) {
     long playlist = -1, track = 0;
-    const bool ok = (count == 2 || count == 3) && prv_number(words[1], &playlist) && playlist >= 0 &&
-                    playlist < 101 && (count == 2 || prv_number(words[2], &track)) && track >= 0;
+    const bool ok = (count == 2 || count == 3) && prv_number(words[1], &playlist) && playlist >= 0 && playlist < 101 &&
+                    (count == 2 || prv_number(words[2], &track)) && track >= 0;
     if (!ok) {
         return prv_usage("s.track <playlist> [<track>]", 1);
     }

@@ -167,9 +167,8 @@ static eQxStatus Qx_MfgCmd_outft_enumerate(int32_t, char**) {
     for (uint32_t i = 0; status == kqx_ok && i < count && i < kMaxEnumerated; ++i) {
         char name[QX_APPFT_OUT_NAME_FIELD + 1] = {};
         memcpy(name, records[i].name, sizeof(records[i].name));
-        (void)Qx_Mftest_Data(2, "file_id", static_cast<uint32_t>(kqx_mftest_s16),
-                             static_cast<int>(records[i].file_id), "file_name",
-                             static_cast<uint32_t>(kqx_mftest_text), name);
+        (void)Qx_Mftest_Data(2, "file_id", static_cast<uint32_t>(kqx_mftest_s16), static_cast<int>(records[i].file_id),
+                             "file_name", static_cast<uint32_t>(kqx_mftest_text), name);
     }
     return Qx_Mftest_Result(status);
 }
@@ -179,10 +178,9 @@ const tQxMftestCmd qxsys_mfgOutftCmdTable[] = {
     {"stage", "Stages the given file: <file-name-with-path> <file-name-for-mobile>", Qx_MfgCmd_outft_stage, 0x33},
     {"unstage", "Unstages the requested file: <file-id>", Qx_MfgCmd_outft_unstage, 0x22},
     {"list", "Lists staged files", Qx_MfgCmd_outft_list, 0x11},
-    {"mgmt", "Simulates the response received from mobile: <file-id> <complete|expire>", Qx_MfgCmd_outft_mgmt,
-     0x33},
-    {"register", "Registers a queue for receiving events about status of the file transfer",
-     Qx_MfgCmd_outft_register, 0x11},
+    {"mgmt", "Simulates the response received from mobile: <file-id> <complete|expire>", Qx_MfgCmd_outft_mgmt, 0x33},
+    {"register", "Registers a queue for receiving events about status of the file transfer", Qx_MfgCmd_outft_register,
+     0x11},
     {"unregister", "Unregisters the previous registered queue", Qx_MfgCmd_outft_unregister, 0x11},
     {"check-evt", "Check all the events received on the registered queue", Qx_MfgCmd_outft_check_evt, 0x11},
     {"set-file-id", "Set file id in file properties <file-name-with-path> <file-id>", Qx_MfgCmd_outft_set_file_id,

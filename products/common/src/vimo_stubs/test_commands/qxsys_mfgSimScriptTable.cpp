@@ -134,7 +134,7 @@ static FILE* prv_open_script(const char* command, const char* name) {
             char path[QX_MFGSIM_PATH_SIZE];
             if (!Qx_MfgSim_BuildPath(path, sizeof(path), element, len, name, kScriptExt)) {
                 Qx_Print_Format("%s: file path that is too long \"%s\" (max path=%d) -- ignoring\r\n", command, path,
-                       static_cast<int>(QX_MFGSIM_PATH_SIZE));
+                                static_cast<int>(QX_MFGSIM_PATH_SIZE));
                 fflush(stdout);
             } else {
                 file = Qx_Vfs_Fopen(path, "r");
@@ -266,7 +266,7 @@ eQxStatus Qx_MfgCmd_script(int32_t count, char** words) {
     // recurse until the console thread's stack overflows.
     if (s_depth >= QX_MFGSIM_SCRIPT_DEPTH_MAX) {
         Qx_Print_Format("%s: scripts nest too deeply (max=%d), not running \"%s\"\r\n", command,
-               static_cast<int>(QX_MFGSIM_SCRIPT_DEPTH_MAX), name);
+                        static_cast<int>(QX_MFGSIM_SCRIPT_DEPTH_MAX), name);
         fflush(stdout);
         return prv_script_fail(nullptr);
     }
@@ -304,7 +304,8 @@ eQxStatus Qx_MfgCmd_sleep(int32_t count, char** words) {
         return kqx_ok;
     }
     if (ms < 0 || ms > QX_MFGSIM_SLEEP_MAX_MS || errno == ERANGE) {
-        Qx_Print_Format("%s: %s ms is outside 0 to %u\r\n", words[0], words[1], static_cast<unsigned>(QX_MFGSIM_SLEEP_MAX_MS));
+        Qx_Print_Format("%s: %s ms is outside 0 to %u\r\n", words[0], words[1],
+                        static_cast<unsigned>(QX_MFGSIM_SLEEP_MAX_MS));
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_invalid_param;
@@ -338,7 +339,8 @@ eQxStatus Qx_MfgCmd_alias(int32_t count, char** words) {
         return kqx_ok;
     }
     if (strlen(name) >= QX_MFGSIM_ALIAS_NAME_MAX) {
-        Qx_Print_Format("%s: alias name \"%s\" too long (max=%d)\r\n", command, name, static_cast<int>(QX_MFGSIM_ALIAS_NAME_MAX));
+        Qx_Print_Format("%s: alias name \"%s\" too long (max=%d)\r\n", command, name,
+                        static_cast<int>(QX_MFGSIM_ALIAS_NAME_MAX));
         fflush(stdout);
         Qx_Mftest_Fail(1);
         return kqx_invalid_param;
@@ -357,7 +359,8 @@ eQxStatus Qx_MfgCmd_lalias(int32_t count, char** words) {
         for (uint32_t i = 0; i < s_alias_count; ++i) {
             Qx_Print_Format("%s\t\t= %s\r\n", s_aliases[i].name, s_aliases[i].value);
         }
-        Qx_Print_Format("%d out of %d defined\r\n", static_cast<int>(s_alias_count), static_cast<int>(QX_MFGSIM_ALIAS_COUNT));
+        Qx_Print_Format("%d out of %d defined\r\n", static_cast<int>(s_alias_count),
+                        static_cast<int>(QX_MFGSIM_ALIAS_COUNT));
     }
     fflush(stdout);
     return kqx_ok;

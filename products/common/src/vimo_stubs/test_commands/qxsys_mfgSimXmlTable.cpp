@@ -44,7 +44,7 @@ eQxStatus Qx_MfgSimXml_LockGuiContext(uint8_t app, uint8_t console) {
             return kqx_ok;
         }
         Qx_Print_Format("ERROR: %s thread failed to obtain %s mutex lock in %dms\r\n", console != 0 ? "CLI" : "GUI",
-               app != 0 ? "App" : "Sys", static_cast<int>(QX_MFGSIMXML_LOCK_MS));
+                        app != 0 ? "App" : "Sys", static_cast<int>(QX_MFGSIMXML_LOCK_MS));
         fflush(stdout);
         // The console gives up and holds nothing; a GUI thread waits on, since
         // ending the process would lose the state of every application.
@@ -171,8 +171,7 @@ struct tTarget {
 bool prv_lock(tTarget* target, int32_t count, char** words) {
     target->count = count;
     target->held = false;
-    if (Qx_MfgSimXml_LockTargetView(&target->count, words, &target->app, &target->context, &target->view) !=
-        kqx_ok) {
+    if (Qx_MfgSimXml_LockTargetView(&target->count, words, &target->app, &target->context, &target->view) != kqx_ok) {
         return false;
     }
     target->held = true;
@@ -232,12 +231,11 @@ struct tEventName {
     uint32_t code;
 };
 const tEventName kEventNames[] = {
-    {"activate", 17},   {"backward", 29},  {"click", 10},      {"collapse", 25},    {"contextmenu", 39},
-    {"custom", 30},     {"disable", 27},   {"enable", 26},     {"expand", 24},      {"focusin", 18},
-    {"focusout", 19},   {"forward", 28},   {"highlight", 22},  {"keydown", 2},      {"keypress", 4},
-    {"keyup", 3},       {"load", 35},      {"longpress", 11},  {"longtap", 11},     {"mousedown", 6},
-    {"mousemove", 5},   {"mouseout", 9},   {"mouseover", 8},   {"mouseup", 7},      {"orientate", 38},
-    {"pause", 40},      {"reload", 37},    {"reset", 1},       {"resume", 41},      {"select", 20},
+    {"activate", 17},    {"backward", 29}, {"click", 10},    {"collapse", 25}, {"contextmenu", 39}, {"custom", 30},
+    {"disable", 27},     {"enable", 26},   {"expand", 24},   {"focusin", 18},  {"focusout", 19},    {"forward", 28},
+    {"highlight", 22},   {"keydown", 2},   {"keypress", 4},  {"keyup", 3},     {"load", 35},        {"longpress", 11},
+    {"longtap", 11},     {"mousedown", 6}, {"mousemove", 5}, {"mouseout", 9},  {"mouseover", 8},    {"mouseup", 7},
+    {"orientate", 38},   {"pause", 40},    {"reload", 37},   {"reset", 1},     {"resume", 41},      {"select", 20},
     {"unhighlight", 23}, {"unload", 36},   {"unselect", 21},
 };
 
@@ -276,7 +274,8 @@ static eQxStatus prv_attribute(int32_t count, char** words, bool set) {
     if (set && target.count < 4) {
         return prv_fail_line("%s: attribute value is missing\r\n", words[0]);
     }
-    const PELUelementHandle handle = create_temporary_xml_elem_handle(target.view, static_cast<PELUelementOffset>(element));
+    const PELUelementHandle handle =
+        create_temporary_xml_elem_handle(target.view, static_cast<PELUelementOffset>(element));
     const PELUattributeHandle attribute =
         create_xml_elem_attribute_handle_by_name(target.view, handle, words[2], strlen(words[2]));
     eQxStatus status = kqx_ok;
@@ -338,11 +337,11 @@ eQxStatus Qx_MfgCmd_xmlevent(int32_t count, char** words) {
         }
     }
     const uint32_t code = map_pelu_event_to_xml_event(found->code);
-    const int32_t rc = post_event_handler(target.view, element, element, Qx_Vos_GetTimeMs(), code, args[0], args[1],
-                                          args[2]);
+    const int32_t rc =
+        post_event_handler(target.view, element, element, Qx_Vos_GetTimeMs(), code, args[0], args[1], args[2]);
     if (rc != 0) {
         Qx_Print_Format("%s: event failed with error = %d (note that some events cannot be posted)\r\n", words[0],
-               static_cast<int>(rc));
+                        static_cast<int>(rc));
     }
     target.release();
     prv_invalidate(target);

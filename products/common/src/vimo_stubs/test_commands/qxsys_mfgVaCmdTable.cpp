@@ -214,8 +214,8 @@ eQxStatus prv_build_text(const tBuildText& part, int32_t count, char** words) {
 }
 
 // A part given as two texts.
-eQxStatus prv_build_pair(bool (*add)(const char*, const char*), const char* refused, const char* usage,
-                         int32_t count, char** words) {
+eQxStatus prv_build_pair(bool (*add)(const char*, const char*), const char* refused, const char* usage, int32_t count,
+                         char** words) {
     if (count != 3) {
         return prv_usage_fail(usage, words[0]);
     }

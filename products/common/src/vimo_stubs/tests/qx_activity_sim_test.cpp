@@ -16,7 +16,7 @@ constexpr int64_t kMidnight = 1767225600;  // 2026-01-01T00:00:00Z
 
 // The local time of day drives the derived values; the tests run in UTC.
 class Activity : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -238,9 +238,9 @@ TEST_F(Activity, PatternHeartRateFollowsTenMinuteCycle) {
         uint32_t burn;
     };
     const Case cases[] = {
-        {0, 1, 61, 0},    {0, 3, 61, 0},      {0, 7, 67, 95},      {10, 0, 58, 0},     {1, 10, 125, 2869},
-        {2, 8, 152, 4160}, {3, 59, 179, 5452}, {4, 0, 181, 5547},  {5, 20, 160, 4543}, {6, 30, 141, 3634},
-        {7, 45, 122, 2726}, {8, 30, 92, 1291}, {9, 59, 60, 0},     {9, 0, 59, 0},
+        {0, 1, 61, 0},      {0, 3, 61, 0},      {0, 7, 67, 95},    {10, 0, 58, 0},     {1, 10, 125, 2869},
+        {2, 8, 152, 4160},  {3, 59, 179, 5452}, {4, 0, 181, 5547}, {5, 20, 160, 4543}, {6, 30, 141, 3634},
+        {7, 45, 122, 2726}, {8, 30, 92, 1291},  {9, 59, 60, 0},    {9, 0, 59, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minute << ":" << c.second);

@@ -27,7 +27,7 @@ std::string prv_read_object(int32_t handle) {
 }
 
 class AppComm : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);

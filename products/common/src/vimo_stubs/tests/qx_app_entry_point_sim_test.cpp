@@ -66,7 +66,8 @@ TEST(SimProcess, ConsoleAnswersEveryLineWhenItCameAndHowever) {
     const std::string three = "apps list\napps list\napps list\n";
     ASSERT_EQ(write(sim.stdin_fd, three.data(), three.size()), static_cast<ssize_t>(three.size()));
     EXPECT_TRUE(QxSim_WaitForCount(&sim, kResult, before + 3, kLimitMs))
-        << "lines typed in one go:\n" << sim.output.substr(sim.output.size() > 4000 ? sim.output.size() - 4000 : 0);
+        << "lines typed in one go:\n"
+        << sim.output.substr(sim.output.size() > 4000 ? sim.output.size() - 4000 : 0);
     EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << sim.output;
 }
 

@@ -13,10 +13,10 @@
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The hook is made once per process and never taken down, as in the
-// simulator: the case runs once per process (a later run of it, with
-// --gtest_repeat, finds the hook made).
+// The simulator makes the hook at the first registration and keeps it; the case
+// starts, as a new process does, with none.
 TEST(VoiceAssistantInterface, RegisteringCreatesTheHookOnceAndForwards) {
+    ASSERT_EQ(Qx_VoiceSim_EnableHook(0), kqx_ok);
     EXPECT_FALSE(Qx_Voice_AssistantOverride_IsEnabled());
     int user = 0;
     auto cb = [](uint32_t, const void*, void*) {};
@@ -40,7 +40,8 @@ TEST(VoiceAssistantInterface, RegisteringCreatesTheHookOnceAndForwards) {
     Qx_Voice_Assistant_SendDoNotDisturbChanged(true);
     Qx_Voice_Assistant_FreeMemory("popup");
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_THAT(out, HasSubstr("Qx_Voice_AssistantOverride_SendSetAlertResponse called with success:1, token:\"tok\"."));
+    EXPECT_THAT(out,
+                HasSubstr("Qx_Voice_AssistantOverride_SendSetAlertResponse called with success:1, token:\"tok\"."));
     EXPECT_THAT(out, HasSubstr("Qx_Voice_AssistantOverride_SendAlertSnoozed called with token:\"abc\"."));
     EXPECT_THAT(out, HasSubstr("Qx_Voice_AssistantOverride_SendDoNotDisturbChanged called with enabled:\"1\"."));
     EXPECT_THAT(out, HasSubstr("Qx_Voice_AssistantOverride_Free_Memory called with context from \"popup\"."));

@@ -29,7 +29,7 @@ std::vector<tQxBtClassicDevice> prv_paired() {
 }
 
 class BtClassic : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);

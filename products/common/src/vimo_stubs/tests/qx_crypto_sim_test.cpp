@@ -115,7 +115,7 @@ TEST(CryptoAesGcm, PublishedVectorsEncryptAndDecrypt) {
 }
 
 class CryptoAesGcmCase : public ::testing::Test {
- protected:
+protected:
     std::array<uint8_t, 16> key_{};
     std::array<uint8_t, 12> iv_{};
     std::array<uint8_t, 16> plain_{};

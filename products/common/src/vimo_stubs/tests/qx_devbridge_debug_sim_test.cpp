@@ -88,8 +88,8 @@ std::string Base64Decode(std::string text) {
 std::string Base64Encode(const std::string& bytes) {
     std::string out(bytes.size() / 3 * 4 + 8, '\0');
     size_t appended = 0;
-    Qxutil_Base64_EncodeAppend(&out[0], out.size(), &out[0], &appended,
-                               reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    Qxutil_Base64_EncodeAppend(&out[0], out.size(), &out[0], &appended, reinterpret_cast<const uint8_t*>(bytes.data()),
+                               bytes.size());
     out.resize(appended);
     return out;
 }
@@ -107,12 +107,12 @@ std::string Sha256Hex(const std::string& bytes) {
 }
 
 class DevBridgeDebugSim : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(relay_.Start());
         relay_.Command(R"({"cmd":"fulltext"})");
-        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe,
-                                {"QX_DEVBRIDGE_AUTHORIZATION=Bearer sim-test"}));
+        ASSERT_TRUE(
+            QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe, {"QX_DEVBRIDGE_AUTHORIZATION=Bearer sim-test"}));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim_, kPrompt, kStartMs)) << sim_.output;
         QxSim_WaitForQuiet(&sim_, 1000, kStartMs);
         Type(&sim_, "js bridge connect " + relay_.Url("/x"));
@@ -128,13 +128,10 @@ class DevBridgeDebugSim : public ::testing::Test {
              (raw_text ? R"("additionalEncodings":["none"])" : "") + R"(},"id":1})");
         ASSERT_FALSE(Answer("1").empty());
         // Initialized once the answer is out: a ping answered after it shows it.
-        ASSERT_EQ(R"({"jsonrpc":"2.0","result":null,"id":0})",
-                  Ask(R"({"jsonrpc":"2.0","method":"ping","id":0})", "0"));
+        ASSERT_EQ(R"({"jsonrpc":"2.0","result":null,"id":0})", Ask(R"({"jsonrpc":"2.0","method":"ping","id":0})", "0"));
     }
 
-    void Send(const std::string& text) {
-        relay_.Command(std::string(R"({"cmd":"send","text":)") + Quote(text) + "}");
-    }
+    void Send(const std::string& text) { relay_.Command(std::string(R"({"cmd":"send","text":)") + Quote(text) + "}"); }
     static std::string Quote(const std::string& text) {
         std::string out = "\"";
         for (char c : text) {
@@ -150,8 +147,7 @@ class DevBridgeDebugSim : public ::testing::Test {
         std::string line = relay_.WaitFor(
             [&](const std::string& l) {
                 std::string t = QxWsRelay::Field(l, "text");
-                return !t.empty() && t.find("\"method\"") == std::string::npos &&
-                       QxWsRelay::Field(t, "id") == id;
+                return !t.empty() && t.find("\"method\"") == std::string::npos && QxWsRelay::Field(t, "id") == id;
             },
             timeout_ms);
         return QxWsRelay::Field(line, "text");
@@ -316,7 +312,8 @@ TEST_F(DevBridgeDebugSim, ScreenshotShowsATestWindowInItsColour) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         const std::string id = std::to_string(100 + attempt);
         const std::string answer = Ask(R"({"jsonrpc":"2.0","method":"app.screenshot.stream.capture",)"
-                                       R"("params":{"stream":1,"imageFormat":"P6.sRGB"},"id":)" + id + "}",
+                                       R"("params":{"stream":1,"imageFormat":"P6.sRGB"},"id":)" +
+                                           id + "}",
                                        id);
         ASSERT_NE(std::string::npos, answer.find("338703")) << attempt << " " << answer;
         ppm = Collect("app.screenshot.stream").data;
@@ -343,7 +340,8 @@ TEST_F(DevBridgeDebugSim, ScreenshotShowsTheApplicationInFront) {
     for (int attempt = 0; attempt < 20 && centre != red; ++attempt) {
         const std::string id = std::to_string(100 + attempt);
         const std::string answer = Ask(R"({"jsonrpc":"2.0","method":"app.screenshot.stream.capture",)"
-                                       R"("params":{"stream":1,"imageFormat":"P6.sRGB"},"id":)" + id + "}",
+                                       R"("params":{"stream":1,"imageFormat":"P6.sRGB"},"id":)" +
+                                           id + "}",
                                        id);
         ASSERT_NE(std::string::npos, answer.find("338703")) << attempt << " " << answer;
         const std::string ppm = Collect("app.screenshot.stream").data;
@@ -359,16 +357,15 @@ TEST_F(DevBridgeDebugSim, InstallLaunchListAndEvaluate) {
     const std::string installed = Install();
     ASSERT_NE(std::string::npos, installed.find("\"result\"")) << installed;
 
-    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-32602,"message":"Invalid Params"},"id":30})",
-              Launch("service"));
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-32602,"message":"Invalid Params"},"id":30})", Launch("service"));
     EXPECT_EQ(std::string(R"({"jsonrpc":"2.0","result":{"component":"app","uuid":")") + kUuid +
                   R"(","buildID":"000000000000002A"},"id":30})",
               Launch());
 
     // The files with their digests, as raw text ("none" was accepted).
     EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":31})",
-              Ask(std::string(R"({"jsonrpc":"2.0","method":"app.contents.stream.list","params":{"uuid":")") +
-                      kUuid + R"(","stream":1},"id":31})",
+              Ask(std::string(R"({"jsonrpc":"2.0","method":"app.contents.stream.list","params":{"uuid":")") + kUuid +
+                      R"(","stream":1},"id":31})",
                   "31"));
     tStream list = Collect("app.contents.stream");
     EXPECT_EQ("app.contents.stream.finalize", list.end);
@@ -439,8 +436,9 @@ TEST_F(DevBridgeDebugSim, HeapSnapshotsAndRequestsWhileOneIsPending) {
     Send(R"j({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":"hold()"},"id":60})j");
     const std::string gate = WaitForGate();
     ASSERT_FALSE(gate.empty()) << QxSim_WithoutLogRecords(sim_.output);
-    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Concurrent eval requests are not supported."},"id":61})",
-              Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":"1"},"id":61})", "61"));
+    EXPECT_EQ(
+        R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Concurrent eval requests are not supported."},"id":61})",
+        Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":"1"},"id":61})", "61"));
     EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":62})", Capture("2", "62"));
     EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Concurrent snapshot requests are not supported."},)"
               R"("id":63})",
@@ -455,14 +453,15 @@ TEST_F(DevBridgeDebugSim, HeapSnapshotsAndRequestsWhileOneIsPending) {
     const std::string script = sim_.root + "/check_snapshot.py";
     std::ofstream(file, std::ios::binary) << snapshot.data;
     std::ofstream(script) << kSnapshotCheck;
-    EXPECT_EQ("{\"kinds\": [\"bind\", \"bindargs\", \"promisereject\", \"promiseresult\", \"this\"], "
-              "\"bound\": [\"bind\", \"bindargs\", \"this\"], "
-              "\"boundTarget\": [[8, 20]], \"onRefused\": [[11, 20]]}\n"
-              "{\"edgeFields\": [\"from\", \"to\", \"name\"], \"first\": \"Hidden\", \"groups\": true, "
-              "\"joined\": true, \"keys\": [\"meta\", \"items\"], \"last\": \"scope\", \"map\": true, "
-              "\"meta\": [\"types\", \"nodeFields\", \"edgeFields\"], \"motto\": true, "
-              "\"nodeFields\": [\"id\", \"size\", \"repr\"], \"types\": 23}\n",
-              QxSim_RunHostCommand("/usr/bin/python3 " + script + " " + file + " 2>&1"));
+    EXPECT_EQ(
+        "{\"kinds\": [\"bind\", \"bindargs\", \"promisereject\", \"promiseresult\", \"this\"], "
+        "\"bound\": [\"bind\", \"bindargs\", \"this\"], "
+        "\"boundTarget\": [[8, 20]], \"onRefused\": [[11, 20]]}\n"
+        "{\"edgeFields\": [\"from\", \"to\", \"name\"], \"first\": \"Hidden\", \"groups\": true, "
+        "\"joined\": true, \"keys\": [\"meta\", \"items\"], \"last\": \"scope\", \"map\": true, "
+        "\"meta\": [\"types\", \"nodeFields\", \"edgeFields\"], \"motto\": true, "
+        "\"nodeFields\": [\"id\", \"size\", \"repr\"], \"types\": 23}\n",
+        QxSim_RunHostCommand("/usr/bin/python3 " + script + " " + file + " 2>&1"));
 
     // With the first one streamed, a new capture is taken.
     EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":64})", Capture("4", "64"));
@@ -492,8 +491,8 @@ TEST_F(DevBridgeDebugSim, RequestsQueuedAtAnApplicationThatIsEndedAreAnsweredFor
                                   "50");
     const std::string stream = QxWsRelay::Field(QxWsRelay::Field(begun, "result"), "stream");
     ASSERT_FALSE(stream.empty()) << begun;
-    Ask(R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":)" + stream + R"(,"data":")" +
-            Base64Encode(bytes) + R"("},"id":51})",
+    Ask(R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":)" + stream + R"(,"data":")" + Base64Encode(bytes) +
+            R"("},"id":51})",
         "51");
     const std::string installed =
         Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":)" + stream + R"(},"id":52})",
@@ -542,10 +541,9 @@ TEST_F(DevBridgeDebugSim, TextsCutByTheBridgeStayWholeCharacters) {
     int id = 80;
     for (const tCase& c : kCases) {
         const std::string eval_id = std::to_string(id++);
-        const std::string answer =
-            Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":")" + c.cmd + R"("},"id":)" +
-                    eval_id + "}",
-                eval_id);
+        const std::string answer = Ask(R"({"jsonrpc":"2.0","method":"app.debug.evalToString","params":{"cmd":")" +
+                                           c.cmd + R"("},"id":)" + eval_id + "}",
+                                       eval_id);
         EXPECT_NE(std::string::npos, answer.find(R"("success":true)")) << c.what << ": " << answer;
         const std::string ping_id = std::to_string(id++);
         EXPECT_EQ(R"({"jsonrpc":"2.0","result":null,"id":)" + ping_id + "}",
@@ -560,8 +558,7 @@ TEST_F(DevBridgeDebugSim, ConsoleJsCommandsReachTheApplicationInFront) {
     StartApplication();
 
     Type(&sim_, "js repl");
-    ASSERT_TRUE(QxSim_WaitForConsoleText(&sim_, "JerryScript -- Type '!' to exit REPL\r\n", kReplyMs))
-        << sim_.output;
+    ASSERT_TRUE(QxSim_WaitForConsoleText(&sim_, "JerryScript -- Type '!' to exit REPL\r\n", kReplyMs)) << sim_.output;
     ASSERT_TRUE(QxSim_WaitForConsoleText(&sim_, "JS >> ", kReplyMs)) << sim_.output;
     // The line runs in the application: its console output reaches the host.
     Type(&sim_, "console.log('repl says ' + twice(21))");

@@ -14,7 +14,7 @@ namespace {
 constexpr int64_t kStart = 1767225600;
 
 class Exercise : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         FakeClock_Install(kStart, 0);
         Qxsys_ActivitySim_ResetForTest();
@@ -25,7 +25,9 @@ class Exercise : public ::testing::Test {
         ASSERT_GT(app, 0);
     }
     void TearDown() override { FakeClock_Uninstall(); }
-    uint32_t NowS() const { return static_cast<uint32_t>(static_cast<uint64_t>(FakeClock_NowMs()) % 0x100000000ull / 1000); }
+    uint32_t NowS() const {
+        return static_cast<uint32_t>(static_cast<uint64_t>(FakeClock_NowMs()) % 0x100000000ull / 1000);
+    }
     tQxVosMsgQueueHandle app = 0;
 };
 

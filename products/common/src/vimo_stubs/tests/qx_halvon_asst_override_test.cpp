@@ -210,8 +210,8 @@ TEST(HalvonAsstNames, OutOfRangeIsInvalid) {
         const char* state;
         const char* error;
     } cases[] = {
-        {0, "session_inactive", "none"}, {1, "idle", "general"},       {5, "responding", "no_voice_timeout"},
-        {6, "INVALID", "no_internet"},   {7, "INVALID", "INVALID"},   {-1, "INVALID", "INVALID"},
+        {0, "session_inactive", "none"}, {1, "idle", "general"},    {5, "responding", "no_voice_timeout"},
+        {6, "INVALID", "no_internet"},   {7, "INVALID", "INVALID"}, {-1, "INVALID", "INVALID"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(Qx_HalvonAsstOverride_StateToString(c.value), c.state) << c.value;
@@ -228,13 +228,13 @@ TEST(HalvonAsstClient, EachCallLogsItsName) {
         {"StartSession", [] { Qx_HalvonAsst_StartSession(); }, "Qx_HalvonAsstOverride_StartSession called."},
         {"EndSession", [] { Qx_HalvonAsst_EndSession(); }, "Qx_HalvonAsstOverride_EndSession called."},
         {"StartListening", [] { Qx_HalvonAsst_StartListening(); }, "Qx_HalvonAsstOverride_StartListening called."},
-        {"StartTextQuery", [] { Qx_HalvonAsst_StartTextQuery("Tell me"); }, "Qx_HalvonAsstOverride_StartTextQuery called."},
+        {"StartTextQuery", [] { Qx_HalvonAsst_StartTextQuery("Tell me"); },
+         "Qx_HalvonAsstOverride_StartTextQuery called."},
         {"AbortQuery", [] { Qx_HalvonAsst_AbortQuery(); }, "Qx_HalvonAsstOverride_AbortQuery called."},
         {"EndListening", [] { Qx_HalvonAsst_EndListeningContinueStreaming(); },
          "Qx_HalvonAsstOverride_EndListeningContinueStreaming called."},
         {"GetState", [] { Qx_HalvonAsst_GetState(nullptr); }, "Qx_HalvonAsstOverride_GetState called."},
-        {"Free", [] { Qx_HalvonAsst_FreeResponseMemory(nullptr); },
-         "Qx_HalvonAsstOverride_FreeResponseMemory called."},
+        {"Free", [] { Qx_HalvonAsst_FreeResponseMemory(nullptr); }, "Qx_HalvonAsstOverride_FreeResponseMemory called."},
         {"ScreenOut",
          [] {
              uint32_t len = 0;
@@ -248,8 +248,7 @@ TEST(HalvonAsstClient, EachCallLogsItsName) {
          },
          "Qx_HalvonAsstOverride_GetTranscription called."},
         {"Alarm", [] { Qx_HalvonAsst_GetAlarmAction(nullptr); }, "Qx_HalvonAsstOverride_GetAlarmAction called."},
-        {"Fitness", [] { Qx_HalvonAsst_GetFitnessAction(nullptr); },
-         "Qx_HalvonAsstOverride_GetFitnessAction called."},
+        {"Fitness", [] { Qx_HalvonAsst_GetFitnessAction(nullptr); }, "Qx_HalvonAsstOverride_GetFitnessAction called."},
         {"Timer", [] { Qx_HalvonAsst_GetTimerAction(nullptr); }, "Qx_HalvonAsstOverride_GetTimerAction called."},
         {"Chips",
          [] {

@@ -13,7 +13,7 @@ namespace {
 constexpr int64_t kNow = 1767225600;  // 2026-01-01T00:00:00Z
 
 class HeartRate : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         FakeClock_Install(kNow, 0);
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
@@ -48,7 +48,7 @@ TEST_F(HeartRate, ReadingQualityFollowsRate) {
         uint8_t confidence;
         uint8_t status;
     };
-    const Case cases[] = {{65, 2, 0x11}, {50, 2, 0x11}, {49, 1, 0x09}, {40, 1, 0x09},
+    const Case cases[] = {{65, 2, 0x11}, {50, 2, 0x11},  {49, 1, 0x09}, {40, 1, 0x09},
                           {0, 1, 0x09},  {254, 2, 0x11}, {255, 0, 0x01}};
     int32_t handle = 0;
     ASSERT_EQ(Qxpub_HeartRate_Register(app, &handle), kqx_ok);

@@ -93,10 +93,7 @@ TEST_F(KvTest, LengthRules) {
         uint16_t length;
         eQxStatus status;
     } cases[] = {
-        {2926, kqx_ok},
-        {2928, kqx_kv_invalid_length},
-        {5, kqx_kv_invalid_length},
-        {1, kqx_kv_invalid_length},
+        {2926, kqx_ok}, {2928, kqx_kv_invalid_length}, {5, kqx_kv_invalid_length}, {1, kqx_kv_invalid_length},
         {2, kqx_ok},
     };
     for (const Case& c : cases) {

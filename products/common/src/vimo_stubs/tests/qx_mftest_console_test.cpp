@@ -98,8 +98,8 @@ TEST(Console, RecordsForUnknownFailingAndWrongCountLines) {
     ASSERT_NE(std::string::npos, message) << sim.output;
     EXPECT_LT(message, sim.output.find("*hdr,result,error_code|*dat,FAIL,1\r\n")) << sim.output;
     Type(&sim, "sleep\n");
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "sleep: missing required argument(s), got 1, need between 2 and 2 args",
-                                    kReplyMs))
+    ASSERT_TRUE(
+        QxSim_WaitForOutput(&sim, "sleep: missing required argument(s), got 1, need between 2 and 2 args", kReplyMs))
         << sim.output;
     // The help line and this line's record may still be on their way; the
     // earlier FAIL record is already in the output, so count records.
@@ -157,10 +157,9 @@ TEST(Console, StartupScriptsRunAfterTheDelayAliasScriptFirst) {
     Write(dir + "/a.cli", "alias hi lalias\n");
     Write(dir + "/s.cli", "hi\n");
     const auto started_at = std::chrono::steady_clock::now();
-    ASSERT_TRUE(QxSim_Start(&sim,
-                            {"--headless", "--simulator-alias-script", dir + "/a.cli", "--simulator-script",
-                             dir + "/s.cli"},
-                            QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_Start(
+        &sim, {"--headless", "--simulator-alias-script", dir + "/a.cli", "--simulator-script", dir + "/s.cli"},
+        QxSimStdin::kPipe));
     // The default delay of 2000 ms comes first ("sleep 2000"). Counted from the
     // start, which comes before the banner, a busy machine (a late reader
     // included) can only make the gap longer.
@@ -189,8 +188,7 @@ TEST(Console, StartupScriptsRunAfterTheDelayAliasScriptFirst) {
 TEST(Console, LocaleOptionRunsTheLocaleCommandWithoutASleep) {
     QxSimProcess sim;
     StartConsole(&sim, {"--simulator-locale", "fr_FR"});
-    EXPECT_NE(std::string::npos,
-              sim.output.find("Qx_Mftest_RunRxThread: setting locale using \"apps locale fr_FR\"\n"))
+    EXPECT_NE(std::string::npos, sim.output.find("Qx_Mftest_RunRxThread: setting locale using \"apps locale fr_FR\"\n"))
         << sim.output;
     EXPECT_EQ(std::string::npos, sim.output.find("executing")) << sim.output;
 }
@@ -216,8 +214,7 @@ TEST(Console, DebugModePausesBeforeEachLineAndDoesNotAbort) {
     QxSimProcess sim;
     std::string dir = QxTest_MakeTempDir("scripts");
     Write(dir + "/d.cli", "script-debug 1\nscript-debug 9\npause 2\nlalias\n");
-    ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-script", dir + "/d.cli", "--simulator-script-delay",
-                                   "1"},
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-script", dir + "/d.cli", "--simulator-script-delay", "1"},
                             QxSimStdin::kPipe));
     // One empty line ends each pause; the debug prompt runs before lines 2, 3 and 4.
     for (int pause = 1; pause <= 3; ++pause) {

@@ -17,7 +17,7 @@ namespace {
 tQxBtAddress prv_addr(uint8_t last) { return tQxBtAddress{{0xC4, 0xA1, 0xA2, 0xA3, 0xA4, last}}; }
 
 class Music : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
@@ -289,7 +289,7 @@ TEST_F(AudioOutput, PairedDeviceCheckClearsAnEmptyState) {
 }
 
 class MusicTransfer : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(Qx_MusicSim_Reset(), kqx_ok);
         FakeClock_Install(1700000000, 0);

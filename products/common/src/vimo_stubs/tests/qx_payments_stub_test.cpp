@@ -18,7 +18,7 @@ constexpr uint8_t kPin[QX_PAY_PIN_DIGITS] = {7, 3, 9, 1};
 constexpr uint8_t kWrongPin[QX_PAY_PIN_DIGITS] = {7, 3, 9, 2};
 
 class Wallet : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
@@ -310,7 +310,6 @@ void prv_unlock_with_env_pin() {
 TEST(WalletPin, ComesFromTheEnvironmentSetting) {
     EXPECT_EXIT(prv_unlock_with_env_pin(), ::testing::ExitedWithCode(0), "unlocked 1\n");
 }
-
 
 // A balance typed at the console that does not fit the card's 32-bit balance
 // must not be cut to another amount: the card is not added at all.

@@ -214,11 +214,11 @@ TEST(FlashRing, KeepsItsHeaderAndAppendsRecordsAcrossOpens) {
 
 TEST(ButtonDriverDeath, ButtonAboveTwoIsFatal) {
     EXPECT_DEATH(Qx_ButtonDriver_Inject(3, 1),
-        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qx_drivers_button_sim", 42));
+                 QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qx_drivers_button_sim", 42));
     EXPECT_DEATH(Qx_ButtonDriver_IsReleased(3),
-        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qx_drivers_button_sim", 37));
+                 QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qx_drivers_button_sim", 37));
     EXPECT_DEATH(Qx_ButtonDriver_IsValidButton(3),
-        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qx_drivers_button_sim", 20));
+                 QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qx_drivers_button_sim", 20));
 }
 
 }  // namespace

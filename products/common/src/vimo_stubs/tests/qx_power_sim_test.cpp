@@ -24,7 +24,7 @@ std::vector<uint16_t> prv_subtypes(const std::vector<QxTestMsg>& msgs) {
 }
 
 class Power : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);

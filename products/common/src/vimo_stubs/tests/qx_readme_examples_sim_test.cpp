@@ -131,8 +131,7 @@ protected:
         std::map<std::string, std::vector<QxTestZipMember>> packages;
         for (const tBlock& b : blocks_) {
             const std::vector<std::string> words = Words(b.info);
-            const bool file = words.size() >= 2 && words[0] != "cli" && words[0] != "console" &&
-                              words[0] != "jsonrpc";
+            const bool file = words.size() >= 2 && words[0] != "cli" && words[0] != "console" && words[0] != "jsonrpc";
             if (file) {
                 std::string text;
                 for (const std::string& l : b.lines) text += l + "\n";
@@ -258,13 +257,15 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
                 record_shown = record_shown || b.lines[j].rfind("*hdr,result", 0) == 0;
                 const std::string wanted = Localise(b.lines[j], folder_);
                 EXPECT_NE(printed.find(wanted), std::string::npos)
-                    << "README line \"" << line << "\" shows \"" << wanted << "\"; it printed:\n" << printed;
+                    << "README line \"" << line << "\" shows \"" << wanted << "\"; it printed:\n"
+                    << printed;
             }
             if (!shown) {
                 EXPECT_NE(out.find("*dat,PASS"), std::string::npos) << "README line \"" << line << "\":\n" << printed;
             } else if (!record_shown) {
                 EXPECT_EQ(out.find("*hdr,result"), std::string::npos)
-                    << "README line \"" << line << "\" shows no result record; it printed:\n" << printed;
+                    << "README line \"" << line << "\" shows no result record; it printed:\n"
+                    << printed;
             }
             const std::vector<std::string> words = Words(command);
             if (words.size() >= 2 && words[0] == "sshot") {
@@ -273,7 +274,8 @@ TEST_F(ReadmeExamples, EveryConsoleLineDoesWhatTheReadmeShows) {
                 // (an animation, a launch): look again until it gets there.
                 for (const tPixel& p : pixels_) {
                     if (Localise(p.png, folder_) != png) continue;
-                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
+                    const auto deadline =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
                     while (PixelAt(png, p.x, p.y) != p.rgb && std::chrono::steady_clock::now() < deadline) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(200));
                         QxSim_RunConsoleLine(&sim, command, kCommandTimeoutMs);
@@ -331,8 +333,7 @@ TEST_F(ReadmeExamples, AnEditedApplicationRunsAsEditedUntilARestart) {
     if (HasFatalFailure()) return;
     size_t mark = first.output.size();
     EXPECT_NE(QxSim_RunConsoleLine(&first, "apps launch 1", kCommandTimeoutMs).find("*dat,PASS"), std::string::npos);
-    ASSERT_TRUE(QxSim_WaitForOutput(&first, "> Hello from the watch", kCommandTimeoutMs))
-        << first.output.substr(mark);
+    ASSERT_TRUE(QxSim_WaitForOutput(&first, "> Hello from the watch", kCommandTimeoutMs)) << first.output.substr(mark);
     const std::string script = first.root + "/Contents/apps/1/assets/app/index.js";
     ASSERT_TRUE(std::filesystem::exists(script));
     std::ofstream(script) << "console.log(\"Edited by hand\");\n";
@@ -384,8 +385,8 @@ TEST_F(ReadmeExamples, EveryCommandLineStartsTheSimulator) {
             ++started;
             QxSimProcess sim;
             const bool script = std::find(words.begin(), words.end(), "--simulator-script") != words.end();
-            ASSERT_TRUE(QxSim_Start(&sim, words, script ? QxSimStdin::kEmptyFile : QxSimStdin::kPipe,
-                                    {"HOME=" + folder_}))
+            ASSERT_TRUE(
+                QxSim_Start(&sim, words, script ? QxSimStdin::kEmptyFile : QxSimStdin::kPipe, {"HOME=" + folder_}))
                 << raw;
             if (script) {
                 EXPECT_TRUE(QxSim_WaitExit(&sim, kStartTimeoutMs)) << raw << "\n" << sim.output;
@@ -393,9 +394,10 @@ TEST_F(ReadmeExamples, EveryCommandLineStartsTheSimulator) {
             } else {
                 EXPECT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kStartTimeoutMs)) << raw << "\n" << sim.output;
                 if (std::find(words.begin(), words.end(), "--simulator-control-port") != words.end()) {
-                    EXPECT_TRUE(QxSim_WaitForOutput(&sim, "Simulator control server starting on 127.0.0.1:",
-                                                    kStartTimeoutMs))
-                        << raw << "\n" << sim.output;
+                    EXPECT_TRUE(
+                        QxSim_WaitForOutput(&sim, "Simulator control server starting on 127.0.0.1:", kStartTimeoutMs))
+                        << raw << "\n"
+                        << sim.output;
                 }
             }
             QxSim_Kill(&sim);

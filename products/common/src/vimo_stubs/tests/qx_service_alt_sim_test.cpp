@@ -10,7 +10,7 @@
 namespace {
 
 class Altimeter : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);

@@ -22,13 +22,13 @@ struct tReceived {
 tReceived Receive(tQxVosMsgQueueHandle queue, int32_t timeout_ms = 0) {
     tReceived r = {};
     uint32_t time = 0;
-    r.status = Qx_Vos_MsgQueueReceive(queue, timeout_ms, &r.type, &r.subtype, &time, r.payload, sizeof(r.payload),
-                                      &r.length);
+    r.status =
+        Qx_Vos_MsgQueueReceive(queue, timeout_ms, &r.type, &r.subtype, &time, r.payload, sizeof(r.payload), &r.length);
     return r;
 }
 
 class ServiceKey : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         static bool os_ready = false;
         if (!os_ready) {

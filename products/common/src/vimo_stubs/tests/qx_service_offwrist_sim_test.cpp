@@ -10,7 +10,7 @@
 namespace {
 
 class OffWrist : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);
@@ -36,7 +36,8 @@ TEST_F(OffWrist, PresenceChangesReachSubscriber) {
         uint16_t subtype;
         uint8_t stored;
     };
-    const Case cases[] = {{1, QX_OFFWRIST_SUBTYPE_ON, 1}, {0, QX_OFFWRIST_SUBTYPE_OFF, 0}, {7, QX_OFFWRIST_SUBTYPE_ON, 1}};
+    const Case cases[] = {
+        {1, QX_OFFWRIST_SUBTYPE_ON, 1}, {0, QX_OFFWRIST_SUBTYPE_OFF, 0}, {7, QX_OFFWRIST_SUBTYPE_ON, 1}};
     ASSERT_EQ(Qx_ServiceOffWrist_Register(app), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.present));

@@ -73,7 +73,7 @@ constexpr uint16_t kMove = QX_TOUCH_PHASE_MOVE;
 constexpr uint16_t kUp = QX_TOUCH_PHASE_UP;
 
 class WindowInput : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         static bool os_ready = false;
         if (!os_ready) {
@@ -193,7 +193,8 @@ TEST_F(WindowInput, SecondButtonDuringADragNeitherRestartsNorEndsTheTouch) {
          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 480, 800), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 480, 800),
          Motion(800, 800, SDL_BUTTON_LMASK), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 800, 800),
          Motion(820, 800, 0)});
-    EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200}, {kMove, 120, 200}, {kMove, 200, 200}, {kUp, 200, 200}}));
+    EXPECT_EQ(Touches(),
+              (std::vector<tTouch>{{kDown, 100, 200}, {kMove, 120, 200}, {kMove, 200, 200}, {kUp, 200, 200}}));
     EXPECT_EQ(g_hovers, (std::vector<std::pair<uint16_t, uint16_t>>{{205, 200}}));
 }
 
@@ -271,18 +272,18 @@ TEST_F(WindowInput, WheelStepsSwipeFromThePointerAndLiftAfterThePause) {
     const auto start = std::chrono::steady_clock::now();
     Run(steps);
     // The gesture lifts on the timer's event; wait for it with a generous bound.
-    while (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT) == 0 &&
-           Touches().size() < 5 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    while (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT) == 0 && Touches().size() < 5 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
         SDL_PumpEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Run({});
     const auto lifted = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(Touches(), (std::vector<tTouch>{{kDown, 100, 200},
-                                             {kMove, 100, (800 - 21) / 4},
-                                             {kMove, 100, (800 - 42) / 4},
-                                             {kMove, 100, (800 - 63) / 4},
-                                             {kUp, 100, (800 - 63) / 4}}));
+                                              {kMove, 100, (800 - 21) / 4},
+                                              {kMove, 100, (800 - 42) / 4},
+                                              {kMove, 100, (800 - 63) / 4},
+                                              {kUp, 100, (800 - 63) / 4}}));
     EXPECT_GE(lifted, std::chrono::milliseconds(90));
     // The lift also reports where the pointer rests.
     EXPECT_EQ(g_hovers, (std::vector<std::pair<uint16_t, uint16_t>>{{100, 200}}));

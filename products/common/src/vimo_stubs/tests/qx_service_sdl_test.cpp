@@ -37,7 +37,7 @@ struct tRgb {
 };
 
 class ServiceSdl : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         static bool os_ready = false;
         if (!os_ready) {
@@ -204,8 +204,8 @@ TEST_F(ServiceSdl, ReadBackIsTheIntegerMeanOfEveryBlock) {
     // Blocks whose sums sit just below and on a multiple of 16.
     for (int32_t k = 0; k < 16; ++k) {
         const size_t at = (static_cast<size_t>(kDeviceH - 1 - k / 4) * kDeviceW + 8 + k % 4) * 4;
-        device[at] = k == 0 ? 15 : 0;    // red sum 15: 0
-        device[at + 1] = 255;            // green sum 4080: 255
+        device[at] = k == 0 ? 15 : 0;     // red sum 15: 0
+        device[at + 1] = 255;             // green sum 4080: 255
         device[at + 2] = k < 15 ? 1 : 0;  // blue sum 15: 0
     }
     auto draw = [&](int) {
@@ -310,7 +310,10 @@ TEST_F(ServiceSdl, DisplayOnOffActsOnDisplayOneOnly) {
         uint32_t id;
         bool expected;
     } const cases[] = {
-        {false, 2, true}, {false, 1, false}, {true, 2, false}, {true, 1, true},
+        {false, 2, true},
+        {false, 1, false},
+        {true, 2, false},
+        {true, 1, true},
     };
     for (const auto& c : cases) {
         if (c.on) {
@@ -496,7 +499,7 @@ TEST_F(ServiceSdl, DrawingEngineFillsLandOnTheDisplay) {
     const std::array<uint8_t, 4> red = {255, 0, 0, 255}, black = {0, 0, 0, 255};
     EXPECT_EQ(PixelAt(frame, 10, 20), red);
     EXPECT_EQ(PixelAt(frame, 59, 119), red);
-    EXPECT_EQ(PixelAt(frame, 60, 50), black);  // cut by the clip
+    EXPECT_EQ(PixelAt(frame, 60, 50), black);   // cut by the clip
     EXPECT_EQ(PixelAt(frame, 50, 120), black);  // below the moved rectangle
     EXPECT_EQ(PixelAt(frame, 9, 50), black);
     EXPECT_EQ(Qx_GfxDriver_FreePrimitive(primitive), kqx_ok);
@@ -583,7 +586,7 @@ bool SmallDesktop(SDL_Rect* out) {
 }
 
 class ServiceSdlScaled : public ServiceSdl, public ::testing::WithParamInterface<int> {
-   protected:
+protected:
     void SetUp() override {
         g_usable_side = kW * GetParam() + kW - 1;  // just short of the next multiple
         Qx_ServiceSdl_SetUsableBoundsSource(SmallDesktop);
@@ -631,8 +634,8 @@ TEST(WindowScale, WindowPointsMapBackToTheDevicePixelsTheyShow) {
     const struct {
         int32_t window, scale, device;
     } cases[] = {
-        {0, 3, 0},     {3, 3, 4},      {1007, 3, 1342}, {100, 2, 200}, {671, 2, 1342},
-        {335, 1, 1340}, {400, 4, 400}, {1343, 4, 1343},
+        {0, 3, 0},      {3, 3, 4},      {1007, 3, 1342}, {100, 2, 200},
+        {671, 2, 1342}, {335, 1, 1340}, {400, 4, 400},   {1343, 4, 1343},
     };
     for (const auto& c : cases) {
         const int32_t device = Qx_ServiceSdl_WindowToDevice(c.window, c.scale);

@@ -66,18 +66,19 @@ TEST(WindowUnderXvfb, RealWindowHasTitleSizeAndClearedDisplay) {
     ASSERT_NE(script, nullptr);
     // The capture is taken again until the probe's colour shows (a busy machine
     // may map the window well before its first frame is up), within a bound.
-    fputs("P=\"$1\"; C=\"$2\"\n"
-          "\"$P\" 120 & pid=$!\n"
-          "for i in $(seq 600); do xwininfo -name 'Quorix Simulator' >/dev/null 2>&1 && break; sleep 0.1; done\n"
-          "xwininfo -name 'Quorix Simulator'\n"
-          "for i in $(seq 600); do\n"
-          "  got=$(\"$C\" 'Quorix Simulator')\n"
-          "  case \"$got\" in *' 30 60 90') break;; esac\n"
-          "  sleep 0.1\n"
-          "done\n"
-          "echo CAPTURE $got\n"
-          "kill $pid; wait $pid\n",
-          script);
+    fputs(
+        "P=\"$1\"; C=\"$2\"\n"
+        "\"$P\" 120 & pid=$!\n"
+        "for i in $(seq 600); do xwininfo -name 'Quorix Simulator' >/dev/null 2>&1 && break; sleep 0.1; done\n"
+        "xwininfo -name 'Quorix Simulator'\n"
+        "for i in $(seq 600); do\n"
+        "  got=$(\"$C\" 'Quorix Simulator')\n"
+        "  case \"$got\" in *' 30 60 90') break;; esac\n"
+        "  sleep 0.1\n"
+        "done\n"
+        "echo CAPTURE $got\n"
+        "kill $pid; wait $pid\n",
+        script);
     fclose(script);
     const struct {
         const char* screen;
@@ -91,9 +92,9 @@ TEST(WindowUnderXvfb, RealWindowHasTitleSizeAndClearedDisplay) {
     const std::string first_display = std::to_string(100 + getpid() % 20000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
-        tRun run = RunShell("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER xvfb-run -n " + first_display +
-                            " -a -s '-screen 0 " + c.screen + "x24' sh '" + script_path + "' '" + Probe() + "' '" +
-                            capture + "'");
+        tRun run =
+            RunShell("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER xvfb-run -n " + first_display + " -a -s '-screen 0 " +
+                     c.screen + "x24' sh '" + script_path + "' '" + Probe() + "' '" + capture + "'");
         const std::string side = std::to_string(c.side);
         EXPECT_NE(run.out.find("\"Quorix Simulator\""), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Width: " + side), std::string::npos) << run.out;

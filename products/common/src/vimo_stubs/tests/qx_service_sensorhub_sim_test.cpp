@@ -26,7 +26,7 @@ tQxSensorBatch prv_one_sample(uint32_t time, int16_t x) {
 }
 
 class SensorHub : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);

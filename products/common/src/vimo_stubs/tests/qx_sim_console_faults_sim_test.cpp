@@ -70,11 +70,17 @@ TEST(SimConsoleFaults, CommandsReportWhatReallyHappened) {
     StartConsole(&sim, {"AUTOTEST_OUTPUT=" + shots});
     const ConsoleCase cases[] = {
         {"a failed record delete says FAIL", {}, "swb rs delete 99", "*hdr,status,result|*dat,14,FAIL\r\n", ",PASS"},
-        {"the last two digits of an id name the alarm", {"alarms create 07:00"}, "alarms enable 01",
-         "*hdr,result|*dat,PASS\r\n", "FAIL"},
+        {"the last two digits of an id name the alarm",
+         {"alarms create 07:00"},
+         "alarms enable 01",
+         "*hdr,result|*dat,PASS\r\n",
+         "FAIL"},
         // The transfer's progress fills the bar to half; the end state gives the rest.
-        {"fwup progress is half the bar", {"fwup start", "fwup progress 50"}, "fwup stat",
-         "*hdr,Current percent,State|*dat,25,In progress\r\n", "FAIL"},
+        {"fwup progress is half the bar",
+         {"fwup start", "fwup progress 50"},
+         "fwup stat",
+         "*hdr,Current percent,State|*dat,25,In progress\r\n",
+         "FAIL"},
         {"a screenshot with no application in front", {}, "sshot front", "*hdr,result|*dat,PASS\r\n", "FAIL"},
     };
     for (const ConsoleCase& c : cases) {

@@ -81,8 +81,9 @@ protected:
         QxTestPkgEnv_StartAppmgr();
         ASSERT_EQ(kqx_ok, Qx_AppData_Init());
         ASSERT_EQ(kqx_ok, Qx_AppFileTransfer_Init());
-        const std::string manifest = std::string(R"({"uuid": ")") + kUuid +
-                                     R"(", "name": "Weather", "buildId": "0x2a", "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
+        const std::string manifest =
+            std::string(R"({"uuid": ")") + kUuid +
+            R"(", "name": "Weather", "buildId": "0x2a", "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
         ASSERT_TRUE(QxTestZip_WriteVirtual("/system/cache/weather.zip",
                                            QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}})));
         QxTestQuietStdout quiet;
@@ -98,8 +99,12 @@ protected:
         FakeLauncher_SetLaunchResult(kqx_ok);
         static char values[65536];
         static char params[65536];
-        tQxJsonRpcTemplate tmpl = {Qx_SimControlProtocol_HandleRequest, Qx_SimControlProtocol_HandleNotification,
-                                   Qx_SimControlProtocol_HandleResult, nullptr, Capture, nullptr};
+        tQxJsonRpcTemplate tmpl = {Qx_SimControlProtocol_HandleRequest,
+                                   Qx_SimControlProtocol_HandleNotification,
+                                   Qx_SimControlProtocol_HandleResult,
+                                   nullptr,
+                                   Capture,
+                                   nullptr};
         ep_ = Qx_JsonRpc_Create(&tmpl, &kQxJsonFieldReader, values, params, sizeof(values));
         ASSERT_NE(ep_, nullptr);
     }
@@ -135,7 +140,7 @@ TEST_F(SimControlApps, RequestsNameTheInstalledBuild) {
         const char* name;
         const char* method;
         const char* build_id;
-        uint8_t foreground;  // 0: the test application
+        uint8_t foreground;      // 0: the test application
         const char* error_code;  // "<absent>": the result is null
         const char* error_message;
     } const cases[] = {
@@ -205,10 +210,8 @@ TEST_F(SimControlApps, RunStatusTellsStartedAndStopped) {
         uint32_t record[4];
         const char* status;  // null: nothing is sent
     } cases[] = {
-        {"end before any start", {index_, 0, 0, 0}, nullptr},
-        {"started", {index_, 5, 0, 0}, "started"},
-        {"another application ends", {other, 7, 0, 0}, nullptr},
-        {"stopped", {index_, 0, 0, 0}, "stopped"},
+        {"end before any start", {index_, 0, 0, 0}, nullptr},           {"started", {index_, 5, 0, 0}, "started"},
+        {"another application ends", {other, 7, 0, 0}, nullptr},        {"stopped", {index_, 0, 0, 0}, "stopped"},
         {"ended by force", {index_, 9, 0, 1}, "terminated_forcefully"},
     };
     for (const auto& c : cases) {

@@ -79,8 +79,8 @@ TEST_F(SimControlServerFrames, EachFrameAfterInitializeReachesTheClientBlueGreen
     }
     ASSERT_EQ(kqx_simctl_client_connected, Qx_SimControlServer_GetChannelState());
     client.Command(R"({"cmd":"send","text":"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\",\"params\":{}}"})");
-    std::string answer = client.WaitFor(
-        [](const std::string& l) { return QxWsRelay::Field(QxWsRelay::Field(l, "text"), "id") == "1"; });
+    std::string answer =
+        client.WaitFor([](const std::string& l) { return QxWsRelay::Field(QxWsRelay::Field(l, "text"), "id") == "1"; });
     ASSERT_FALSE(answer.empty());
     ASSERT_EQ(kqx_simctl_streaming_frames, Qx_SimControlServer_GetChannelState());
 

@@ -37,8 +37,12 @@ protected:
         g_sent.clear();
         static char values[65536];
         static char params[65536];
-        tQxJsonRpcTemplate tmpl = {Qx_SimControlProtocol_HandleRequest, Qx_SimControlProtocol_HandleNotification,
-                                   Qx_SimControlProtocol_HandleResult, nullptr, Capture, nullptr};
+        tQxJsonRpcTemplate tmpl = {Qx_SimControlProtocol_HandleRequest,
+                                   Qx_SimControlProtocol_HandleNotification,
+                                   Qx_SimControlProtocol_HandleResult,
+                                   nullptr,
+                                   Capture,
+                                   nullptr};
         ep_ = Qx_JsonRpc_Create(&tmpl, &kQxJsonFieldReader, values, params, sizeof(values));
         ASSERT_NE(ep_, nullptr);
     }
@@ -75,11 +79,13 @@ TEST_F(SimControlProtocol, SensorMessagesAskTheClientToStartAndStopFeeding) {
     } const cases[] = {
         {kqx_msg_accelerometer, 0,
          R"({"jsonrpc":"2.0","method":"sensor.start","params":{"sensor":"accelerometer","options":{"frequency":100}})"},
-        {kqx_msg_gyroscope, 1, R"({"jsonrpc":"2.0","method":"sensor.stop","params":{"sensor":"gyroscope","options":{}})"},
+        {kqx_msg_gyroscope, 1,
+         R"({"jsonrpc":"2.0","method":"sensor.stop","params":{"sensor":"gyroscope","options":{}})"},
         {kqx_msg_orientation, 0,
          R"({"jsonrpc":"2.0","method":"sensor.start","params":{"sensor":"orientation","options":{"frequency":100}})"},
         {kqx_msg_hrm, 0, R"({"jsonrpc":"2.0","method":"sensor.start","params":{"sensor":"hrm","options":{}})"},
-        {kqx_msg_altimeter, 1, R"({"jsonrpc":"2.0","method":"sensor.stop","params":{"sensor":"barometer","options":{}})"},
+        {kqx_msg_altimeter, 1,
+         R"({"jsonrpc":"2.0","method":"sensor.stop","params":{"sensor":"barometer","options":{}})"},
         {kqx_msg_gps, 0, R"({"jsonrpc":"2.0","method":"sensor.start","params":{"sensor":"gps","options":{}})"},
         {kqx_msg_offwrist, 1,
          R"({"jsonrpc":"2.0","method":"sensor.stop","params":{"sensor":"bodypresence","options":{}})"},
@@ -113,8 +119,7 @@ TEST_F(SimControlProtocol, NoticesForUnknownApplicationsAreDropped) {
     Qx_SimControlProtocol_Dispatch(ep_, kqx_msg_appmgr, 1, uuid, sizeof(uuid));
     auto* notice = static_cast<tQxSimCtlAppFileNotice*>(calloc(1, sizeof(tQxSimCtlAppFileNotice)));
     notice->app_id = 42;
-    Qx_SimControlProtocol_Dispatch(ep_, kqx_msg_appcomm, 0xFFFF, reinterpret_cast<uint8_t*>(&notice),
-                                   sizeof(notice));
+    Qx_SimControlProtocol_Dispatch(ep_, kqx_msg_appcomm, 0xFFFF, reinterpret_cast<uint8_t*>(&notice), sizeof(notice));
     EXPECT_TRUE(g_sent.empty());
 }
 
@@ -234,18 +239,21 @@ TEST_F(SimControlSensors, StartedAccelerometerIsAskedForAtItsRate) {
 
 TEST_F(SimControlSensors, MotionReadingsAreScaledToTheirSampleRange) {
     StartSensor(kqx_sensor_accelerometer, 100);
-    EXPECT_EQ("", Request("sensor.update",
-                          R"({"sensor":"accelerometer","readings":[{"timestamp":1234,"x":39.2266,"y":-39.2266,"z":"1"}]})"));
+    EXPECT_EQ(
+        "", Request("sensor.update",
+                    R"({"sensor":"accelerometer","readings":[{"timestamp":1234,"x":39.2266,"y":-39.2266,"z":"1"}]})"));
     tQxSensorBatch batch = Read(kqx_sensor_accelerometer);
     EXPECT_EQ(1234u, batch.samples[0].time);
     EXPECT_EQ(32767, batch.samples[0].axes[0]);
     EXPECT_EQ(-32767, batch.samples[0].axes[1]);
     EXPECT_EQ(835, batch.samples[0].axes[2]);  // 32767 / 39.2266, cut
-    EXPECT_EQ("|x|, |y|, and |z| must be <= 39.2266",
-              Request("sensor.update", R"({"sensor":"accelerometer","readings":[{"timestamp":1,"x":39.3,"y":0,"z":0}]})"));
+    EXPECT_EQ(
+        "|x|, |y|, and |z| must be <= 39.2266",
+        Request("sensor.update", R"({"sensor":"accelerometer","readings":[{"timestamp":1,"x":39.3,"y":0,"z":0}]})"));
 
     StartSensor(kqx_sensor_gyroscope, 50);
-    EXPECT_EQ("", Request("sensor.update", R"({"sensor":"gyroscope","readings":[{"timestamp":5,"x":1,"y":-1,"z":0}]})"));
+    EXPECT_EQ("",
+              Request("sensor.update", R"({"sensor":"gyroscope","readings":[{"timestamp":5,"x":1,"y":-1,"z":0}]})"));
     batch = Read(kqx_sensor_gyroscope);
     EXPECT_EQ(938, batch.samples[0].axes[0]);
     EXPECT_EQ(-938, batch.samples[0].axes[1]);
@@ -259,8 +267,9 @@ TEST_F(SimControlSensors, MotionReadingsAreScaledToTheirSampleRange) {
     batch = Read(kqx_sensor_orientation);
     EXPECT_EQ(1073741824, batch.samples[0].quaternion[0]);
     EXPECT_EQ(-536870912, batch.samples[0].quaternion[2]);
-    EXPECT_EQ("quaternion field missing, too long, or too few members",
-              Request("sensor.update", R"({"sensor":"orientation","readings":[{"timestamp":7,"quaternion":[1,0,0]}]})"));
+    EXPECT_EQ(
+        "quaternion field missing, too long, or too few members",
+        Request("sensor.update", R"({"sensor":"orientation","readings":[{"timestamp":7,"quaternion":[1,0,0]}]})"));
 }
 
 TEST_F(SimControlSensors, FifteenthQueuedReadingIsRefused) {

@@ -42,8 +42,8 @@ protected:
             !QxSim_WaitForOutput(s_sim, kStarting, kLimitMs)) {
             const bool ended = QxSim_WaitExit(s_sim, 5000);
             s_setup_error = "the simulator did not start its control server (" +
-                            (ended ? "ended with " + std::to_string(s_sim->status) : std::string("running")) +
-                            "):\n" + s_sim->output;
+                            (ended ? "ended with " + std::to_string(s_sim->status) : std::string("running")) + "):\n" +
+                            s_sim->output;
             return;
         }
         QxSim_WaitForOutput(s_sim, "\n", 1000);
@@ -233,8 +233,7 @@ TEST_F(SimControlServer, InputRequests) {
         {"back released", "input.button", R"({"button":"back","pressed":"false"})", "", ""},
         {"no such button", "input.button", R"({"button":"home","pressed":"true"})", "-32602",
          "Invalid button identifier"},
-        {"pressed neither", "input.button", R"({"button":"back","pressed":"yes"})", "-32602",
-         "Invalid pressed state"},
+        {"pressed neither", "input.button", R"({"button":"back","pressed":"yes"})", "-32602", "Invalid pressed state"},
         {"display on", "display.update", R"({"on":"true"})", "", ""},
         {"display maybe", "display.update", R"({"on":"maybe"})", "-32602", "on field must be true or false"},
         {"null params", "input.touch", "null", "-32602", "State field missing or too long"},
@@ -271,8 +270,7 @@ TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
          R"("clockDisplay":"12h","language":"en_US","poolLength":25})",
          "-32602", "Language must be in form xx-yy"},
         {"half charged, charging", "power.update", R"({"chargeLevel":"0.5","chargerState":"charging"})", "", ""},
-        {"over full", "power.update", R"({"chargeLevel":"1.5","chargerState":"charging"})", "-32603",
-         "Internal Error"},
+        {"over full", "power.update", R"({"chargeLevel":"1.5","chargerState":"charging"})", "-32603", "Internal Error"},
         {"below empty", "power.update", R"({"chargeLevel":"-0.5","chargerState":"charging"})", "-32603",
          "Internal Error"},
         {"charger state", "power.update", R"({"chargeLevel":"0.5","chargerState":"on"})", "-32602",
@@ -288,12 +286,12 @@ TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
          "distance field not a valid number"},
         // Numbers that no member can hold are refused, never wrapped or cast
         // out of their type's range.
-        {"activity infinity", "useractivity.update", R"({"local":{"distance":"1","calories":"Infinity"}})",
-         "-32602", "calories field not a valid number"},
+        {"activity infinity", "useractivity.update", R"({"local":{"distance":"1","calories":"Infinity"}})", "-32602",
+         "calories field not a valid number"},
         {"activity too far", "useractivity.update", R"({"local":{"distance":"1e308"}})", "-32602",
          "distance field out of range"},
-        {"activity negative steps", "useractivity.update",
-         R"({"local":{"distance":1,"calories":-5,"steps":-1}})", "-32602", "steps field out of range"},
+        {"activity negative steps", "useractivity.update", R"({"local":{"distance":1,"calories":-5,"steps":-1}})",
+         "-32602", "steps field out of range"},
         {"goal out of range", "useractivity.update",
          R"({"local":{"distance":1,"calories":5,"steps":1,"elevationGain":1,"activeZoneMinutes.fatburn":1,)"
          R"("activeZoneMinutes.cardio":1,"activeZoneMinutes.peak":1},"adjusted":{"distance":1,"calories":5,)"
@@ -330,7 +328,9 @@ TEST_F(SimControlServer, SettingsPowerAndGoalRequests) {
     ExpectAnswers(client.get(), put_back, sizeof(put_back) / sizeof(put_back[0]), 250);
 }
 
-bool IsFrame(const std::string& line) { return QxWsRelay::Field(line, "ev") == "msg" && QxWsRelay::Field(line, "text").empty(); }
+bool IsFrame(const std::string& line) {
+    return QxWsRelay::Field(line, "ev") == "msg" && QxWsRelay::Field(line, "text").empty();
+}
 
 // The display turned on presents one frame; the screen then stays as it is and
 // nothing more is streamed while the client keeps talking.
@@ -483,7 +483,8 @@ TEST_F(SimControlServer, MessageOfTheServersSizeIsServedWholeAndALongerOneCut) {
 // answered and the client is never dropped.
 TEST_F(SimControlServer, BurstOfThreeThousandRequestsIsAnsweredWhole) {
     auto client = Connect();
-    client->Command(R"({"cmd":"flood","text":"{\"jsonrpc\":\"2.0\",\"id\":40,\"method\":\"apps.status\"}","count":3000})");
+    client->Command(
+        R"({"cmd":"flood","text":"{\"jsonrpc\":\"2.0\",\"id\":40,\"method\":\"apps.status\"}","count":3000})");
     for (int i = 0; i < 3000; ++i) {
         ASSERT_FALSE(WaitText(client.get(), "id", "40").empty()) << i;
     }
@@ -514,7 +515,8 @@ TEST_F(SimControlServer, TextThatIsNotUtf8ClosesTheClientWith1007) {
                                    << (QxSim_WaitExit(s_sim, 0) ? "ended with " + std::to_string(s_sim->status)
                                                                 : std::string("runs"))
                                    << ", its output:\n"
-                                   << s_sim->output.substr(s_sim->output.size() > 6000 ? s_sim->output.size() - 6000 : 0);
+                                   << s_sim->output.substr(s_sim->output.size() > 6000 ? s_sim->output.size() - 6000
+                                                                                       : 0);
         const std::string code = QxWsRelay::Field(line, "code");
         if (code == "1007") {
             ++closed_1007;
@@ -538,8 +540,8 @@ TEST_F(SimControlServer, MessageOverSixteenMegabytesIsAnsweredWithCloseFrame1009
     for (int round = 0; round < 9; ++round) {
         SCOPED_TRACE(round);
         client->Command(R"({"cmd":"rawbig","size":17825792})");
-        const std::string line = WaitReadingTheLog(
-            client.get(), [](const std::string& l) { return QxWsRelay::Field(l, "ev") == "rawbig"; });
+        const std::string line =
+            WaitReadingTheLog(client.get(), [](const std::string& l) { return QxWsRelay::Field(l, "ev") == "rawbig"; });
         EXPECT_EQ("true", QxWsRelay::Field(line, "sent")) << line;
         EXPECT_EQ("1009", QxWsRelay::Field(line, "code")) << line;
     }
@@ -584,8 +586,8 @@ TEST_F(SimControlServerStalled, ClientThatNeverReadsHoldsUpNoOtherClient) {
     int id = 10;
     const auto touch = [&](const char* state, int y) {
         requests.push_back(std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(id++) +
-                           R"(,"method":"input.touch","params":{"state":")" + state +
-                           R"(","location":{"x":168,"y":)" + std::to_string(y) + "}}}");
+                           R"(,"method":"input.touch","params":{"state":")" + state + R"(","location":{"x":168,"y":)" +
+                           std::to_string(y) + "}}}");
     };
     // Up from the bottom opens the widget tray, down from the top closes it.
     for (int swipe = 0; swipe < 30; ++swipe) {
@@ -621,8 +623,9 @@ protected:
         if (!s_setup_error.empty()) {
             return;
         }
-        const std::string manifest = std::string(R"({"uuid": ")") + kAppUuid +
-                                     R"(", "name": "Weather", "buildId": "0x2a", "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
+        const std::string manifest =
+            std::string(R"({"uuid": ")") + kAppUuid +
+            R"(", "name": "Weather", "buildId": "0x2a", "main": "a.js", "apiVersion": "1.2.3", "appType": "app"})";
         s_dir = new std::string(QxTest_MakeTempDir("simctl"));
         std::ofstream(*s_dir + "/weather.zip", std::ios::binary)
             << QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "x"}});
@@ -679,8 +682,7 @@ TEST_F(SimControlServerApp, RequestsAboutTheInstalledPackage) {
     ExpectAnswers(client.get(), cases, sizeof(cases) / sizeof(cases[0]), 400);
     Send(client.get(), R"({"jsonrpc":"2.0","id":410,"method":"apps.status"})");
     std::string answer = WaitText(client.get(), "id", "410");
-    EXPECT_EQ(std::string(R"({"apps":[{"uuid":")") + kAppUuid +
-                  R"(","buildID":"000000000000002A","name":"Weather"}]})",
+    EXPECT_EQ(std::string(R"({"apps":[{"uuid":")") + kAppUuid + R"(","buildID":"000000000000002A","name":"Weather"}]})",
               QxWsRelay::Field(answer, "result"))
         << answer;
 }

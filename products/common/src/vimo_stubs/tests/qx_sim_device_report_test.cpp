@@ -31,7 +31,7 @@ struct DeviceCase {
 };
 
 class DeviceReports : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_MsgQueueInit(), kqx_ok);

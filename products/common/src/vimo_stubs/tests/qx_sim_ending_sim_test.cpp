@@ -58,8 +58,7 @@ TEST(SimEnding, ElevenAtOnceEachEndByThemselvesWithStatusZero) {
         {"failing script, then end of input, again", "no_such_command\n", QxSimStdin::kPipe, "aborting script"},
         {"no script, then end of input", "", QxSimStdin::kPipe, kBanner},
         {"quit alone", "quit\n", QxSimStdin::kEmptyFile, ""},
-        {"quit once the home screen and its precached popup are up", "sleep 4000\nquit\n", QxSimStdin::kEmptyFile,
-         ""},
+        {"quit once the home screen and its precached popup are up", "sleep 4000\nquit\n", QxSimStdin::kEmptyFile, ""},
     };
     std::vector<std::unique_ptr<QxSimProcess>> sims;
     int n = 0;
@@ -97,8 +96,7 @@ TEST(SimEnding, FiftyStartQuitCyclesEndWithoutAFatalAssertion) {
     constexpr int kParallel = 10;
     constexpr int kRounds = 5;
     const std::string script = WriteScript("cycles", "quit\n");
-    const std::vector<std::string> args = {"--headless", "--simulator-script", script, "--simulator-script-delay",
-                                           "0"};
+    const std::vector<std::string> args = {"--headless", "--simulator-script", script, "--simulator-script-delay", "0"};
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::unique_ptr<QxSimProcess>> sims;
         for (int i = 0; i < kParallel; ++i) {

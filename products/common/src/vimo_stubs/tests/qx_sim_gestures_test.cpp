@@ -46,7 +46,8 @@ bool Is336PixelPng(const std::string& path) {
     }
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     auto word = [&head](int at) {
-        return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) | (uint32_t{head[at + 2]} << 8) | head[at + 3];
+        return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) | (uint32_t{head[at + 2]} << 8) |
+               head[at + 3];
     };
     return std::equal(kSignature, kSignature + 8, head) && word(16) == 336 && word(20) == 336;
 }
@@ -75,8 +76,8 @@ void StartWatch(QxSimProcess* sim, const std::vector<std::string>& more = {}) {
     ASSERT_TRUE(QxSim_WaitForOutput(sim, kPrompt, kStartMs)) << sim->output;
     // The same at any hour (the daily schedules off), and the display stays on
     // for a minute after each touch, so no touch only wakes it.
-    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
-                             "settings set backlight_delay 96 234"}) {
+    for (const char* line :
+         {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings set backlight_delay 96 234"}) {
         ASSERT_NE(Console(sim, line).find("PASS"), std::string::npos) << line << "\n" << sim->output;
     }
     // Asked at a gentle pace: a screenshot waits for the window manager, which
@@ -228,13 +229,13 @@ TEST_P(SimGestures, EveryGestureSequenceLeavesAWorkingWatch) {
     EXPECT_FALSE(QxSim_WaitExit(&sim, 0)) << "status " << sim.status << "\n" << sim.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OnTheRealScreens, SimGestures,
-    ::testing::Combine(::testing::Values(Screen::kSystem, Screen::kList), ::testing::ValuesIn(kGestureCases)),
-    [](const ::testing::TestParamInfo<SimGestures::ParamType>& info) {
-        return std::string(std::get<0>(info.param) == Screen::kSystem ? "System" : "List") +
-               std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(OnTheRealScreens, SimGestures,
+                         ::testing::Combine(::testing::Values(Screen::kSystem, Screen::kList),
+                                            ::testing::ValuesIn(kGestureCases)),
+                         [](const ::testing::TestParamInfo<SimGestures::ParamType>& info) {
+                             return std::string(std::get<0>(info.param) == Screen::kSystem ? "System" : "List") +
+                                    std::get<1>(info.param).name;
+                         });
 
 // The colour the screen shows at (168, 60) while row `row` of the list is at
 // the top: the rows' fills, as the screenshot's RGB.
@@ -402,7 +403,8 @@ std::vector<tListDrag> ListDrags(bool up) {
     drags.push_back({std::string(up ? "gfx csu 168 " : "gfx csd 168 ") + from + " " + to, 0});
     for (const char* speed : {"s", "m", "f"}) {
         for (const char* moves : {"0", "1", "2", "3", "5", "10", "20", "60"}) {
-            drags.push_back({std::string(up ? "gfx suc " : "gfx sdc ") + speed + " 0 " + from + " " + to + " " + moves, 0});
+            drags.push_back(
+                {std::string(up ? "gfx suc " : "gfx sdc ") + speed + " 0 " + from + " " + to + " " + moves, 0});
         }
     }
     // Held for the long-tap time before it moves, as a drag-and-drop.
@@ -472,7 +474,8 @@ TEST(SimListDrag, EveryDragOfEveryStepSizeMovesTheListOnALoadedMachine) {
             QxSim_Drain(&sim, 20);
             now = ListValue(&sim, "list");
         }
-        ASSERT_TRUE(up ? now > value : now < value) << "the list stayed at " << value << "\n" << sim.output.substr(mark);
+        ASSERT_TRUE(up ? now > value : now < value) << "the list stayed at " << value << "\n"
+                                                    << sim.output.substr(mark);
         value = now;
     }
 }
@@ -524,7 +527,7 @@ TEST(SimResources, RunRootHoldsEveryShippedView) {
     const std::string root = QxSim_MakeRoot();
     ASSERT_FALSE(root.empty());
     const struct {
-        const char* source;  // under the checkout
+        const char* source;    // under the checkout
         const char* laid_out;  // under Contents/Resources
     } folders[] = {
         {"products/common/src/qx_apps/popups/resources", "popups"},

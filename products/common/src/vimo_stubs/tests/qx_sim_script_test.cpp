@@ -75,7 +75,8 @@ public:
         prv_write(top_ / "tools/packages.txt", "# none\n");
         prv_write(top_ / "source.txt", "one\n");
         int status = 0;
-        const std::string git = "cd '" + top_.string() + "' && git -c init.defaultBranch=main init -q && git add -A && " +
+        const std::string git = "cd '" + top_.string() +
+                                "' && git -c init.defaultBranch=main init -q && git add -A && " +
                                 "git -c user.name=t -c user.email=t@t commit -q -m start";
         std::string said = prv_run(git, &status);
         ASSERT_EQ(status, 0) << said;
@@ -106,9 +107,9 @@ public:
     // failed or did not run the binary.
     bool RunSim(const fs::path& run = fs::path()) {
         int status = 0;
-        said_ = prv_run("cd '" + root_.string() + "' && env -u DISPLAY -u GIT_DIR -u GIT_WORK_TREE QX_BUILD_DIR='" + build_.string() +
-                            "' QX_RUN_DIR='" + (run.empty() ? run_ : run).string() + "' QX_JOBS=1 '" + (top_ / "sim").string() +
-                            "' --headless </dev/null",
+        said_ = prv_run("cd '" + root_.string() + "' && env -u DISPLAY -u GIT_DIR -u GIT_WORK_TREE QX_BUILD_DIR='" +
+                            build_.string() + "' QX_RUN_DIR='" + (run.empty() ? run_ : run).string() + "' QX_JOBS=1 '" +
+                            (top_ / "sim").string() + "' --headless </dev/null",
                         &status);
         return status == 0 && said_.find("ran with --headless") != std::string::npos;
     }
@@ -169,8 +170,8 @@ public:
 struct tSimStep {
     const char* what;
     std::function<void(SimScript*)> change;
-    bool builds;        // the start must build (the sources differ from the last build's)
-    bool laid_afresh;   // the start must lay the tree out again
+    bool builds;       // the start must build (the sources differ from the last build's)
+    bool laid_afresh;  // the start must lay the tree out again
 };
 
 TEST_F(SimScript, LaysTheTreeOutAgainOnlyWhenItNoLongerHoldsTheBuildsFiles) {
@@ -179,18 +180,18 @@ TEST_F(SimScript, LaysTheTreeOutAgainOnlyWhenItNoLongerHoldsTheBuildsFiles) {
         {"first run", nothing, true, true},
         {"nothing changed", nothing, false, false},
         {"a laid-out file removed", [](SimScript* t) { fs::remove(t->Laid("a/deep/two.txt")); }, false, true},
-        {"a laid-out file rewritten in place", [](SimScript* t) { prv_write(t->Laid("a/one.txt"), "edited\n"); },
-         false, true},
+        {"a laid-out file rewritten in place", [](SimScript* t) { prv_write(t->Laid("a/one.txt"), "edited\n"); }, false,
+         true},
         // The system's own files are not the build's: the tree is still as laid
         // out, and no later lay-out removes or changes them.
         {"the system wrote its grid order",
-         [](SimScript* t) { t->SystemWrites("a/grid_order.cfg", "0123abcd-0000-4000-8000-0000000b0002\r\n"); },
-         false, false},
+         [](SimScript* t) { t->SystemWrites("a/grid_order.cfg", "0123abcd-0000-4000-8000-0000000b0002\r\n"); }, false,
+         false},
         {"the system wrote a file in a folder of its own",
          [](SimScript* t) { t->SystemWrites("b/c/saved/state.bin", "s\n"); }, false, false},
         {"the system rewrote its grid order",
-         [](SimScript* t) { t->SystemWrites("a/grid_order.cfg", "0123abcd-0000-4000-8000-0000000b0001\r\n"); },
-         false, false},
+         [](SimScript* t) { t->SystemWrites("a/grid_order.cfg", "0123abcd-0000-4000-8000-0000000b0001\r\n"); }, false,
+         false},
         {"a build file replaced", [](SimScript* t) { prv_replace(t->Built("a/one.txt"), "1 again\n"); }, false, true},
         {"a file the build dropped", [](SimScript* t) { fs::remove(t->Built("b/c/three.txt")); }, false, true},
         {"a folder the build dropped", [](SimScript* t) { fs::remove_all(t->Built("a/deep")); }, false, true},
@@ -202,8 +203,8 @@ TEST_F(SimScript, LaysTheTreeOutAgainOnlyWhenItNoLongerHoldsTheBuildsFiles) {
          false, true},
         // A tree laid out before ./sim kept a record of what it laid out: the
         // build's files are laid out afresh, every other file is kept.
-        {"a tree laid out without a record", [](SimScript* t) { fs::remove(t->run_ / ".laid-out-resources"); },
-         false, true},
+        {"a tree laid out without a record", [](SimScript* t) { fs::remove(t->run_ / ".laid-out-resources"); }, false,
+         true},
         // The tree is checked while git runs, before the build: that answer
         // ("as the build's") must not outlive the build that replaced a file.
         {"a source changed", [](SimScript* t) { prv_write(t->top_ / "source.txt", "two\n"); }, true, true},

@@ -75,7 +75,9 @@ struct OptionCase {
 
 TEST(SimOptions, TableOfCommandLines) {
     const OptionCase cases[] = {
-        {"defaults", {}, "",
+        {"defaults",
+         {},
+         "",
          [](const tQxSimOptions& o) {
              EXPECT_EQ(0, o.app_autotest);
              EXPECT_EQ(2000, o.script_delay_ms);
@@ -84,44 +86,64 @@ TEST(SimOptions, TableOfCommandLines) {
              EXPECT_FALSE(o.script_abort_on_error);
              EXPECT_EQ(nullptr, o.app_args);
          }},
-        {"delay zero is refused", {"--simulator-script-delay", "0"},
+        {"delay zero is refused",
+         {"--simulator-script-delay", "0"},
          "main: invalid --simulator-script-delay argument (0)\r\n",
          [](const tQxSimOptions& o) { EXPECT_EQ(2000, o.script_delay_ms); }},
-        {"delay taken", {"--simulator-script-delay", "750"}, "",
+        {"delay taken",
+         {"--simulator-script-delay", "750"},
+         "",
          [](const tQxSimOptions& o) { EXPECT_EQ(750, o.script_delay_ms); }},
-        {"app autotest alone", {"--simulator-app-autotest"}, "main: running app in app autotest mode\n",
+        {"app autotest alone",
+         {"--simulator-app-autotest"},
+         "main: running app in app autotest mode\n",
          [](const tQxSimOptions& o) { EXPECT_EQ(1, o.app_autotest); }},
-        {"both autotests", {"--simulator-app-autotest", "--simulator-autotest"},
+        {"both autotests",
+         {"--simulator-app-autotest", "--simulator-autotest"},
          "main: running app in app autotest mode\nmain: running app in autotest mode\r\n",
          [](const tQxSimOptions& o) { EXPECT_EQ(0, o.app_autotest); }},
-        {"both autotests reversed", {"--simulator-autotest", "--simulator-app-autotest"},
+        {"both autotests reversed",
+         {"--simulator-autotest", "--simulator-app-autotest"},
          "main: running app in app autotest mode\nmain: running app in autotest mode\r\n",
          [](const tQxSimOptions& o) { EXPECT_EQ(0, o.app_autotest); }},
-        {"args twice takes the last tail", {"--args", "a", "b", "--args", "c", "d"}, "",
+        {"args twice takes the last tail",
+         {"--args", "a", "b", "--args", "c", "d"},
+         "",
          [](const tQxSimOptions& o) {
              ASSERT_EQ(2, o.app_arg_count);
              EXPECT_STREQ("c", o.app_args[0]);
              EXPECT_STREQ("d", o.app_args[1]);
          }},
-        {"args last is ignored", {"--args", "x", "--args"}, "",
+        {"args last is ignored",
+         {"--args", "x", "--args"},
+         "",
          [](const tQxSimOptions& o) {
              ASSERT_EQ(2, o.app_arg_count);
              EXPECT_STREQ("x", o.app_args[0]);
          }},
-        {"script missing", {"--simulator-script"}, "main: --simulator-script expects an argument\r\n",
+        {"script missing",
+         {"--simulator-script"},
+         "main: --simulator-script expects an argument\r\n",
          [](const tQxSimOptions& o) { EXPECT_EQ(nullptr, o.script); }},
-        {"alias script missing", {"--simulator-alias-script"},
+        {"alias script missing",
+         {"--simulator-alias-script"},
          "main: --simulator-alias-script expects an argument\r\n",
          [](const tQxSimOptions& o) { EXPECT_EQ(nullptr, o.alias_script); }},
-        {"delay missing", {"--simulator-script-delay"}, "main: --simulator-script-delay expects an argument\r\n",
+        {"delay missing",
+         {"--simulator-script-delay"},
+         "main: --simulator-script-delay expects an argument\r\n",
          [](const tQxSimOptions& o) { EXPECT_EQ(2000, o.script_delay_ms); }},
-        {"locale missing", {"--simulator-locale"}, "main: --simulator-locale expects an argument\r\n",
+        {"locale missing",
+         {"--simulator-locale"},
+         "main: --simulator-locale expects an argument\r\n",
          [](const tQxSimOptions& o) { EXPECT_EQ(nullptr, o.locale); }},
-        {"autotest input missing", {"--simulator-autotest-input"},
+        {"autotest input missing",
+         {"--simulator-autotest-input"},
          "main: --simulator-autotest-input expects an argument\r\n",
          [](const tQxSimOptions& o) { EXPECT_EQ(nullptr, o.autotest_input); }},
-        {"values", {"--simulator-locale", "dede", "--simulator-script", "s.txt", "--simulator-alias-script", "a.txt",
-                    "--simulator-script-abort-on-error", "--headless", "--vfs-overlay-root", "/ov"},
+        {"values",
+         {"--simulator-locale", "dede", "--simulator-script", "s.txt", "--simulator-alias-script", "a.txt",
+          "--simulator-script-abort-on-error", "--headless", "--vfs-overlay-root", "/ov"},
          "",
          [](const tQxSimOptions& o) {
              EXPECT_EQ("dede", Str(o.locale));
@@ -131,35 +153,48 @@ TEST(SimOptions, TableOfCommandLines) {
              EXPECT_TRUE(o.headless);
              EXPECT_EQ("/ov", Str(o.vfs_overlay_root));
          }},
-        {"first occurrence counts", {"--simulator-locale", "frfr", "--simulator-locale", "dede"}, "",
+        {"first occurrence counts",
+         {"--simulator-locale", "frfr", "--simulator-locale", "dede"},
+         "",
          [](const tQxSimOptions& o) { EXPECT_EQ("frfr", Str(o.locale)); }},
-        {"port alone", {"--simulator-control-port", "7000"}, "",
+        {"port alone",
+         {"--simulator-control-port", "7000"},
+         "",
          [](const tQxSimOptions& o) {
              EXPECT_TRUE(o.control_server);
              EXPECT_EQ("127.0.0.1", Str(o.control_host));
              EXPECT_EQ(7000, o.control_port);
          }},
-        {"host alone", {"--simulator-control-host", "0.0.0.0"}, "",
+        {"host alone",
+         {"--simulator-control-host", "0.0.0.0"},
+         "",
          [](const tQxSimOptions& o) {
              EXPECT_TRUE(o.control_server);
              EXPECT_EQ("0.0.0.0", Str(o.control_host));
              EXPECT_EQ(63981, o.control_port);
          }},
-        {"port above 16 bits", {"--simulator-control-port", "70000"},
+        {"port above 16 bits",
+         {"--simulator-control-port", "70000"},
          "main: invalid --simulator-control-port argument (70000)\r\n",
          [](const tQxSimOptions& o) { EXPECT_FALSE(o.control_server); }},
-        {"port zero lets the system choose", {"--simulator-control-port", "0"}, "",
+        {"port zero lets the system choose",
+         {"--simulator-control-port", "0"},
+         "",
          [](const tQxSimOptions& o) {
              EXPECT_TRUE(o.control_server);
              EXPECT_EQ(0, o.control_port);
          }},
-        {"port not a number", {"--simulator-control-port", "x1"},
+        {"port not a number",
+         {"--simulator-control-port", "x1"},
          "main: invalid --simulator-control-port argument (x1)\r\n",
          [](const tQxSimOptions& o) { EXPECT_FALSE(o.control_server); }},
-        {"port with trailing text", {"--simulator-control-port", "80x"},
+        {"port with trailing text",
+         {"--simulator-control-port", "80x"},
          "main: invalid --simulator-control-port argument (80x)\r\n",
          [](const tQxSimOptions& o) { EXPECT_FALSE(o.control_server); }},
-        {"port highest", {"--simulator-control-port", "65535"}, "",
+        {"port highest",
+         {"--simulator-control-port", "65535"},
+         "",
          [](const tQxSimOptions& o) { EXPECT_EQ(65535, o.control_port); }},
     };
     for (const OptionCase& c : cases) {

@@ -68,8 +68,8 @@ TEST(UiRuntimeSim, CommandLineAutotestWritesEachViewsPictureAndMarkup) {
         int x, y;
         std::array<uint8_t, 3> colour;
     } points[] = {
-        {"halves.view", 40, 168, {0, 255, 0}},   {"halves.view", 300, 168, {255, 0, 0}},
-        {"plain.view", 168, 168, {0, 0, 255}},   {"corner.view", 20, 20, {0, 0, 0}},
+        {"halves.view", 40, 168, {0, 255, 0}},      {"halves.view", 300, 168, {255, 0, 0}},
+        {"plain.view", 168, 168, {0, 0, 255}},      {"corner.view", 20, 20, {0, 0, 0}},
         {"corner.view", 200, 200, {255, 255, 255}},
     };
     for (const auto& p : points) {
@@ -119,12 +119,11 @@ TEST(UiRuntimeSim, WristDoubleTapAndTouchDriveTheDisplay) {
         bool running;
         bool aod;
     } steps[] = {
-        {"gfx wd", false, false},       {"gfx wu", true, false},  {"gfx wd", false, false},
-        {"gfx dt", true, false},        {"settings sleep 1", true, false},
-        {"gfx wd", false, false},       {"gfx wu", false, false},  // sleep mode: the wrist does not wake it
-        {"gfx dt", true, false},        {"settings sleep 0", true, false},
-        {"settings aod 1", true, false}, {"gfx wd", false, true},  {"gfx tc", true, false},
-        {"gfx wd", false, true},
+        {"gfx wd", false, false}, {"gfx wu", true, false},           {"gfx wd", false, false},
+        {"gfx dt", true, false},  {"settings sleep 1", true, false}, {"gfx wd", false, false},
+        {"gfx wu", false, false},  // sleep mode: the wrist does not wake it
+        {"gfx dt", true, false},  {"settings sleep 0", true, false}, {"settings aod 1", true, false},
+        {"gfx wd", false, true},  {"gfx tc", true, false},           {"gfx wd", false, true},
     };
     for (const auto& s : steps) {
         const std::string out = QxSim_RunConsoleLine(&sim, s.line, kCommandTimeoutMs);

@@ -33,8 +33,7 @@ bool released = false;
 int waiting = 0;
 }  // namespace lookup
 
-extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
-                           struct addrinfo** res) {
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints, struct addrinfo** res) {
     using Real = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getaddrinfo"));
     if (node != nullptr && strcmp(node, "fail.lookup.test") == 0) {
@@ -364,8 +363,7 @@ TEST_F(WebSocketTest, OwnerThatReadsLateLosesNothingAndKeepsTheConnection) {
     uint8_t payload[16] = {};
     relay_.Command(R"({"cmd":"flood","text":"m","count":3000})");
     ASSERT_FALSE(relay_.WaitEvent("done").empty());
-    ASSERT_EQ(Qx_Vos_MsgQueueReceive(small, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr),
-              kqx_ok);
+    ASSERT_EQ(Qx_Vos_MsgQueueReceive(small, 10000, &type, &subtype, &time, payload, sizeof(payload), nullptr), kqx_ok);
     EXPECT_EQ(subtype, kqx_ws_event_data);
     int got = 0;
     char buf[8] = {};

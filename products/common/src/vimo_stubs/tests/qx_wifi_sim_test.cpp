@@ -15,7 +15,7 @@ namespace {
 constexpr int64_t kNow = 1767225600;
 
 class Wifi : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         FakeClock_Install(kNow, 0);
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);

@@ -216,10 +216,18 @@ TEST_F(PubFileTest, AnotherApplicationsDescriptorIsRefused) {
         std::function<int(int)> call;
     };
     const Case cases[] = {
-        {"read", [](int fd) { char buf[8]; return static_cast<int>(Qxpub_File_read(fd, buf, sizeof(buf))); }},
+        {"read",
+         [](int fd) {
+             char buf[8];
+             return static_cast<int>(Qxpub_File_read(fd, buf, sizeof(buf)));
+         }},
         {"write", [](int fd) { return static_cast<int>(Qxpub_File_write(fd, "x", 1)); }},
         {"lseek", [](int fd) { return static_cast<int>(Qxpub_File_lseek(fd, 3, SEEK_SET)); }},
-        {"fstat", [](int fd) { tQxpubFileInfo info; return Qxpub_File_fstat(fd, &info); }},
+        {"fstat",
+         [](int fd) {
+             tQxpubFileInfo info;
+             return Qxpub_File_fstat(fd, &info);
+         }},
         {"close", [](int fd) { return Qxpub_File_close(fd); }},
     };
     AsApp(5, [&] {

@@ -157,7 +157,7 @@ TEST(MfgDeviceCommands, DictationOverrideShowsAndRefuses) {
 // Files from the phone land in the foreground application's transfer folder and
 // are delivered to it; names with folders in them are refused before any copy.
 class MfgStageFiles : public ::testing::Test {
-  protected:
+protected:
     static constexpr uint32_t kApp = 5;
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);

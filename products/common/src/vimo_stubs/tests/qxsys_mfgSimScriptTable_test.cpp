@@ -206,9 +206,9 @@ TEST_F(MfgScript, FlagCommandsTakeOnlyZeroOrOne) {
 TEST_F(MfgScript, SleepRefusesNegativeAndOverlongWaits) {
     for (const char* word : {"-1", "-5", "3600001", "99999999999999999999"}) {
         const std::string out = Console(std::string("sleep ") + word);
-        EXPECT_EQ("sleep: " + std::string(word) +
-                      " ms is outside 0 to 3600000\r\n*hdr,result,error_code|*dat,FAIL,1\r\n",
-                  out);
+        EXPECT_EQ(
+            "sleep: " + std::string(word) + " ms is outside 0 to 3600000\r\n*hdr,result,error_code|*dat,FAIL,1\r\n",
+            out);
     }
     EXPECT_EQ("", Console("sleep 0"));
     EXPECT_EQ("", Console("sleep x"));

@@ -21,7 +21,7 @@ namespace {
 const std::string kFail1 = "*hdr,result,error_code|*dat,FAIL,1\r\n";
 
 class MfgViewCommands : public testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
@@ -35,8 +35,8 @@ TEST_F(MfgViewCommands, NoContextRefusesEveryCommand) {
         const char* line;
         const char* word;
     } cases[] = {
-        {"xml -app", "xml"},           {"xml view1 -sys", "xml"},         {"xmlelem id -app", "xmlelem"},
-        {"xmlget id fill", "xmlget"},  {"xmlset id fill red", "xmlset"},  {"xmlevent id click", "xmlevent"},
+        {"xml -app", "xml"},           {"xml view1 -sys", "xml"},        {"xmlelem id -app", "xmlelem"},
+        {"xmlget id fill", "xmlget"},  {"xmlset id fill red", "xmlset"}, {"xmlevent id click", "xmlevent"},
         {"xmltap id - 500", "xmltap"}, {"xmlautotest 0", "xmlautotest"},
     };
     for (const Case& c : cases) {
@@ -77,7 +77,8 @@ TEST_F(MfgViewCommands, ConsoleLockGivesUpAfterTheLimit) {
     }
     testing::internal::CaptureStdout();
     EXPECT_EQ(kqx_timeout, Qx_MfgSimXml_LockGuiContext(1, 1));
-    EXPECT_EQ("ERROR: CLI thread failed to obtain App mutex lock in 5000ms\r\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("ERROR: CLI thread failed to obtain App mutex lock in 5000ms\r\n",
+              testing::internal::GetCapturedStdout());
     // The other context's mutex is free all along.
     EXPECT_EQ(kqx_ok, Qx_MfgSimXml_LockGuiContext(0, 1));
     Qx_MfgSimXml_UnlockGuiContext(0);

@@ -52,7 +52,7 @@ eQxStatus prv_record_gfx(int32_t count, char** words) {
 const tQxMftestCmd kRoot[] = {{"gfx", "", prv_record_gfx, 0x00}, {nullptr, nullptr, nullptr, 0}};
 
 class MfgViewCommandsOnAView : public EventTestEnv {
-  protected:
+protected:
     void SetUp() override {
         static bool once = [] {
             Qx_Vos_Init(nullptr);

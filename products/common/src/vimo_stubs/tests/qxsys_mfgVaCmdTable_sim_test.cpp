@@ -46,9 +46,9 @@ TEST(MfgVaSim, StateAndWeatherCardReachTheSystemApplication) {
     QxSim_WaitForQuiet(&sim, 500, kStartTimeoutMs);
 
     // The hook tells the popup, whose query reads state 5, error 0.
-    out = RunUntil(&sim, "va state 5",
-                               {"*dat,PASS", "Qx_VoiceSim_FireHook: state 5, error 0",
-                                "Qx_Voice_AssistantOverride_GetState called."});
+    out = RunUntil(
+        &sim, "va state 5",
+        {"*dat,PASS", "Qx_VoiceSim_FireHook: state 5, error 0", "Qx_Voice_AssistantOverride_GetState called."});
     EXPECT_NE(std::string::npos, QxSim_WithoutLogRecords(out).find("*hdr,result|*dat,PASS\r\n")) << out;
     EXPECT_NE(std::string::npos, out.find("Qx_VoiceSim_FireHook: state 5, error 0")) << out;
     const size_t fired = out.find("Qx_VoiceSim_FireHook: state 5, error 0");

@@ -153,11 +153,11 @@ TEST_F(MfgVaCommands, RespondSendsTheCannedResponseOfEachIndex) {
         const char* request_id;
         int64_t error;
     } cases[] = {
-        {"0", "caption_request_id", -1},     {"1", "continuation_request_id", -1},
-        {"2", "default_card_request_id", -1}, {"3", "list_card_request_id", -1},
-        {"5", "set_timer_request_id", -1},   {"6", "delete_timer_request_id", -1},
+        {"0", "caption_request_id", -1},       {"1", "continuation_request_id", -1},
+        {"2", "default_card_request_id", -1},  {"3", "list_card_request_id", -1},
+        {"5", "set_timer_request_id", -1},     {"6", "delete_timer_request_id", -1},
         {"7", "delete_alerts_request_id", -1}, {"8", "request_id_string", 1},
-        {"9", "request_id_string", 12},      {"10", "request_id_string", 13},
+        {"9", "request_id_string", 12},        {"10", "request_id_string", 13},
         {"11", "caption_request_id", -1},
     };
     for (const auto& c : cases) {
@@ -207,11 +207,11 @@ TEST_F(MfgVaCommands, BadResponseIndexesListTheTwelveResponses) {
     for (const char* bad : {"va respond 12", "va respond", "va respond 0 1", "va respond x"}) {
         SCOPED_TRACE(bad);
         std::string out = Console(bad);
-        EXPECT_THAT(out, StartsWith(Usage("respond <response_idx>") +
-                                    "*hdr,response_idx,name|*dat,0,closed caption\r\n"));
+        EXPECT_THAT(out,
+                    StartsWith(Usage("respond <response_idx>") + "*hdr,response_idx,name|*dat,0,closed caption\r\n"));
         EXPECT_THAT(out, HasSubstr("*hdr,response_idx,name|*dat,4,weather display card\r\n"));
-        EXPECT_THAT(out, ::testing::EndsWith("*hdr,response_idx,name|*dat,11,closed caption with standard view\r\n" +
-                                             Fail(1)));
+        EXPECT_THAT(
+            out, ::testing::EndsWith("*hdr,response_idx,name|*dat,11,closed caption with standard view\r\n" + Fail(1)));
     }
     EXPECT_TRUE(g_seen.empty());
 }

@@ -20,7 +20,7 @@
 namespace {
 
 class ProcessMgr : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         static bool os_ready = false;
         if (!os_ready) {
@@ -170,14 +170,14 @@ TEST_F(ProcessMgr, SameQueueTwiceTakesBothSlotsAndAThirdIsFatal) {
     ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
     ASSERT_EQ(Qxsys_ProcessMgr_RegisterExitQueue(exit_a_), kqx_ok);
     EXPECT_DEATH(Qxsys_ProcessMgr_RegisterExitQueue(exit_b_),
-        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qxsys_process_mgr_sim", 165));
+                 QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qxsys_process_mgr_sim", 165));
     Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
     Qxsys_ProcessMgr_UnregisterExitQueue(exit_a_);
 }
 
 TEST_F(ProcessMgr, UnregisteringAnUnknownQueueIsFatal) {
     EXPECT_DEATH(Qxsys_ProcessMgr_UnregisterExitQueue(exit_b_),
-        QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qxsys_process_mgr_sim", 172));
+                 QX_TEST_FATAL_AT("products/common/src/vimo_stubs/qxsys_process_mgr_sim", 172));
 }
 
 // The process id is a byte and argv[0] holds three digits: an id beyond the
@@ -185,8 +185,7 @@ TEST_F(ProcessMgr, UnregisteringAnUnknownQueueIsFatal) {
 TEST_F(ProcessMgr, IdsOutsideTheProcessRangeAreRefused) {
     for (uint32_t id : {0u, 127u, 255u, 256u, 261u, 1000u}) {
         uint16_t pid = 77;
-        EXPECT_EQ(Qxsys_ProcessMgr_CreateProcess(id, QX_PROCESS_KIND_GUI_APP, nullptr, &pid), kqx_invalid_param)
-            << id;
+        EXPECT_EQ(Qxsys_ProcessMgr_CreateProcess(id, QX_PROCESS_KIND_GUI_APP, nullptr, &pid), kqx_invalid_param) << id;
         EXPECT_EQ(pid, 77) << id;
     }
     EXPECT_TRUE(FakeAppRunner_Runs().empty());

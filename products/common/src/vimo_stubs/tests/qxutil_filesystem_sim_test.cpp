@@ -184,7 +184,7 @@ TEST_F(FileSystemTest, PathHelpers) {
         const char* b;
         bool equal;
     } cases[] = {
-        {"/x/", "/x", true}, {"/x", "/x", true}, {"/", "/", true},    {"/x//", "/x", false},
+        {"/x/", "/x", true}, {"/x", "/x", true}, {"/", "/", true},      {"/x//", "/x", false},
         {"/x", "/y", false}, {"/", "", false},   {nullptr, "/", false},
     };
     for (const EqualCase& c : cases) {

@@ -20,7 +20,7 @@ std::vector<std::string> g_lines;
 void prv_line(uint32_t, const char* line) { g_lines.push_back(line); }
 
 class PlumoArgs : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         QxTestJsEnv_StartRuntime();
@@ -59,30 +59,38 @@ const tPlumoEnumRow kExerciseTypes[] = {{"run", 0}, {"treadmill", 1}, {"hiking",
 TEST_F(PlumoArgs, EveryKindChecksConvertsAndNamesItsFailure) {
     struct Case {
         int32_t kind;
-        const char* arg;   // the argument's source; null: no argument at all
-        bool second;       // the descriptor follows another one (its argument 0)
-        bool property;     // a setter's single value
+        const char* arg;  // the argument's source; null: no argument at all
+        bool second;      // the descriptor follows another one (its argument 0)
+        bool property;    // a setter's single value
         uint8_t optional;
         const char* error;  // "" for success
         uint64_t stored;    // the destination's bytes afterwards
         uint32_t width;
     };
     const Case cases[] = {
-        {kqx_plumo_arg_uint8, "256", false, false, 0, "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
+        {kqx_plumo_arg_uint8, "256", false, false, 0,
+         "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
         {kqx_plumo_arg_uint8, "255.4", false, false, 0, "", 255, 1},
-        {kqx_plumo_arg_uint8, "255.6", false, false, 0, "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
-        {kqx_plumo_arg_uint8, "-0.4", false, false, 0, "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
+        {kqx_plumo_arg_uint8, "255.6", false, false, 0,
+         "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
+        {kqx_plumo_arg_uint8, "-0.4", false, false, 0,
+         "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
         {kqx_plumo_arg_uint8, "'x'", false, false, 0, "TypeError: Argument is not a Number", kUntouched, 8},
         {kqx_plumo_arg_uint8, "'x'", true, false, 0, "TypeError: Argument at index 1 is not a Number", kUntouched, 8},
-        {kqx_plumo_arg_uint8, "300", true, false, 0, "TypeError: Argument at index 1 is invalid: Value out of bounds for native type", kUntouched, 8},
+        {kqx_plumo_arg_uint8, "300", true, false, 0,
+         "TypeError: Argument at index 1 is invalid: Value out of bounds for native type", kUntouched, 8},
         {kqx_plumo_arg_uint8, nullptr, false, false, 0, "TypeError: Not enough arguments", kUntouched, 8},
         {kqx_plumo_arg_uint8, nullptr, false, false, 1, "", kUntouched, 8},
         {kqx_plumo_arg_int8, "-127.5", false, false, 0, "", 0x80, 1},
-        {kqx_plumo_arg_int8, "-128.5", false, false, 0, "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
+        {kqx_plumo_arg_int8, "-128.5", false, false, 0,
+         "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
         {kqx_plumo_arg_int32, "-2147483648", false, false, 0, "", 0x80000000u, 4},
-        {kqx_plumo_arg_uint64, "2 ** 64", false, false, 0, "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
-        {kqx_plumo_arg_int64, "2 ** 63", false, false, 0, "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
-        {kqx_plumo_arg_double, "NaN", false, false, 0, "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
+        {kqx_plumo_arg_uint64, "2 ** 64", false, false, 0,
+         "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
+        {kqx_plumo_arg_int64, "2 ** 63", false, false, 0,
+         "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
+        {kqx_plumo_arg_double, "NaN", false, false, 0,
+         "TypeError: Invalid argument: Value out of bounds for native type", kUntouched, 8},
         {kqx_plumo_arg_double, "Infinity", false, false, 0, "", 0x7FF0000000000000ull, 8},
         {kqx_plumo_arg_boolean, "'x'", false, false, 0, "", 1, 1},
         {kqx_plumo_arg_boolean, "0", false, false, 0, "", 0, 1},
@@ -104,7 +112,8 @@ TEST_F(PlumoArgs, EveryKindChecksConvertsAndNamesItsFailure) {
         {kqx_plumo_arg_text_decoration, "'underline'", false, false, 0, "", 0x4F, 1},
         {kqx_plumo_arg_visibility, "'hidden'", false, false, 0, "", 0, 1},
         {kqx_plumo_arg_unit_fraction, "0.5", false, false, 0, "", 128, 2},
-        {kqx_plumo_arg_unit_fraction, "undefined", false, false, 0, "TypeError: Argument is not a Number", kUntouched, 8},
+        {kqx_plumo_arg_unit_fraction, "undefined", false, false, 0, "TypeError: Argument is not a Number", kUntouched,
+         8},
         {kqx_plumo_arg_int16_or_unset, "undefined", false, false, 0, "", 0x8000, 2},
         {kqx_plumo_arg_int16_or_unset, "70000", false, false, 0, "", 70000 & 0xFFFF, 2},
         {kqx_plumo_arg_int16_or_unset, "'x'", false, false, 0, "", 0, 2},
@@ -130,9 +139,9 @@ TEST_F(PlumoArgs, EveryKindChecksConvertsAndNamesItsFailure) {
         if (c.arg != nullptr) {
             args.push_back(Value(c.arg));
         }
-        tQxJsValue r = c.second ? plumo_args_parse(static_cast<uint32_t>(args.size()), args.data(), descs, 2, c.property)
-                                : plumo_args_parse(static_cast<uint32_t>(args.size()), args.data(), descs + 1, 1,
-                                                   c.property);
+        tQxJsValue r =
+            c.second ? plumo_args_parse(static_cast<uint32_t>(args.size()), args.data(), descs, 2, c.property)
+                     : plumo_args_parse(static_cast<uint32_t>(args.size()), args.data(), descs + 1, 1, c.property);
         EXPECT_EQ(c.error, ErrorText(r)) << label;
         uint64_t seen = 0;
         memcpy(&seen, &dest, c.width);
@@ -201,14 +210,22 @@ TEST_F(PlumoArgs, ColourTextsAndNumbers) {
         bool ok;
         uint32_t colour;
     } const cases[] = {
-        {"#F00", true, 0xFFFF0000u},       {"#F000", true, 0},
-        {"#FF000080", true, 0x80FF0000u},  {"#ff8000", true, 0xFFFF8000u},
-        {"#FF000000", true, 0},            {"#12345", false, 0},
-        {"Red", false, 0},                 {"red", true, 0xFFFF0000u},
-        {"grey", true, 0xFF808080u},       {"rebeccapurple", true, 0xFF663399u},
-        {"transparent", true, 0},          {"inherit", true, kPlumoColorInherit},
-        {"#GGG", false, 0},                {"device-pink-sec", true, 0xFF660000u},
-        {"qx-slate", true, 0xFF7090B5u},   {"", false, 0},
+        {"#F00", true, 0xFFFF0000u},
+        {"#F000", true, 0},
+        {"#FF000080", true, 0x80FF0000u},
+        {"#ff8000", true, 0xFFFF8000u},
+        {"#FF000000", true, 0},
+        {"#12345", false, 0},
+        {"Red", false, 0},
+        {"red", true, 0xFFFF0000u},
+        {"grey", true, 0xFF808080u},
+        {"rebeccapurple", true, 0xFF663399u},
+        {"transparent", true, 0},
+        {"inherit", true, kPlumoColorInherit},
+        {"#GGG", false, 0},
+        {"device-pink-sec", true, 0xFF660000u},
+        {"qx-slate", true, 0xFF7090B5u},
+        {"", false, 0},
     };
     for (const auto& c : cases) {
         uint32_t colour = 0x12345678;

@@ -11,7 +11,7 @@
 namespace {
 
 class PlumoUtil : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         QxTestJsEnv_StartRuntime();
@@ -26,8 +26,13 @@ TEST_F(PlumoUtil, NumbersOutOfValuesFollowTheirConversionRules) {
         uint64_t as_uint;
         uint64_t as_nonneg;
     } const cases[] = {
-        {"'0x10'", 16, 16}, {"'010'", 8, 8},   {"'12'", 12, 12}, {"({})", 0, 0},
-        {"7.9", 7, 7},      {"-5", 0xFFFFFFFFFFFFFFFBull, 0},    {"'-5'", 0xFFFFFFFFFFFFFFFBull, 0},
+        {"'0x10'", 16, 16},
+        {"'010'", 8, 8},
+        {"'12'", 12, 12},
+        {"({})", 0, 0},
+        {"7.9", 7, 7},
+        {"-5", 0xFFFFFFFFFFFFFFFBull, 0},
+        {"'-5'", 0xFFFFFFFFFFFFFFFBull, 0},
     };
     for (const auto& c : cases) {
         plumo_value_t v = Eval(c.src);
@@ -106,8 +111,9 @@ TEST_F(PlumoUtil, CreatingAClassTwiceKeepsTheConstructorAndOldInstancesTheirProt
     plumo_value_t proto1 = plumo_create_class_on_global(id, prv_ctor);
     Qx_JsEngine_Release(Eval("var first = new Sensor(); var saved = Sensor; 0"));
     plumo_value_t proto2 = plumo_create_class_on_global(id, prv_ctor);
-    plumo_value_t r = Eval("[saved === Sensor, first instanceof Sensor, new Sensor() instanceof Sensor,"
-                           " Sensor.prototype.constructor === Sensor].join()");
+    plumo_value_t r = Eval(
+        "[saved === Sensor, first instanceof Sensor, new Sensor() instanceof Sensor,"
+        " Sensor.prototype.constructor === Sensor].join()");
     char buf[64];
     plumo_value_to_cstring(r, buf, sizeof(buf));
     EXPECT_STREQ("true,false,true,true", buf);

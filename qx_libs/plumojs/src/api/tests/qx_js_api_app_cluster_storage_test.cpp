@@ -45,7 +45,7 @@ void* prv_small_alloc(void*, uint32_t size) { return size > 100000 ? nullptr : c
 void prv_free(void*, void* block) { free(block); }
 
 class JsClusterStorage : public ::testing::Test {
- protected:
+protected:
     static void SetUpTestSuite() { QxTestPkgEnv_Init(); }
 
     void SetUp() override {
@@ -79,11 +79,11 @@ class JsClusterStorage : public ::testing::Test {
         if (installed != QXAPPID_INVALID) {
             return installed;
         }
-        const std::string manifest = std::string("{\"uuid\": \"") + uuid + "\", \"name\": \"app" +
-                                     std::to_string(count_) +
-                                     "\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"7.1.0\", \"appType\": \"app\","
-                                     " \"developerProfileId\": \"" + kDeveloper + "\", \"appClusters\": [\"" +
-                                     cluster + "\"]}";
+        const std::string manifest =
+            std::string("{\"uuid\": \"") + uuid + "\", \"name\": \"app" + std::to_string(count_) +
+            "\", \"buildId\": \"1\", \"main\": \"a.js\", \"apiVersion\": \"7.1.0\", \"appType\": \"app\","
+            " \"developerProfileId\": \"" +
+            kDeveloper + "\", \"appClusters\": [\"" + cluster + "\"]}";
         const std::string path = "/system/cache/jscluster" + std::to_string(count_++) + ".zip";
         EXPECT_TRUE(QxTestZip_WriteVirtual(path, QxTestZip_Build({{"manifest.json", manifest}, {"a.js", "1;"}})));
         QxTestQuietStdout quiet;
@@ -100,8 +100,7 @@ class JsClusterStorage : public ::testing::Test {
 
     // The body runs as application a, with its queue and a JavaScript context
     // whose manifest names the cluster.
-    void AsApp(const std::function<void()>& body, const char* cluster = "shared",
-               tQxPlumoportAlloc alloc = nullptr) {
+    void AsApp(const std::function<void()>& body, const char* cluster = "shared", tQxPlumoportAlloc alloc = nullptr) {
         QxTest_RunAsProcess(a_, [&] {
             queue_ = Qx_Vos_MsgQueueCreate("appqcs", 16, 80);
             ASSERT_GT(queue_, 0);
@@ -134,8 +133,8 @@ class JsClusterStorage : public ::testing::Test {
     }
     void PutAsOther(const std::string& key, const std::string& data) {
         AsOther([&] {
-            EXPECT_EQ(kqx_ok, Qxsys_ClusterStorage_Put(b_, key.c_str(), data.data(),
-                                                      static_cast<uint32_t>(data.size())));
+            EXPECT_EQ(kqx_ok,
+                      Qxsys_ClusterStorage_Put(b_, key.c_str(), data.data(), static_cast<uint32_t>(data.size())));
         });
     }
     // Hands the application's change messages to the module as the host does.
@@ -206,12 +205,9 @@ TEST_F(JsClusterStorage, KeysAreCheckedForLengthAndCharacters) {
             std::string key;
             std::string result;
         } const cases[] = {
-            {longest, "v"},
-            {"a b`@!#$%&'()-^_{}~+,.;=[]", "v"},
-            {too_long, invalid},
-            {std::string(100, 'k'), invalid},
-            {"a/b", invalid},
-            {"", invalid},
+            {longest, "v"},           {"a b`@!#$%&'()-^_{}~+,.;=[]", "v"},
+            {too_long, invalid},      {std::string(100, 'k'), invalid},
+            {"a/b", invalid},         {"", invalid},
             {"caf\xc3\xa9", invalid},
         };
         for (const auto& c : cases) {
@@ -271,16 +267,17 @@ TEST_F(JsClusterStorage, AccessNeedsTheClusterAndThePermission) {
         EXPECT_EQ("null", Eval("String(require('app-cluster-storage').get('shared'))"));
         EXPECT_FALSE(Qx_Plumoport_ClusterStorage_IsOpen());
     });
-    EXPECT_TRUE(Logged("Permission \"access_app_cluster_storage\" was not granted, cannot access App Cluster "
-                       "Storage."));
+    EXPECT_TRUE(
+        Logged("Permission \"access_app_cluster_storage\" was not granted, cannot access App Cluster "
+               "Storage."));
 }
 
 TEST_F(JsClusterStorage, ServiceFailuresAreThrownAndTheApplicationGoesOn) {
     AsApp([&] {
         Eval("var s = require('app-cluster-storage').get('shared'); s.setItem('k', 'v');");
         Qx_Plumoport_ClusterStorage_SetForcedStatus(3);  // the host disk fails
-        for (const char* call : {"s.setItem('k', 'w')", "s.getItem('k')", "s.removeItem('k')", "s.clear()",
-                                 "s.length", "s.key(0)"}) {
+        for (const char* call :
+             {"s.setItem('k', 'w')", "s.getItem('k')", "s.removeItem('k')", "s.clear()", "s.length", "s.key(0)"}) {
             EXPECT_EQ("throw Error: Cluster storage error 1", Eval(call)) << call;
         }
         Qx_Plumoport_ClusterStorage_SetForcedStatus(0);
@@ -294,9 +291,10 @@ TEST_F(JsClusterStorage, TheOtherApplicationsWritesRaiseChangeEvents) {
         // Nothing is heard before the storage object exists.
         PutAsOther("early", "\0\0\0\0x");
         Pump();
-        Eval("var s = m.get('shared');"
-             "s.addEventListener('change', function (e) { seen.push('listener:' + e.type + ':' + e.key); });"
-             "s.onchange = function (e) { seen.push('onchange:' + (this === s) + ':' + e.key); };");
+        Eval(
+            "var s = m.get('shared');"
+            "s.addEventListener('change', function (e) { seen.push('listener:' + e.type + ':' + e.key); });"
+            "s.onchange = function (e) { seen.push('onchange:' + (this === s) + ':' + e.key); };");
         EXPECT_EQ("", Eval("seen.join('|')"));
         PutAsOther("greeting", std::string("\0\0\0\0hi\0", 7));
         Pump();

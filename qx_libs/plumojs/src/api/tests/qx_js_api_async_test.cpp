@@ -47,7 +47,7 @@ void prv_frame() { ++g_frames; }
 constexpr int64_t kStart = 1800000000;  // a whole second
 
 class JsAsync : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         static bool once = false;
@@ -168,12 +168,13 @@ TEST_F(JsAsync, ListenersAreKeptOncePerFunctionRunInOrderAndSurviveAThrowingOne)
 
 TEST_F(JsAsync, DispatchSeesTheListenersOfItsStart) {
     Start();
-    EXPECT_EQ("first,second", Eval("var t = new EventTarget(); var log = [];"
-                                    "function late() { log.push('late'); }"
-                                    "function second() { log.push('second'); }"
-                                    "t.addEventListener('x', function () { log.push('first'); t.addEventListener('x', late); });"
-                                    "t.addEventListener('x', second);"
-                                    "t.dispatchEvent({type: 'x'}); log.join()"));
+    EXPECT_EQ("first,second",
+              Eval("var t = new EventTarget(); var log = [];"
+                   "function late() { log.push('late'); }"
+                   "function second() { log.push('second'); }"
+                   "t.addEventListener('x', function () { log.push('first'); t.addEventListener('x', late); });"
+                   "t.addEventListener('x', second);"
+                   "t.dispatchEvent({type: 'x'}); log.join()"));
 }
 
 TEST_F(JsAsync, EventFlagAndIllegalInvocationOnPlainObjects) {
@@ -196,8 +197,9 @@ TEST_F(JsAsync, OneJobPerJobsMessageInterleavedWithATimer) {
     EXPECT_EQ(1u, PumpOnce());
     EXPECT_EQ("1", Eval("ran"));
 
-    Eval("var steps = 0; var fired = 0; setTimeout(function () { fired = steps; }, 0);"
-         "var p = Promise.resolve(); for (var i = 0; i < 10; ++i) p = p.then(function () { ++steps; });");
+    Eval(
+        "var steps = 0; var fired = 0; setTimeout(function () { fired = steps; }, 0);"
+        "var p = Promise.resolve(); for (var i = 0; i < 10; ++i) p = p.then(function () { ++steps; });");
     // The timer's expiry waits in the queue between two jobs messages.
     ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(queue_, kqx_msg_timer, kqx_msg_js_timer, 0, nullptr, 0));
     uint32_t jobs = 0;
@@ -218,12 +220,13 @@ TEST_F(JsAsync, TimersFireInOrderEvaluateStringsAndPassArguments) {
     Start();
     EXPECT_EQ("1,2", Eval("[setTimeout(function(){}, 5), setInterval(function(){}, 5)].join()"));
     Eval("clearTimeout(1); clearInterval(2);");
-    Eval("var log = [];"
-         "setTimeout(function (x, y) { log.push('a' + x + y); }, 100, 1, 2);"
-         "setTimeout(function () { log.push('b'); }, 100);"
-         "setTimeout('log.push(\"s\")', 0);"
-         "setTimeout(function () { log.push('neg'); }, -50);"
-         "setTimeout(function () { log.push('negstr'); }, '-5');");
+    Eval(
+        "var log = [];"
+        "setTimeout(function (x, y) { log.push('a' + x + y); }, 100, 1, 2);"
+        "setTimeout(function () { log.push('b'); }, 100);"
+        "setTimeout('log.push(\"s\")', 0);"
+        "setTimeout(function () { log.push('neg'); }, -50);"
+        "setTimeout(function () { log.push('negstr'); }, '-5');");
     Qx_JsAPI_Timers_Expire();
     EXPECT_EQ("s,neg,negstr", Eval("log.join()"));
     FakeClock_AdvanceMs(99);
@@ -253,8 +256,9 @@ TEST_F(JsAsync, TimerArgumentErrors) {
 
 TEST_F(JsAsync, IntervalsRunOncePerExpiryAndStopWhenCleared) {
     Start();
-    Eval("var n = 0; var id = setInterval(function () { ++n; }, 0);"
-         "var m = 0; var self = setInterval(function () { if (++m === 2) clearInterval(self); }, 10);");
+    Eval(
+        "var n = 0; var id = setInterval(function () { ++n; }, 0);"
+        "var m = 0; var self = setInterval(function () { if (++m === 2) clearInterval(self); }, 10);");
     for (int i = 0; i < 3; ++i) {
         Qx_JsAPI_Timers_Expire();  // the clock stands still: a zero interval is not due again at once
     }
@@ -280,9 +284,10 @@ TEST_F(JsAsync, ClockGranularityNamesAndForcedTicks) {
     EXPECT_EQ("off", Eval("var clock = require('clock').default; clock.granularity"));
     EXPECT_EQ("throw TypeError: Cannot set property to 'weekly'. Invalid value: Unknown tick granularity",
               Eval("clock.granularity = 'weekly'"));
-    Eval("clock.granularity = 'seconds'; var ticks = [];"
-         "clock.ontick = function (e) { ticks.push(e.date.getSeconds()); };"
-         "clock.addEventListener('tick', function (e) { ticks.push('l'); });");
+    Eval(
+        "clock.granularity = 'seconds'; var ticks = [];"
+        "clock.ontick = function (e) { ticks.push(e.date.getSeconds()); };"
+        "clock.addEventListener('tick', function (e) { ticks.push('l'); });");
     EXPECT_EQ("seconds", Eval("clock.granularity"));
     // Display on: a tick message raises a tick, a second one within the same second none.
     ASSERT_TRUE(Qxpub_Display_IsOn());
@@ -313,11 +318,12 @@ TEST_F(JsAsync, OldApplicationsGetTheClockItself) {
 
 TEST_F(JsAsync, AnimationFramesRunNewestFirstOnceAndNotWhenCancelled) {
     Start();
-    Eval("var log = [];"
-         "requestAnimationFrame(function () { log.push(1); });"
-         "var two = requestAnimationFrame(function () { log.push(2); });"
-         "requestAnimationFrame(function (t) { log.push(typeof t === 'number' ? 3 : 'x'); });"
-         "cancelAnimationFrame(two);");
+    Eval(
+        "var log = [];"
+        "requestAnimationFrame(function () { log.push(1); });"
+        "var two = requestAnimationFrame(function () { log.push(2); });"
+        "requestAnimationFrame(function (t) { log.push(typeof t === 'number' ? 3 : 'x'); });"
+        "cancelAnimationFrame(two);");
     EXPECT_EQ(3u, g_frames);
     Qx_JsAPI_AnimationFrames_Run();
     EXPECT_EQ("3,1", Eval("log.join()"));
@@ -352,8 +358,9 @@ TEST_F(JsAsync, ExitAsksTheLauncherAndPermissionsAreOneObject) {
 
 TEST_F(JsAsync, UnloadRunsOnceAtTeardown) {
     Start();
-    Eval("var me = require('tovane').me; me.onunload = function () { console.log('onunload'); };"
-         "me.addEventListener('unload', function () { console.log('listener'); });");
+    Eval(
+        "var me = require('tovane').me; me.onunload = function () { console.log('onunload'); };"
+        "me.addEventListener('unload', function () { console.log('listener'); });");
     g_console.clear();
     Stop();
     EXPECT_EQ(1, std::count(g_console.begin(), g_console.end(), "onunload"));
@@ -362,8 +369,9 @@ TEST_F(JsAsync, UnloadRunsOnceAtTeardown) {
 
 TEST_F(JsAsync, AfterAnEngineFailureUnloadIsSkippedWithAWarning) {
     Start();
-    Eval("var me = require('tovane').me; me.onunload = function () { console.log('onunload'); };"
-         "me.addEventListener('unload', function () { console.log('listener'); });");
+    Eval(
+        "var me = require('tovane').me; me.onunload = function () { console.log('onunload'); };"
+        "me.addEventListener('unload', function () { console.log('listener'); });");
     g_console.clear();
     Qx_JContext_GetRuntime()->state = kqx_plumojs_state_failure;
     Stop();
@@ -391,7 +399,10 @@ TEST_F(JsAsync, BrightnessOverrideByApiVersion) {
         {{4, 0, 0, ""}, "0.3", "undefined", 40},
         {{4, 0, 0, ""}, "0.1", "undefined", 1},
         {{4, 0, 0, ""}, "0.7", "undefined", 100},
-        {{4, 0, 0, ""}, "'max'", "throw TypeError: Cannot set property to 'max': Unexpected type. Expected a Number or undefined", -1},
+        {{4, 0, 0, ""},
+         "'max'",
+         "throw TypeError: Cannot set property to 'max': Unexpected type. Expected a Number or undefined",
+         -1},
         {{5, 0, 0, ""}, "'max'", "undefined", 100},
         {{5, 0, 0, ""}, "'dim'", "undefined", 1},
         {{5, 0, 0, ""}, "0.5", "throw Error: display brightness value is invalid", -1},
@@ -427,8 +438,9 @@ TEST_F(JsAsync, NearestPresetTiesGoToTheLaterLevel) {
 
 TEST_F(JsAsync, DisplayChangeCallsTheHandlerAndTheListeners) {
     Start();
-    Eval("var d = require('display').display; var log = [];"
-         "d.onchange = function () { log.push('on'); }; d.addEventListener('change', function (e) { log.push(e.type); });");
+    Eval(
+        "var d = require('display').display; var log = [];"
+        "d.onchange = function () { log.push('on'); }; d.addEventListener('change', function (e) { log.push(e.type); });");
     Qx_JsAPI_Display_OnChange();
     EXPECT_EQ("on,change", Eval("log.join()"));
 }
@@ -448,7 +460,8 @@ TEST_F(JsAsync, InterpolateTemplate) {
         {"u.interpolateTemplate('{x}{y}', {x: undefined}, {x: 1, y: null})", "1null"},
         {"u.interpolateTemplate('{x}', 5, null, {x: {}})", "[object Object]"},
         {"u.interpolateTemplate('{x}', {x: '{y}', y: 2})", "{y}"},
-        {"u.interpolateTemplate(5, {})", "throw TypeError: Argument at index 0 is invalid: Expected string for template"},
+        {"u.interpolateTemplate(5, {})",
+         "throw TypeError: Argument at index 0 is invalid: Expected string for template"},
         {"u.interpolateTemplate('a')", "throw TypeError: Not enough arguments"},
     };
     Eval("var u = require('util');");

@@ -26,7 +26,7 @@ const char kPrelude[] =
     "function nest(n) { var v = 1; for (var i = 0; i < n; ++i) v = [v]; return v; }";
 
 class JsCbor : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         tQxJContextOptions options = {};
@@ -60,14 +60,17 @@ TEST_F(JsCbor, EncodeAndDecodeCases) {
         {"hex(cbor.encode(new Uint8Array([9, 1, 2, 3, 9]).subarray(1, 4)))", "43010203"},
         {"hex(cbor.encode(new ArrayBuffer(2)))", "420000"},
         {"hex(cbor.encode('\\u00e9'))", "62c3a9"},
-        {"hex(cbor.encode(nest(9)))", "818181818181818181" "01"},
+        {"hex(cbor.encode(nest(9)))",
+         "818181818181818181"
+         "01"},
         {"cbor.encode(nest(10)).byteLength", "11"},
         {"cbor.encode(nest(11))", "throw Error: Failed to calculate size from cbor"},
         {"cbor.encode(Symbol('s'))", "throw Error: Failed to calculate size from cbor"},
         // Integer-like property names are names like any other: text keys.
         {"hex(cbor.encode({1: 'a'}))", "a161316161"},
         {"hex(cbor.encode({b: 1, 10: 2}))", "a262313002616201"},
-        {"show(cbor.decode(cbor.encode({1: 'a', 2: [3], x: {0: null}})))", "{\"1\":\"a\",\"2\":[3],\"x\":{\"0\":null}}"},
+        {"show(cbor.decode(cbor.encode({1: 'a', 2: [3], x: {0: null}})))",
+         "{\"1\":\"a\",\"2\":[3],\"x\":{\"0\":null}}"},
         {"show(cbor.decode(bytes('a161316161')))", "{\"1\":\"a\"}"},
         {"new cbor.Float(3).value", "3"},
         {"Object.keys(new cbor.Float(3)).join()", "value"},
@@ -81,7 +84,8 @@ TEST_F(JsCbor, EncodeAndDecodeCases) {
         {"show(cbor.decode(bytes('fa3fc00000')))", "1.5"},
         {"show(cbor.decode(bytes('a1616182a080')))", "{\"a\":[{},[]]}"},
         {"show(cbor.decode(new Uint8Array(bytes('a16178820102'))))", "{\"x\":[1,2]}"},
-        {"show(cbor.decode(cbor.encode({x: [1, 's', {y: null}], z: 'w'})))", "{\"x\":[1,\"s\",{\"y\":null}],\"z\":\"w\"}"},
+        {"show(cbor.decode(cbor.encode({x: [1, 's', {y: null}], z: 'w'})))",
+         "{\"x\":[1,\"s\",{\"y\":null}],\"z\":\"w\"}"},
         {"cbor.decode(bytes('a10102'))", "throw Error: Failed to decode CBOR object"},
         {"cbor.decode(bytes('c100'))", "throw Error: Failed to decode CBOR object"},
         {"cbor.decode(bytes('f93c00'))", "throw Error: Failed to decode CBOR object"},
@@ -105,16 +109,11 @@ TEST_F(JsCbor, DecoderStatuses) {
         uint32_t length;
         eQxStatus status;
     } kCases[] = {
-        {"\xc1\x00", 2, QX_SMO_UNSUPPORTED},
-        {"\xf9\x3c\x00", 3, QX_SMO_UNSUPPORTED},
-        {"\x9f\xff", 2, QX_SMO_UNSUPPORTED},
-        {"\x1b\xff\xff\xff\xff\xff\xff\xff\xff", 9, QX_SMO_OUT_OF_RANGE},
-        {"\xa1\x01\x02", 3, QX_SMO_INCOMPLETE},
-        {"\x82\x01", 2, QX_SMO_INCOMPLETE},
-        {"\x82\x01\x81", 3, QX_SMO_INCOMPLETE},
-        {"\x19", 1, QX_SMO_INCOMPLETE},
-        {"\x63\x41", 2, QX_SMO_INCOMPLETE},
-        {"", 0, QX_SMO_INCOMPLETE},
+        {"\xc1\x00", 2, QX_SMO_UNSUPPORTED},    {"\xf9\x3c\x00", 3, QX_SMO_UNSUPPORTED},
+        {"\x9f\xff", 2, QX_SMO_UNSUPPORTED},    {"\x1b\xff\xff\xff\xff\xff\xff\xff\xff", 9, QX_SMO_OUT_OF_RANGE},
+        {"\xa1\x01\x02", 3, QX_SMO_INCOMPLETE}, {"\x82\x01", 2, QX_SMO_INCOMPLETE},
+        {"\x82\x01\x81", 3, QX_SMO_INCOMPLETE}, {"\x19", 1, QX_SMO_INCOMPLETE},
+        {"\x63\x41", 2, QX_SMO_INCOMPLETE},     {"", 0, QX_SMO_INCOMPLETE},
     };
     const uint32_t live = Qx_JsEngine_LiveHandles();
     for (const auto& c : kCases) {

@@ -30,7 +30,7 @@ const char kPrelude[] =
     "  function (e) { got = e; out = 'no:' + show(e); }); return 'tracked'; }";
 
 class JsCrypto : public ::testing::Test {
- protected:
+protected:
     void SetUp() override { QxTestJsEnv_Init(); }
     void TearDown() override {
         Stop();
@@ -89,7 +89,8 @@ TEST_F(JsCrypto, RandomValuesFillOnlyIntegerViewsBelowTheQuota) {
          "throw TypeError: Invalid argument: Expected an integer-based TypedArray"},
         {"crypto.getRandomValues(new ArrayBuffer(4))", "throw TypeError: Invalid argument: Expected a TypedArray"},
         {"crypto.getRandomValues()", "throw TypeError: Not enough arguments"},
-        {"crypto.getRandomValues(new Uint8Array(65536))", "throw TypeError: QuotaExceededError: TypedArray is too large"},
+        {"crypto.getRandomValues(new Uint8Array(65536))",
+         "throw TypeError: QuotaExceededError: TypedArray is too large"},
         {"crypto.getRandomValues(new Uint32Array(16384))",
          "throw TypeError: QuotaExceededError: TypedArray is too large"},
         // Counted in place: an array of 65535 numbers is beyond the heap budget.
@@ -98,8 +99,7 @@ TEST_F(JsCrypto, RandomValuesFillOnlyIntegerViewsBelowTheQuota) {
          "undefined true"},
         // A view of a buffer beyond the quota is measured by its own bytes (the
         // earlier buffer let go first: buffers count against the heap budget).
-        {"big = null; String(crypto.getRandomValues(new Uint8Array(new ArrayBuffer(70000), 65536, 16)))",
-         "undefined"},
+        {"big = null; String(crypto.getRandomValues(new Uint8Array(new ArrayBuffer(70000), 65536, 16)))", "undefined"},
         // Only bytes 8 to 15 of b change.
         {"var b = new ArrayBuffer(24); var all = new Uint8Array(b); all.fill(0x55);"
          "crypto.getRandomValues(new Uint8Array(b, 8, 8));"
@@ -205,12 +205,13 @@ TEST_F(JsCrypto, KeysShowWhatTheyWereImportedWith) {
 
 TEST_F(JsCrypto, AesGcmMatchesTheReferenceAndChecksItsArguments) {
     Start();
-    Eval("var iv = range(112).subarray(100); var plain = bytes('quorix plaintext!'); var aad = bytes('header');"
-         "var k16, k32, k24, kdec; var wide = new Uint8Array(40); wide.set(plain, 5);"
-         "subtle.importKey('raw', range(16), 'AES-GCM', false, ['encrypt', 'decrypt']).then(function (k) { k16 = k; });"
-         "subtle.importKey('raw', range(32), 'AES-GCM', false, ['encrypt']).then(function (k) { k32 = k; });"
-         "subtle.importKey('raw', range(24), 'AES-GCM', false, ['encrypt']).then(function (k) { k24 = k; });"
-         "subtle.importKey('raw', range(16), 'AES-GCM', false, ['decrypt']).then(function (k) { kdec = k; });");
+    Eval(
+        "var iv = range(112).subarray(100); var plain = bytes('quorix plaintext!'); var aad = bytes('header');"
+        "var k16, k32, k24, kdec; var wide = new Uint8Array(40); wide.set(plain, 5);"
+        "subtle.importKey('raw', range(16), 'AES-GCM', false, ['encrypt', 'decrypt']).then(function (k) { k16 = k; });"
+        "subtle.importKey('raw', range(32), 'AES-GCM', false, ['encrypt']).then(function (k) { k32 = k; });"
+        "subtle.importKey('raw', range(24), 'AES-GCM', false, ['encrypt']).then(function (k) { k24 = k; });"
+        "subtle.importKey('raw', range(16), 'AES-GCM', false, ['decrypt']).then(function (k) { kdec = k; });");
     Settle("Promise.resolve()");
     const std::string gcm16 = "{name: 'AES-GCM', iv: iv, additionalData: aad, tagLength: 12}";
     RunSettled({
@@ -228,10 +229,13 @@ TEST_F(JsCrypto, AesGcmMatchesTheReferenceAndChecksItsArguments) {
         {"subtle.encrypt(" + gcm16 + ", k16, plain).then(function (c) { return subtle.decrypt(" + gcm16 +
              ", k16, c); })",
          "ok:" + std::string("71756f72697820706c61696e7465787421")},
-        {"subtle.encrypt(" + gcm16 + ", k16, plain).then(function (c) { var t = new Uint8Array(c); t[3] ^= 1;"
-             " return subtle.decrypt(" + gcm16 + ", k16, c); })",
+        {"subtle.encrypt(" + gcm16 +
+             ", k16, plain).then(function (c) { var t = new Uint8Array(c); t[3] ^= 1;"
+             " return subtle.decrypt(" +
+             gcm16 + ", k16, c); })",
          "no:Error: Failed to decrypt and authenticate buffer"},
-        {"subtle.decrypt(" + gcm16 + ", k16, new ArrayBuffer(5))", "no:Error: Failed to decrypt and authenticate buffer"},
+        {"subtle.decrypt(" + gcm16 + ", k16, new ArrayBuffer(5))",
+         "no:Error: Failed to decrypt and authenticate buffer"},
         {"subtle.encrypt({name: 'AES-GCM', iv: range(11)}, k16, plain)",
          "no:TypeError: Invalid argument: Invalid `iv` buffer length"},
         {"subtle.encrypt({name: 'AES-GCM'}, k16, plain)", "no:TypeError: Argument is not a BufferSource"},
@@ -241,11 +245,15 @@ TEST_F(JsCrypto, AesGcmMatchesTheReferenceAndChecksItsArguments) {
          "no:TypeError: Argument is not a number"},
         {"subtle.encrypt({name: 'AES-GCM', iv: iv, additionalData: 'x'}, k16, plain)",
          "no:TypeError: Argument is not a BufferSource"},
-        {"subtle.encrypt({name: 'AES-GCM', iv: iv}, k24, plain)", "no:Error: Failed to encrypt and authenticate buffer"},
-        {"subtle.encrypt({name: 'AES-GCM', iv: iv}, kdec, plain)", "no:TypeError: Invalid argument: Invalid crypto key usage"},
-        {"subtle.decrypt({name: 'AES-GCM', iv: iv}, k32, plain)", "no:TypeError: Invalid argument: Invalid crypto key usage"},
+        {"subtle.encrypt({name: 'AES-GCM', iv: iv}, k24, plain)",
+         "no:Error: Failed to encrypt and authenticate buffer"},
+        {"subtle.encrypt({name: 'AES-GCM', iv: iv}, kdec, plain)",
+         "no:TypeError: Invalid argument: Invalid crypto key usage"},
+        {"subtle.decrypt({name: 'AES-GCM', iv: iv}, k32, plain)",
+         "no:TypeError: Invalid argument: Invalid crypto key usage"},
         {"subtle.encrypt({name: 'AES-CBC', iv: iv}, k16, plain)", "no:Error: Unrecognized algorithm"},
-        {"subtle.encrypt({name: 'AES-GCM', iv: iv}, 'key', plain)", "no:TypeError: Argument at index 2 is invalid: object"},
+        {"subtle.encrypt({name: 'AES-GCM', iv: iv}, 'key', plain)",
+         "no:TypeError: Argument at index 2 is invalid: object"},
         {"subtle.encrypt({name: 'AES-GCM', iv: iv}, k16, 'text')",
          "no:TypeError: Argument at index 3 is invalid: BufferSource"},
         {"subtle.encrypt({name: 'AES-GCM', iv: iv}, k16)", "no:TypeError: Not enough arguments"},
@@ -254,16 +262,17 @@ TEST_F(JsCrypto, AesGcmMatchesTheReferenceAndChecksItsArguments) {
 
 TEST_F(JsCrypto, HmacMatchesTheReferenceAndRefusesOtherKeys) {
     Start();
-    Eval("var k, k31, kaes, ksha1, kverify;"
-         "subtle.importKey('raw', range(32), {name: 'HMAC', hash: 'SHA-256'}, false, ['sign', 'verify'])"
-         "  .then(function (x) { k = x; });"
-         "subtle.importKey('raw', range(31), {name: 'HMAC', hash: 'SHA-256'}, false, ['sign']).then(function (x) "
-         "{ k31 = x; });"
-         "subtle.importKey('raw', range(32), 'AES-GCM', false, ['sign']).then(function (x) { kaes = x; });"
-         "subtle.importKey('raw', range(32), {name: 'HMAC', hash: 'SHA-1'}, false, ['sign', 'verify'])"
-         "  .then(function (x) { ksha1 = x; });"
-         "subtle.importKey('raw', range(32), {name: 'HMAC', hash: 'SHA-256'}, false, ['verify'])"
-         "  .then(function (x) { kverify = x; });");
+    Eval(
+        "var k, k31, kaes, ksha1, kverify;"
+        "subtle.importKey('raw', range(32), {name: 'HMAC', hash: 'SHA-256'}, false, ['sign', 'verify'])"
+        "  .then(function (x) { k = x; });"
+        "subtle.importKey('raw', range(31), {name: 'HMAC', hash: 'SHA-256'}, false, ['sign']).then(function (x) "
+        "{ k31 = x; });"
+        "subtle.importKey('raw', range(32), 'AES-GCM', false, ['sign']).then(function (x) { kaes = x; });"
+        "subtle.importKey('raw', range(32), {name: 'HMAC', hash: 'SHA-1'}, false, ['sign', 'verify'])"
+        "  .then(function (x) { ksha1 = x; });"
+        "subtle.importKey('raw', range(32), {name: 'HMAC', hash: 'SHA-256'}, false, ['verify'])"
+        "  .then(function (x) { kverify = x; });");
     Settle("Promise.resolve()");
     const std::string mac = "f0133729c4163dede81e21cd47839256da58171238c8a0d874397c73b14e1e47";
     RunSettled({

@@ -19,7 +19,7 @@
 namespace {
 
 class JsDeviceModules : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         queue_ = Qx_Vos_MsgQueueCreate("appqdev", 15, 32);
@@ -78,8 +78,7 @@ class JsDeviceModules : public ::testing::Test {
         uint32_t time = 0;
         uint32_t length = 0;
         uint8_t payload[QX_VOS_MSG_MAX_SIZE];
-        while (Qx_Vos_MsgQueueReceive(queue_, 0, &type, &subtype, &time, payload, sizeof(payload), &length) ==
-               kqx_ok) {
+        while (Qx_Vos_MsgQueueReceive(queue_, 0, &type, &subtype, &time, payload, sizeof(payload), &length) == kqx_ok) {
             out += (out.empty() ? "" : " ") + std::to_string(type) + "/" + std::to_string(subtype);
         }
         return out;
@@ -145,9 +144,10 @@ TEST_F(JsDeviceModules, MembersFollowTheApiVersion) {
 
 TEST_F(JsDeviceModules, BatteryLevelIsReadAtEveryGetAndChangesRunOnchangeBeforeListeners) {
     Start();
-    Eval("var p = require('power'); var log = [];"
-         "p.battery.addEventListener('change', function (e) { log.push('listener:' + e.type); });"
-         "p.battery.onchange = function (e) { log.push('onchange:' + e); };");
+    Eval(
+        "var p = require('power'); var log = [];"
+        "p.battery.addEventListener('change', function (e) { log.push('listener:' + e.type); });"
+        "p.battery.onchange = function (e) { log.push('onchange:' + e); };");
     EXPECT_EQ("50", Eval("p.battery.chargeLevel"));
     // Registering asks the platform for the current charger and battery states.
     EXPECT_EQ("6/1 6/0 18/0", Drain());
@@ -160,17 +160,19 @@ TEST_F(JsDeviceModules, BatteryLevelIsReadAtEveryGetAndChangesRunOnchangeBeforeL
 
 TEST_F(JsDeviceModules, ChargerStateAndItsOwnEvents) {
     Start();
-    Eval("var p = require('power'); var log = [];"
-         "p.charger.onchange = function () { log.push('charger'); };"
-         "p.battery.onchange = function () { log.push('battery'); };");
+    Eval(
+        "var p = require('power'); var log = [];"
+        "p.charger.onchange = function () { log.push('charger'); };"
+        "p.battery.onchange = function () { log.push('battery'); };");
     EXPECT_EQ("false,false,false", Eval("[p.charger.connected, p.charger.powerIsGood, p.battery.charging].join()"));
     ASSERT_EQ(kqx_ok, Qxpub_Charger_SetState(kqx_charger_charging, 1));
     EXPECT_EQ("true,true,true", Eval("[p.charger.connected, p.charger.powerIsGood, p.battery.charging].join()"));
     Qx_JsAPI_Power_OnChargerChange();
     EXPECT_EQ("charger", Eval("log.join()"));
     // A handler that throws is reported and the listeners still run.
-    Eval("log = []; p.charger.onchange = function () { throw new Error('x'); };"
-         "p.charger.addEventListener('change', function () { log.push('listener'); });");
+    Eval(
+        "log = []; p.charger.onchange = function () { throw new Error('x'); };"
+        "p.charger.addEventListener('change', function () { log.push('listener'); });");
     Qx_JsAPI_Power_OnChargerChange();
     EXPECT_EQ("listener", Eval("log.join()"));
 }

@@ -47,7 +47,7 @@ bool HasLine(const std::string& text) {
 }
 
 class Exercise : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
@@ -130,7 +130,7 @@ TEST_F(Exercise, RunAtAValidHeartRateReadOnceAfterAMinute) {
               Eval("var s = e.stats; ['distance', 'steps', 'elevationGain', 'calories', 'activeTime']"
                    ".map(function (k) { return k + ' ' + s[k]; }).join()"));
     EXPECT_EQ("5.398,5.398,5.4,185,185", Eval("[s.speed.current, s.speed.max, s.speed.average, s.pace.current,"
-                                            " s.pace.average].join()"));
+                                              " s.pace.average].join()"));
     EXPECT_EQ("110,110,110", Eval("[s.heartRate.current, s.heartRate.max, s.heartRate.average].join()"));
     // The lap reads the same values, and a split hands them over.
     EXPECT_EQ("324,5.4,185,110", Eval("var l = e.splitLap(); [l.distance, l.speed.average, l.pace.average,"
@@ -213,15 +213,17 @@ TEST_F(Exercise, TransitionsAreCheckedAndHeardInOrder) {
     EXPECT_EQ("stopped", Eval("e.state"));
     EXPECT_EQ(kThrownTransition, Eval("e.stop()"));
     EXPECT_EQ("throw Error: Exercise is stopped", Eval("e.splitLap()"));
-    Eval("e.onstatechange = function () { heard.push('on ' + e.state); };"
-         "e.addEventListener('statechange', function (ev) { heard.push(ev.type + ' ' + e.state); });");
+    Eval(
+        "e.onstatechange = function () { heard.push('on ' + e.state); };"
+        "e.addEventListener('statechange', function (ev) { heard.push(ev.type + ' ' + e.state); });");
     EXPECT_EQ("undefined", Eval("e.start('run')"));
     EXPECT_EQ(kThrownTransition, Eval("e.start('run')"));
     EXPECT_EQ(kThrownTransition, Eval("e.resume()"));
     Eval("e.pause(); e.resume(); e.stop();");
-    EXPECT_EQ("on started,statechange started,on paused,statechange paused,on started,statechange started,"
-              "on stopped,statechange stopped",
-              Eval("heard.join()"));
+    EXPECT_EQ(
+        "on started,statechange started,on paused,statechange paused,on started,statechange started,"
+        "on stopped,statechange stopped",
+        Eval("heard.join()"));
     EXPECT_EQ("run", Eval("e.type"));
 }
 
@@ -361,10 +363,11 @@ TEST_F(Exercise, AutomaticPauseOnlyWithTheOptionAndNeverOverTheUser) {
 TEST_F(Exercise, SwimLengthMessagesRaiseTheEvent) {
     Start();
     Post(kqx_msg_exercise_stats, 1);  // nothing listens yet
-    Eval("e.start('swim');"
-         "e.onswimlength = function (l) { heard.push('on ' + [l.lengthStart, l.lengthDuration, l.strokes,"
-         "  JSON.stringify(l.dominantStroke)].join()); };"
-         "e.addEventListener('swimlength', function (l) { heard.push(l.type); });");
+    Eval(
+        "e.start('swim');"
+        "e.onswimlength = function (l) { heard.push('on ' + [l.lengthStart, l.lengthDuration, l.strokes,"
+        "  JSON.stringify(l.dominantStroke)].join()); };"
+        "e.addEventListener('swimlength', function (l) { heard.push(l.type); });");
     Post(kqx_msg_exercise_stats, 2);
     Post(kqx_msg_exercise_stats, 3);
     EXPECT_EQ("on 0,0,0,\"\",swimlength", Eval("heard.join()"));

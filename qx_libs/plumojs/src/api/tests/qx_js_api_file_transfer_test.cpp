@@ -47,7 +47,7 @@ std::vector<std::string> g_console;  // the script-side log lines
 void prv_console(uint32_t, const char* text) { g_console.push_back(text); }
 
 class JsFileTransfer : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
@@ -70,9 +70,7 @@ class JsFileTransfer : public ::testing::Test {
         QxTestVfs_RemoveTree("/system/approot");
     }
 
-    static std::string Folder(const char* folder) {
-        return "/system/approot/" + std::to_string(kApp) + "/" + folder;
-    }
+    static std::string Folder(const char* folder) { return "/system/approot/" + std::to_string(kApp) + "/" + folder; }
 
     // The body runs as the application, on a thread of its own, with its queue.
     void AsApp(const std::function<void()>& body) {
@@ -191,8 +189,8 @@ TEST_F(JsFileTransfer, OutgoingNamesAndOptionsAreChecked) {
             {"outbox.enqueue('..x', b)", "no:string:Invalid filename", "Filename cannot start with '..'"},
             {"outbox.enqueue('\\u00e9', b)", "no:string:Invalid filename", "Invalid character in filename:[-61]"},
             {"outbox.enqueue('a/b', b)", "no:string:Invalid filename", "Invalid character in filename:[47]"},
-            {"outbox.enqueue('x.bin', b, 5)", "throw TypeError: Argument at index 3 is invalid: Expected options object",
-             nullptr},
+            {"outbox.enqueue('x.bin', b, 5)",
+             "throw TypeError: Argument at index 3 is invalid: Expected options object", nullptr},
             {"outbox.enqueue('x.bin', b, {encoding: 1})", "throw Error: 'encoding' is not a string", nullptr},
             {"outbox.enqueue('x.bin', 'text')", "no:string:Failed to write data to file for transfer", nullptr},
             {"outbox.enqueue('x.bin', 'text', {encoding: 'latin1'})",
@@ -280,8 +278,9 @@ TEST_F(JsFileTransfer, ProgressReportsMoveTheStateAndFinishedTransfersLeaveTheLi
         Start();
         Eval("var outbox = require('file-transfer').outbox; var seen = [];");
         ASSERT_EQ("ok:a.bin/pending", Settle("outbox.enqueue('a.bin', new ArrayBuffer(1))"));
-        Eval("var a = got; a.onchange = function () { seen.push('on:' + a.readyState); };"
-             "a.addEventListener('change', function () { seen.push('ev:' + a.readyState); });");
+        Eval(
+            "var a = got; a.onchange = function () { seen.push('on:' + a.readyState); };"
+            "a.addEventListener('change', function () { seen.push('ev:' + a.readyState); });");
         ASSERT_EQ("ok:b.bin/pending", Settle("outbox.enqueue('b.bin', new ArrayBuffer(1))"));
         Eval("var b = got;");
         Report(1, 99);  // no such file: nothing changes
@@ -327,9 +326,10 @@ TEST_F(JsFileTransfer, AnAnnouncementBeforeTheFirstRequireFiresRightAfterIt) {
         Deliver("early.txt", "early");
         Pump();  // the announcement finds no module
         EXPECT_TRUE(Qx_Plumoport_FileTransfer_IsInboxPending());
-        Eval("var seen = []; var inbox = require('file-transfer').inbox;"
-             "inbox.onnewfile = function () { seen.push('on'); };"
-             "inbox.addEventListener('newfile', function () { seen.push('ev'); });");
+        Eval(
+            "var seen = []; var inbox = require('file-transfer').inbox;"
+            "inbox.onnewfile = function () { seen.push('on'); };"
+            "inbox.addEventListener('newfile', function () { seen.push('ev'); });");
         EXPECT_FALSE(Qx_Plumoport_FileTransfer_IsInboxPending());
         EXPECT_EQ("", Eval("seen.join()"));
         Pump();

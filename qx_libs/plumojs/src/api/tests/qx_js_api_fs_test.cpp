@@ -33,7 +33,7 @@ std::string ReadHost(const std::string& path) {
 }
 
 class JsFs : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         g_bridge.clear();
@@ -125,14 +125,14 @@ TEST_F(JsFs, ReadsAndWritesKeepInsideTheirBuffers) {
         {"fs.readSync(fd, new ArrayBuffer(0), 0, 1)", "throw Error: Length + Offset extends beyond bounds of buffer"},
         {"fs.readSync(fd, new ArrayBuffer(0))", "0"},
         // A position seeks from the start first.
-        {"fs.readSync(fd, b16, 14, 2, 10) + ':' + String.fromCharCode.apply(null, new Uint8Array(b16, 14, 2))",
-         "2:ab"},
+        {"fs.readSync(fd, b16, 14, 2, 10) + ':' + String.fromCharCode.apply(null, new Uint8Array(b16, 14, 2))", "2:ab"},
         // A view stands for its own bytes: bytes 4 to 7 of b change, nothing else.
         {"var b = new ArrayBuffer(12); new Uint8Array(b).fill(46);"
          "fs.readSync(fd, new Uint8Array(b, 4, 4), 0, 4, 0) + ':' + String.fromCharCode.apply(null, new "
          "Uint8Array(b))",
          "4:....0123...."},
-        {"fs.readSync(fd, new Uint8Array(b, 8, 4), 2, 3)", "throw Error: Length + Offset extends beyond bounds of buffer"},
+        {"fs.readSync(fd, new Uint8Array(b, 8, 4), 2, 3)",
+         "throw Error: Length + Offset extends beyond bounds of buffer"},
         {"fs.writeSync(fd, b)", "0"},
     });
     Eval("fs.closeSync(fd)");
@@ -157,14 +157,14 @@ TEST_F(JsFs, WholeFilesInEachEncoding) {
          "throw Error: Failed to deserialize CBOR file: /private/data/junk.cbor"},
         {"fs.readFileSync('/private/data/o.json', 'latin1')",
          "throw TypeError: Argument at index 2 is invalid: Invalid encoding"},
-        {"fs.readFileSync('/private/data/missing.txt')",
-         "throw Error: Couldn't find file: /private/data/missing.txt"},
+        {"fs.readFileSync('/private/data/missing.txt')", "throw Error: Couldn't find file: /private/data/missing.txt"},
         {"fs.readFileSync('/private/data/plain.txt', 'json')",
          "throw SyntaxError: JSON.parse: unexpected character at line 1 column 1 of the JSON data"},
         {"fs.statSync('/private/data/o.json').size + ' ' + (fs.statSync('o.json').mtime instanceof Date)", "7 true"},
         {"fs.statSync('/private/data/missing.txt')", "throw Error: Couldn't stat file: /private/data/missing.txt"},
         {"fs.unlinkSync('/private/data/missing.txt')", "throw Error: Couldn't open file: /private/data/missing.txt"},
-        {"fs.renameSync('/private/data/missing.txt', 'x')", "throw Error: Couldn't rename file: /private/data/missing.txt"},
+        {"fs.renameSync('/private/data/missing.txt', 'x')",
+         "throw Error: Couldn't rename file: /private/data/missing.txt"},
     });
 }
 
@@ -178,7 +178,8 @@ TEST_F(JsFs, RefusedWritesLeaveTheOldContents) {
          "throw TypeError: cyclic object value"},
         {"fs.writeFileSync('/private/data/keep.txt', 5, 'ascii')", "throw Error: Argument not a string"},
         {"fs.writeFileSync('/private/data/keep.txt', 'x', 'latin1')", "throw Error: Invalid encoding"},
-        {"fs.writeFileSync('/mnt/assets/new.txt', 'x', 'ascii')", "throw Error: Couldn't open file: /mnt/assets/new.txt"},
+        {"fs.writeFileSync('/mnt/assets/new.txt', 'x', 'ascii')",
+         "throw Error: Couldn't open file: /mnt/assets/new.txt"},
     });
     EXPECT_EQ("old", ReadHost("/private/data/keep.txt"));
 }
@@ -207,9 +208,10 @@ TEST_F(JsFs, WrittenFilesHoldTheirEncodedBytes) {
 
 TEST_F(JsFs, CborFilesEncodeAndDecodeValues) {
     Start();
-    Eval("function hex(b) { return Array.from(new Uint8Array(b)).map(function (x) {"
-         "  return ('0' + x.toString(16)).slice(-2); }).join(''); }"
-         "function deep(n) { var o = 1; for (var i = 0; i < n; ++i) o = {a: o}; return o; }");
+    Eval(
+        "function hex(b) { return Array.from(new Uint8Array(b)).map(function (x) {"
+        "  return ('0' + x.toString(16)).slice(-2); }).join(''); }"
+        "function deep(n) { var o = 1; for (var i = 0; i < n; ++i) o = {a: o}; return o; }");
     struct {
         const char* value;
         const char* hex;  // empty: refused
@@ -258,10 +260,11 @@ TEST_F(JsFs, CborFilesEncodeAndDecodeValues) {
     };
     for (const auto& c : decodes) {
         QxTestJsEnv_WriteFile("/private/data/in.cbor", c.bytes);
-        std::string got = Eval("var v = fs.readFileSync('/private/data/in.cbor', 'cbor');"
-                               "v instanceof ArrayBuffer ? 'ArrayBuffer ' + v.byteLength : JSON.stringify(v)");
-        EXPECT_EQ(c.result != nullptr ? c.result : "throw Error: Failed to deserialize CBOR file: /private/data/in.cbor",
-                  got)
+        std::string got = Eval(
+            "var v = fs.readFileSync('/private/data/in.cbor', 'cbor');"
+            "v instanceof ArrayBuffer ? 'ArrayBuffer ' + v.byteLength : JSON.stringify(v)");
+        EXPECT_EQ(
+            c.result != nullptr ? c.result : "throw Error: Failed to deserialize CBOR file: /private/data/in.cbor", got)
             << c.bytes.size();
     }
 }

@@ -91,7 +91,7 @@ uint32_t prv_seam_read(tQxJsGeoPosition* p) {
 }
 
 class Geolocation : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
@@ -130,9 +130,10 @@ class Geolocation : public ::testing::Test {
         ASSERT_EQ(kqx_ok, Qx_JContext_Create(&options));
         running_ = true;
         start_ticks_ = Qx_Vos_GetTicksMs();
-        Eval("var geo = require('geolocation').geolocation, got = [];"
-             "function ok(p) { got.push('ok:' + p.coords.latitude + ',' + p.coords.longitude); }"
-             "function bad(e) { got.push(e.code + ':' + e.message); }");
+        Eval(
+            "var geo = require('geolocation').geolocation, got = [];"
+            "function ok(p) { got.push('ok:' + p.coords.latitude + ',' + p.coords.longitude); }"
+            "function bad(e) { got.push(e.code + ':' + e.message); }");
     }
     void Stop() {
         if (running_) {
@@ -154,10 +155,12 @@ class Geolocation : public ::testing::Test {
     }
     // Runs the clock to ms after the start, the request timer firing on its way.
     void RunTo(uint32_t ms) {
-        QxTest_RunTimersTo(kStart, start_ticks_, ms, [this] { Pump(); }, [this](tQxVosTimerHandle id) {
-            if (id == Qx_Plumoport_GetContext()->geolocation_timeout_handle) Qx_JsAPI_Geolocation_OnTimeout();
-            Pump();
-        });
+        QxTest_RunTimersTo(
+            kStart, start_ticks_, ms, [this] { Pump(); },
+            [this](tQxVosTimerHandle id) {
+                if (id == Qx_Plumoport_GetContext()->geolocation_timeout_handle) Qx_JsAPI_Geolocation_OnTimeout();
+                Pump();
+            });
     }
     void Inject(uint32_t seconds = kStart) {
         tQxGpsFix fix = Fix(seconds);
@@ -186,7 +189,10 @@ TEST_F(Geolocation, WatchTimeoutFiresEveryPeriodWithoutAFix) {
     struct Step {
         uint32_t at;
         const char* got;
-    } steps[] = {{4999, ""}, {5000, "3:Timeout"}, {9999, "3:Timeout"}, {10000, "3:Timeout,3:Timeout"},
+    } steps[] = {{4999, ""},
+                 {5000, "3:Timeout"},
+                 {9999, "3:Timeout"},
+                 {10000, "3:Timeout,3:Timeout"},
                  {12000, "3:Timeout,3:Timeout"}};
     for (const Step& s : steps) {
         RunTo(s.at);
@@ -239,8 +245,8 @@ TEST_F(Geolocation, CachedPositionServesRequestsWithinTheirMaximumAge) {
         bool read_before;  // a position read 30 s before the request
         bool at_once;
     } cases[] = {
-        {"{maximumAge: 60000}", true, true},     {"{maximumAge: 20000}", true, false},
-        {"{maximumAge: 0}", true, false},        {"undefined", true, false},
+        {"{maximumAge: 60000}", true, true},      {"{maximumAge: 20000}", true, false},
+        {"{maximumAge: 0}", true, false},         {"undefined", true, false},
         {"{maximumAge: Infinity}", false, false}, {"{maximumAge: Infinity}", true, true},
         {"{maximumAge: 'x'}", true, false},
     };
@@ -286,7 +292,7 @@ TEST_F(Geolocation, PositionObjectsCarryTheFixInOrder) {
               Eval("Object.keys(p.coords).join()"));
     EXPECT_EQ("coords,timestamp", Eval("Object.keys(p).join()"));
     EXPECT_EQ("52.5,13.4,5,34,null,90,0", Eval("var c = p.coords; [c.latitude, c.longitude, c.accuracy, c.altitude,"
-                                              " String(c.altitudeAccuracy), c.heading, c.speed].join()"));
+                                               " String(c.altitudeAccuracy), c.heading, c.speed].join()"));
     EXPECT_EQ("1700000123000", Eval("p.timestamp"));
 
     // Without an altitude (through the read seam) the value is null.
@@ -294,7 +300,7 @@ TEST_F(Geolocation, PositionObjectsCarryTheFixInOrder) {
     Eval("geo.getCurrentPosition(function (x) { p = x; })");
     Inject();
     EXPECT_EQ("null,null,45,null,1234000", Eval("var c = p.coords; [String(c.altitude), String(c.altitudeAccuracy),"
-                                               " c.heading, String(c.speed), p.timestamp].join()"));
+                                                " c.heading, String(c.speed), p.timestamp].join()"));
     EXPECT_EQ("1,2,3", Eval("var E = require('geolocation').PositionError;"
                             "[E.PERMISSION_DENIED, E.POSITION_UNAVAILABLE, E.TIMEOUT].join()"));
     EXPECT_EQ("true", Eval("require('geolocation').default === geo"));
@@ -304,9 +310,10 @@ TEST_F(Geolocation, WithoutPermissionOnlyRequestsWithoutATimeoutHearOfIt) {
     Grant(false);
     Start();
     EXPECT_TRUE(HasLine("No permission to access the location API"));
-    Eval("geo.getCurrentPosition(ok, function (e) { got.push('plain ' + e.code + ':' + e.message); });"
-         "geo.getCurrentPosition(ok, function (e) { got.push('timed ' + e.code + ':' + e.message); },"
-         " {timeout: 2000});");
+    Eval(
+        "geo.getCurrentPosition(ok, function (e) { got.push('plain ' + e.code + ':' + e.message); });"
+        "geo.getCurrentPosition(ok, function (e) { got.push('timed ' + e.code + ':' + e.message); },"
+        " {timeout: 2000});");
     Inject();
     EXPECT_EQ("plain 1:Permission Denied", Eval("got.join()"));
     // The timed one waits for its deadline.
@@ -329,11 +336,12 @@ TEST_F(Geolocation, FailedReadsLeaveTimedOneShotsWaitingForTheNextFix) {
 
 TEST_F(Geolocation, CallbacksMayChangeTheListWhileAnUpdateRuns) {
     Start();
-    Eval("var ids = [];"
-         "ids.push(geo.watchPosition(function () { got.push('a'); geo.clearWatch(ids[0]); geo.clearWatch(ids[1]);"
-         "  geo.getCurrentPosition(function () { got.push('late'); }); }));"
-         "ids.push(geo.watchPosition(function () { got.push('b'); }));"
-         "ids.push(geo.watchPosition(function () { got.push('c'); geo.clearWatch(ids[2]); }));");
+    Eval(
+        "var ids = [];"
+        "ids.push(geo.watchPosition(function () { got.push('a'); geo.clearWatch(ids[0]); geo.clearWatch(ids[1]);"
+        "  geo.getCurrentPosition(function () { got.push('late'); }); }));"
+        "ids.push(geo.watchPosition(function () { got.push('b'); }));"
+        "ids.push(geo.watchPosition(function () { got.push('c'); geo.clearWatch(ids[2]); }));");
     Inject();
     // b was cleared before its turn; the request added on the way waits for the next fix.
     EXPECT_EQ("a,c", Eval("got.join()"));

@@ -48,7 +48,7 @@ std::vector<uint8_t> prv_jpeg(int32_t w, int32_t h) {
 }
 
 class JsJpeg : public CacheTestEnv {
-  protected:
+protected:
     void SetUp() override {
         CacheTestEnv::SetUp();
         QxTestJsEnv_Init();
@@ -175,9 +175,10 @@ TEST_F(JsJpeg, VersionGates) {
 
 TEST_F(JsJpeg, ChunkedDecodeTakesOneMessagePerBlockRowAndLetsTimersRun) {
     Start();
-    Eval("jpeg.decode('/private/data/a.jpg', '/private/data/a.txi').then(v => log.push('done:' + v),"
-         "                                                            e => log.push('fail:' + e.message));"
-         "setTimeout(() => log.push('timer'), 0);");
+    Eval(
+        "jpeg.decode('/private/data/a.jpg', '/private/data/a.txi').then(v => log.push('done:' + v),"
+        "                                                            e => log.push('fail:' + e.message));"
+        "setTimeout(() => log.push('timer'), 0);");
     EXPECT_EQ("", Eval("log.join()")) << "nothing settles before the queue runs";
     // The timer's expiry waits in the queue behind the first row's message.
     ASSERT_EQ(kqx_ok, Qx_Vos_MsgQueueSend(queue_, kqx_msg_timer, kqx_msg_js_timer, 0, nullptr, 0));
@@ -196,9 +197,10 @@ TEST_F(JsJpeg, ChunkedDecodeTakesOneMessagePerBlockRowAndLetsTimersRun) {
 TEST_F(JsJpeg, ChunkedDecodeFailuresRejectAndTwoRunAtOnce) {
     Start();
     WriteText("/private/data/b.txi", "old");
-    Eval("function track(p, name) { p.then(v => log.push(name + ':ok'), e => log.push(name + ':' + e.message)); }"
-         "track(jpeg.decode('/private/data/a.jpg', '/private/data/b.txi'), 'exists');"
-         "track(jpeg.decode('/private/data/cut.jpg', '/private/data/cut.txi'), 'cut');");
+    Eval(
+        "function track(p, name) { p.then(v => log.push(name + ':ok'), e => log.push(name + ':' + e.message)); }"
+        "track(jpeg.decode('/private/data/a.jpg', '/private/data/b.txi'), 'exists');"
+        "track(jpeg.decode('/private/data/cut.jpg', '/private/data/cut.txi'), 'cut');");
     EXPECT_EQ("throws Error: delete option needs to be true or false",
               Eval("jpeg.decode('/private/data/a.jpg', '/private/data/x.txi', {delete: 'no'})"));
     Pump();
@@ -206,12 +208,14 @@ TEST_F(JsJpeg, ChunkedDecodeFailuresRejectAndTwoRunAtOnce) {
     EXPECT_NE(std::string::npos,
               log.find("exists:Failed to decode: /private/data/b.txi, overwrite option false and file exists"))
         << log;
-    EXPECT_NE(std::string::npos, log.find("cut:Internal Error: Couldn't decode /private/data/cut.jpg. pjpeg bad status."))
+    EXPECT_NE(std::string::npos,
+              log.find("cut:Internal Error: Couldn't decode /private/data/cut.jpg. pjpeg bad status."))
         << log;
     EXPECT_EQ(0u, Qx_JsAPI_Jpeg_RunningCount());
 
-    Eval("log = []; track(jpeg.decode('/private/data/a.jpg', '/private/data/a.txi'), 'a');"
-         "track(jpeg.decode('/private/data/b.jpg', '/private/data/b.txi', {overwrite: true, delete: true}), 'b');");
+    Eval(
+        "log = []; track(jpeg.decode('/private/data/a.jpg', '/private/data/a.txi'), 'a');"
+        "track(jpeg.decode('/private/data/b.jpg', '/private/data/b.txi', {overwrite: true, delete: true}), 'b');");
     EXPECT_EQ(2u, Qx_JsAPI_Jpeg_RunningCount());
     EXPECT_EQ(5u, Pump());  // three rows and two
     EXPECT_EQ("b:ok,a:ok", Eval("log.join()"));

@@ -85,7 +85,7 @@ void SetNewerThan(const std::string& path, const std::string& other, time_t seco
 }
 
 class JsRuntime : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         g_lines.clear();
@@ -137,12 +137,10 @@ class JsRuntime : public ::testing::Test {
         Qx_JsAPI_RunMainScript();
     }
     std::string Eval(const char* source) { return QxTestJsEnv_Eval(source); }
-    bool Saw(const std::string& line) const {
-        return std::find(g_lines.begin(), g_lines.end(), line) != g_lines.end();
-    }
+    bool Saw(const std::string& line) const { return std::find(g_lines.begin(), g_lines.end(), line) != g_lines.end(); }
     uint32_t Count(uint8_t type, uint16_t subtype) const {
-        return static_cast<uint32_t>(std::count(g_annotations.begin(), g_annotations.end(),
-                                                std::make_pair(type, subtype)));
+        return static_cast<uint32_t>(
+            std::count(g_annotations.begin(), g_annotations.end(), std::make_pair(type, subtype)));
     }
     bool running_ = false;
 };
@@ -196,9 +194,10 @@ TEST_F(JsRuntime, ALaunchAfterAnotherStartsWithTheRuntimesGlobalsAndNoneOfTheLas
     EXPECT_NE(std::string::npos, first.find("|functionfunctionfunction|5|0|4")) << first;
     Stop();
 
-    Launch("var leftover = require('clock'); globalThis.extra = 1; Object.prototype.polluted = 1;"
-           " Number.prototype.toLocaleString = function () { return 'mine'; };"
-           " Array.prototype.map = null; console.log = null; require = null;");
+    Launch(
+        "var leftover = require('clock'); globalThis.extra = 1; Object.prototype.polluted = 1;"
+        " Number.prototype.toLocaleString = function () { return 'mine'; };"
+        " Array.prototype.map = null; console.log = null; require = null;");
     EXPECT_EQ("null", Eval("String(require)"));
     Stop();
 
@@ -270,9 +269,10 @@ TEST_F(JsRuntime, ALaunchTakesTheContextMadeAheadOnlyForItsVersionAndNotForAServ
         EXPECT_EQ(built_here, Eval(kApi));
         tQxJsHeapStats stats = {};
         Qx_JsEngine_GetHeapStats(&stats);
-        EXPECT_EQ(Qx_JContext_HeapSizeKb(c.service ? kqx_plumoport_process_service : kqx_plumoport_process_app,
-                                         &c.launch) * 1024u,
-                  stats.budget);
+        EXPECT_EQ(
+            Qx_JContext_HeapSizeKb(c.service ? kqx_plumoport_process_service : kqx_plumoport_process_app, &c.launch) *
+                1024u,
+            stats.budget);
         Stop();
     }
     // One at a time, and only on a thread with no context.
@@ -305,8 +305,7 @@ TEST_F(JsRuntime, ASnapshotReadAheadServesTheLaunchOnlyWhileBothFilesHoldItsByte
         {"nothing changed", "./index.js", [] {}, "Snapshot found: /mnt/cache/index.js.snapshot\n", "old"},
         {"another main script read ahead", "./other.js", [] {}, "Snapshot found: /mnt/cache/index.js.snapshot\n",
          "old"},
-        {"source rewritten, same length and not newer",
-         "./index.js",
+        {"source rewritten, same length and not newer", "./index.js",
          [] {
              QxTestJsEnv_WriteFile("/mnt/assets/index.js", "var ran = 'new';");
              SetNewerThan("/mnt/cache/index.js.snapshot", "/mnt/assets/index.js", 300);
@@ -315,7 +314,8 @@ TEST_F(JsRuntime, ASnapshotReadAheadServesTheLaunchOnlyWhileBothFilesHoldItsByte
         {"source touched newer", "./index.js",
          [] { SetNewerThan("/mnt/assets/index.js", "/mnt/cache/index.js.snapshot", 100); },
          "Snapshot outdated, creating new snapshot...\n", "old"},
-        {"snapshot cut short", "./index.js", [] { WriteHost("/mnt/cache/index.js.snapshot", std::string("\x03\0\0", 3)); },
+        {"snapshot cut short", "./index.js",
+         [] { WriteHost("/mnt/cache/index.js.snapshot", std::string("\x03\0\0", 3)); },
          "Snapshot format outdated/corrupt, creating new snapshot...\n", "old"},
         {"snapshot removed", "./index.js", [] { remove(QxTestJsEnv_HostPath("/mnt/cache/index.js.snapshot").c_str()); },
          "No snapshot found, creating new snapshot...\n", "old"},
@@ -387,9 +387,10 @@ TEST_F(JsRuntime, AContextMadeAheadStartsAsAFreshOneAndCountsTheHeapFromTheSameS
         EXPECT_EQ(built_here.budget, ahead.budget);
         EXPECT_EQ(first, Eval(kFirstSight));
         // This run leaves all it can behind.
-        Eval("globalThis.leftover = new Array(8000).fill(7); EventTarget.prototype.left = 1; console.left = 1;"
-             " Object.prototype.polluted = 1; require('clock').granularity = 'seconds';"
-             " setInterval(function () { globalThis.ticked = 1; }, 1);");
+        Eval(
+            "globalThis.leftover = new Array(8000).fill(7); EventTarget.prototype.left = 1; console.left = 1;"
+            " Object.prototype.polluted = 1; require('clock').granularity = 'seconds';"
+            " setInterval(function () { globalThis.ticked = 1; }, 1);");
         // 8000 elements of 8 bytes, which count at half as an object's storage.
         EXPECT_GT(used().used, ahead.used + 30000u);
         EXPECT_EQ("seconds", Eval("require('clock').granularity"));
@@ -699,18 +700,12 @@ TEST_F(JsRuntime, VersionGatesOpenAndCloseRows) {
         const char* name;
         int32_t row;
     } const cases[] = {
-        {{5, 0, 0, ""}, "resources", 21},
-        {{5, 0, 0, ""}, "internal/heart-rate-ppg", 29},
-        {{5, 0, 0, ""}, "heart-rate-ppg", -1},
-        {{5, 0, 0, ""}, "i18n", -1},
-        {{6, 0, 0, ""}, "resources", -1},
-        {{6, 0, 0, ""}, "internal/heart-rate-ppg", -1},
-        {{6, 0, 0, ""}, "heart-rate-ppg", 30},
-        {{6, 0, 0, ""}, "i18n", 31},
-        {{3, 9, 9, ""}, "exercise", -1},
-        {{4, 0, 0, ""}, "exercise", 25},
-        {{7, 0, 9, ""}, "electrode", -1},
-        {{7, 1, 0, ""}, "app-cluster-storage", 33},
+        {{5, 0, 0, ""}, "resources", 21},      {{5, 0, 0, ""}, "internal/heart-rate-ppg", 29},
+        {{5, 0, 0, ""}, "heart-rate-ppg", -1}, {{5, 0, 0, ""}, "i18n", -1},
+        {{6, 0, 0, ""}, "resources", -1},      {{6, 0, 0, ""}, "internal/heart-rate-ppg", -1},
+        {{6, 0, 0, ""}, "heart-rate-ppg", 30}, {{6, 0, 0, ""}, "i18n", 31},
+        {{3, 9, 9, ""}, "exercise", -1},       {{4, 0, 0, ""}, "exercise", 25},
+        {{7, 0, 9, ""}, "electrode", -1},      {{7, 1, 0, ""}, "app-cluster-storage", 33},
     };
     for (const auto& c : cases) {
         Start(c.version);
@@ -878,8 +873,8 @@ TEST_F(JsRuntime, ResourcesAndI18nWithoutAStringTable) {
 }
 
 TEST_F(JsRuntime, StringsComeFromTheApplicationsTable) {
-    std::vector<uint8_t> table = QxTest_BuildStringTable({{"_hello", 0, "Bonjour", 0},
-                                                          {"_greeting", 0, "Hi {n} of {m}", 0}});
+    std::vector<uint8_t> table =
+        QxTest_BuildStringTable({{"_hello", 0, "Bonjour", 0}, {"_greeting", 0, "Hi {n} of {m}", 0}});
     tQxGuiAppContext app = {};
     app.host.language_block = table.data();
     PELUglueContext* glue = glueCreateContext(&app.host);

@@ -15,7 +15,7 @@
 namespace {
 
 class JsScientific : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { Stop(); }
     void Start(tQxJsApiVersion version = {8, 2, 0, ""}) {
         QxTestJsEnv_Init();
@@ -24,8 +24,9 @@ class JsScientific : public ::testing::Test {
         options.main_script_path = strdup("./index.js");
         ASSERT_EQ(kqx_ok, Qx_JContext_Create(&options));
         running_ = true;
-        Eval("var s = require('scientific'); var F = a => new Float32Array(a);"
-             "var show = v => Array.from(v).join(',');");
+        Eval(
+            "var s = require('scientific'); var F = a => new Float32Array(a);"
+            "var show = v => Array.from(v).join(',');");
     }
     void Stop() {
         if (running_) {
@@ -58,8 +59,7 @@ TEST_F(JsScientific, ElementWiseOperationsAndTheirErrors) {
         {"s.add(new Float64Array(2), 1)", "throws TypeError: Argument is not a Float32Array or number"},
         // Single precision: 0.1 + 0.2 rounds as floats do.
         {"s.add(F([0.1]), 0.2)[0] === Math.fround(Math.fround(0.1) + Math.fround(0.2))", "true"},
-        {"var r = s.abs(F([-2, -0, NaN, 3])); [r[0], Object.is(r[1], -0), isNaN(r[2]), r[3]].join()",
-         "2,true,true,3"},
+        {"var r = s.abs(F([-2, -0, NaN, 3])); [r[0], Object.is(r[1], -0), isNaN(r[2]), r[3]].join()", "2,true,true,3"},
         {"var q = s.sqrt(F([4, -1, -0])); [q[0], isNaN(q[1]), Object.is(q[2], -0)].join()", "2,true,true"},
         {"show(s.square(F([3, -2])))", "9,4"},
         {"s.abs(F([1]), 2)", "throws TypeError: Invalid argument: Expected exactly 1 argument"},
@@ -105,7 +105,8 @@ TEST_F(JsScientific, StrideRangeAndClip) {
         {"show(s.stride(F([0, 1, 2, 3, 4]), -2))", "4,2,0"},
         {"show(s.stride(F([0, 1, 2, 3, 4]), -1))", "4,3,2,1,0"},
         {"show(s.stride(F([0, 1, 2, 3, 4])))", "0,1,2,3,4"},
-        {"s.stride(F([0, 1, 2, 3, 4]), 0.5)", "throws TypeError: Argument at index 1 is invalid: Stride value is invalid."},
+        {"s.stride(F([0, 1, 2, 3, 4]), 0.5)",
+         "throws TypeError: Argument at index 1 is invalid: Stride value is invalid."},
         {"s.stride(F([0, 1]), NaN)", "throws TypeError: Argument at index 1 is invalid: Stride value is invalid."},
         {"s.stride(F([]), Infinity)", "throws TypeError: Argument at index 1 is invalid: Stride value is invalid."},
         {"show(s.stride(F([0, 1, 2, 3, 4]), Infinity))", "0"},
@@ -163,7 +164,8 @@ TEST_F(JsScientific, LinearFilterNormalisesAndKeepsItsState) {
         {"new L(F([1]), F([0]))", "throws TypeError: Argument at index 1 is invalid: a[0] cannot be zero or empty"},
         {"new L(F([1]), F([]))", "throws TypeError: Argument at index 1 is invalid: a[0] cannot be zero or empty"},
         {"new L(F([1]), F([Infinity]))", "throws TypeError: Argument at index 1 is invalid: a[0] must be finite"},
-        {"new L(F([1, 2, 3]), F([1]), F([0]))", "throws TypeError: Argument at index 2 is invalid: zi has incorrect length"},
+        {"new L(F([1, 2, 3]), F([1]), F([0]))",
+         "throws TypeError: Argument at index 2 is invalid: zi has incorrect length"},
         {"new L(F([1, 2, 3]), F([1]), undefined)", "throws TypeError: Argument at index 2 is not a Float32Array"},
         {"show(new L(F([1, 2, 3]), F([1]), F([1, 2])).z)", "1,2"},
         {"new L(F([1]))", "throws TypeError: Not enough arguments"},
@@ -175,7 +177,8 @@ TEST_F(JsScientific, LinearFilterNormalisesAndKeepsItsState) {
         {"var e = new L(F([0.5, 0.5]), F([1])); e.update(F([2])); var before = show(e.z);"
          "e.update(F([])).length + '|' + (show(e.z) === before)",
          "0|true"},
-        {"var f = new L(F([1]), F([1])); f.update.call({}, F([1]))", "throws TypeError: Argument is not a LinearFilter"},
+        {"var f = new L(F([1]), F([1])); f.update.call({}, F([1]))",
+         "throws TypeError: Argument is not a LinearFilter"},
         {"Object.getOwnPropertyDescriptor(L.prototype, 'b').get.call({})",
          "throws TypeError: Argument is not a LinearFilter"},
         {"new L(F([1]), F([1])).update([1])", "throws TypeError: Argument at index 0 is not a Float32Array"},

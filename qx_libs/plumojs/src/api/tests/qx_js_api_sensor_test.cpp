@@ -148,7 +148,7 @@ void SetPpg(uint16_t sample_count, uint32_t first_time,
 }
 
 class Sensors : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         Qx_ServiceSensorHub_Init();
@@ -250,8 +250,7 @@ class Sensors : public ::testing::Test {
         uint16_t type = 0, subtype = 0;
         uint32_t time = 0, length = 0;
         uint8_t payload[QX_VOS_MSG_MAX_SIZE];
-        while (Qx_Vos_MsgQueueReceive(queue_, 0, &type, &subtype, &time, payload, sizeof(payload), &length) ==
-               kqx_ok) {
+        while (Qx_Vos_MsgQueueReceive(queue_, 0, &type, &subtype, &time, payload, sizeof(payload), &length) == kqx_ok) {
             if (!deliver || !running_) continue;
             switch (type) {
                 case kqx_msg_accelerometer: Qx_JsAPI_Sensor_Dispatch(kqx_js_sensor_accelerometer, nullptr); break;
@@ -312,8 +311,7 @@ TEST_F(Sensors, BatchesNotifyWhenFullAndKeepTheTail) {
     };
     for (const Case& c : cases) {
         Start();
-        Eval("var a = new (require('accelerometer').Accelerometer)({frequency: 100, batch: " +
-             std::to_string(c.batch) +
+        Eval("var a = new (require('accelerometer').Accelerometer)({frequency: 100, batch: " + std::to_string(c.batch) +
              "}); var seen = [], full = [];"
              "a.onreading = function () { seen.push(this.timestamp);"
              "  if (this.readings) full.push(Array.prototype.join.call(this.readings.timestamp)); };"
@@ -339,8 +337,9 @@ TEST_F(Sensors, BatchesNotifyWhenFullAndKeepTheTail) {
 
 TEST_F(Sensors, SetOptionsTakesEffectAtTheNextSampleAndRestartsOnlyOnChange) {
     Start();
-    Eval("var A = require('accelerometer').Accelerometer;"
-         "var a = new A({frequency: 100, batch: 3}); a.start();");
+    Eval(
+        "var A = require('accelerometer').Accelerometer;"
+        "var a = new A({frequency: 100, batch: 3}); a.start();");
     EXPECT_EQ(1, g_counts.motion_start);
     Eval("a.setOptions({batch: 0})");
     EXPECT_EQ("undefined", Eval("typeof a.readings"));
@@ -352,9 +351,9 @@ TEST_F(Sensors, SetOptionsTakesEffectAtTheNextSampleAndRestartsOnlyOnChange) {
     EXPECT_EQ("undefined", Eval("typeof a.readings"));  // until the next sample
     Inject(kqx_sensor_accelerometer, 1, 15);
     EXPECT_EQ("4", Eval("a.readings.timestamp.length"));
-    EXPECT_EQ("15," + std::to_string(0xFFFFFFFFu) + "," + std::to_string(0xFFFFFFFFu) + "," +
-                  std::to_string(0xFFFFFFFFu),
-              Eval("Array.prototype.join.call(a.readings.timestamp)"));
+    EXPECT_EQ(
+        "15," + std::to_string(0xFFFFFFFFu) + "," + std::to_string(0xFFFFFFFFu) + "," + std::to_string(0xFFFFFFFFu),
+        Eval("Array.prototype.join.call(a.readings.timestamp)"));
     // A stopped sensor takes new options without starting.
     Eval("a.stop(); a.setOptions({frequency: 20});");
     EXPECT_EQ(3, g_counts.motion_start);
@@ -378,8 +377,7 @@ TEST_F(Sensors, InvalidOptionsThrowTheirErrors) {
         {"new A({frequency: 0.6, batch: 2.4}).batch", "2"},
         {"new A(null).frequency", "10"},
         {"A.prototype.start.call({})", "throw Error: No internal sensor obj"},
-        {"Object.getOwnPropertyDescriptor(Object.getPrototypeOf(A.prototype), 'frequency').get.call({})",
-         "undefined"},
+        {"Object.getOwnPropertyDescriptor(Object.getPrototypeOf(A.prototype), 'frequency').get.call({})", "undefined"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, Eval(c.code)) << c.code;
@@ -412,18 +410,20 @@ TEST_F(Sensors, MembersFollowTheApplicationsVersion) {
 
 TEST_F(Sensors, ASecondStartStartsOnceAndActivatesOnce) {
     Start();
-    Eval("var a = new (require('accelerometer').Accelerometer)(); var n = 0, e = 0;"
-         "a.onactivate = function () { ++n; }; a.addEventListener('activate', function () { ++e; });"
-         "a.start(); a.start();");
+    Eval(
+        "var a = new (require('accelerometer').Accelerometer)(); var n = 0, e = 0;"
+        "a.onactivate = function () { ++n; }; a.addEventListener('activate', function () { ++e; });"
+        "a.start(); a.start();");
     EXPECT_EQ(1, g_counts.motion_start);
     EXPECT_EQ("1,1,true", Eval("[n, e, a.activated].join()"));
 }
 
 TEST_F(Sensors, TheNewerSensorTakesTheDispatchFirstAndEndsItWhileStopped) {
     Start();
-    Eval("var A = require('accelerometer').Accelerometer; var got = [];"
-         "var first = new A({frequency: 100}); first.onreading = function () { got.push('first'); }; first.start();"
-         "var second = new A({frequency: 100}); second.onreading = function () { got.push('second'); };");
+    Eval(
+        "var A = require('accelerometer').Accelerometer; var got = [];"
+        "var first = new A({frequency: 100}); first.onreading = function () { got.push('first'); }; first.start();"
+        "var second = new A({frequency: 100}); second.onreading = function () { got.push('second'); };");
     Inject(kqx_sensor_accelerometer, 1, 14);
     Inject(kqx_sensor_accelerometer, 15, 1);
     EXPECT_EQ("", Eval("got.join()"));
@@ -439,11 +439,12 @@ TEST_F(Sensors, TheRegistryForgetsCollectedSensorsAndFollowsMovedOnes) {
     Start();
     // Twelve heart-rate sensors, every other one dropped, among garbage that
     // the compacting collections clear out around the survivors.
-    Eval("var HR = require('heart-rate').HeartRateSensor; var kept = [], calls = [];"
-         "function note() { calls.push(this.tag); }"
-         "function make(i) { var junk = []; for (var j = 0; j < 200; ++j) junk.push({j: j});"
-         "  var s = new HR(); s.tag = i; s.onreading = note; s.start(); return s; }"
-         "for (var i = 0; i < 12; ++i) { var made = make(i); if (i % 2 == 0) kept.push(made); } made = null;");
+    Eval(
+        "var HR = require('heart-rate').HeartRateSensor; var kept = [], calls = [];"
+        "function note() { calls.push(this.tag); }"
+        "function make(i) { var junk = []; for (var j = 0; j < 200; ++j) junk.push({j: j});"
+        "  var s = new HR(); s.tag = i; s.onreading = note; s.start(); return s; }"
+        "for (var i = 0; i < 12; ++i) { var made = make(i); if (i % 2 == 0) kept.push(made); } made = null;");
     Qx_JsEngine_CollectGarbage();
     Qx_JsEngine_CollectGarbageCompacting();
     Qx_JsEngine_CollectGarbageCompacting();
@@ -470,11 +471,12 @@ TEST_F(Sensors, SensorsReleasedDuringADispatchAreFreedAfterIt) {
     Qx_JsEngine_Release(fn);
     // The newest sensor's handler drops the older ones and collects while the
     // walk still has them ahead.
-    Eval("var HR = require('heart-rate').HeartRateSensor; var others = [], dead = 0, done = 0;"
-         "function older() { ++dead; }"
-         "for (var i = 0; i < 4; ++i) { var o = new HR(); o.onreading = older; o.start(); others.push(o); } o = null;"
-         "var last = new HR(); last.onreading = function () { if (others) { others = null; collect(); } ++done; };"
-         "last.start();");
+    Eval(
+        "var HR = require('heart-rate').HeartRateSensor; var others = [], dead = 0, done = 0;"
+        "function older() { ++dead; }"
+        "for (var i = 0; i < 4; ++i) { var o = new HR(); o.onreading = older; o.start(); others.push(o); } o = null;"
+        "var last = new HR(); last.onreading = function () { if (others) { others = null; collect(); } ++done; };"
+        "last.start();");
     Pump();  // the registration's first reading
     EXPECT_EQ("1,0", Eval("[done, dead].join()"));
     Qx_HeartRateSim_SetValue(91);
@@ -504,9 +506,10 @@ TEST_F(Sensors, ThePortPassesSamplesAtTheStartedRate) {
 
 TEST_F(Sensors, MotionSamplesReadInApplicationUnits) {
     Start();
-    Eval("var acc = new (require('accelerometer').Accelerometer)({frequency: 100}); acc.start();"
-         "var gyr = new (require('gyroscope').Gyroscope)({frequency: 100}); gyr.start();"
-         "var ori = new (require('orientation').OrientationSensor)({frequency: 100}); ori.start();");
+    Eval(
+        "var acc = new (require('accelerometer').Accelerometer)({frequency: 100}); acc.start();"
+        "var gyr = new (require('gyroscope').Gyroscope)({frequency: 100}); gyr.start();"
+        "var ori = new (require('orientation').OrientationSensor)({frequency: 100}); ori.start();");
     EXPECT_EQ("null", Eval("String(ori.quaternion)"));
     for (uint32_t sensor : {kqx_sensor_accelerometer, kqx_sensor_gyroscope, kqx_sensor_orientation}) {
         tQxSensorBatch b = {};
@@ -515,10 +518,10 @@ TEST_F(Sensors, MotionSamplesReadInApplicationUnits) {
             b.samples[i].time = 500 + i;
             if (sensor == kqx_sensor_orientation) {
                 // The hub's quaternion, scalar first, scaled by 2^30.
-                b.samples[i].quaternion[0] = 1 << 29;   // 0.5
-                b.samples[i].quaternion[1] = 1 << 28;   // 0.25
+                b.samples[i].quaternion[0] = 1 << 29;  // 0.5
+                b.samples[i].quaternion[1] = 1 << 28;  // 0.25
                 b.samples[i].quaternion[2] = -(1 << 29);
-                b.samples[i].quaternion[3] = 1 << 27;   // 0.125
+                b.samples[i].quaternion[3] = 1 << 27;  // 0.125
             } else {
                 b.samples[i].axes[0] = 32767;
                 b.samples[i].axes[1] = -32767;
@@ -553,8 +556,9 @@ TEST_F(Sensors, HubAnswersDecideWhetherAStartFails) {
         }
         g_motion_register_answer = c.answer;
         Start();
-        Eval("var a = new (require('accelerometer').Accelerometer)({frequency: 100}); var n = 0;"
-             "a.onreading = function () { ++n; }; a.start();");
+        Eval(
+            "var a = new (require('accelerometer').Accelerometer)({frequency: 100}); var n = 0;"
+            "a.onreading = function () { ++n; }; a.start();");
         EXPECT_EQ(c.start_failed, HasLine("Sensor start failed")) << c.name;
         EXPECT_EQ("true", Eval("a.activated")) << c.name;
         tQxSensorBatch b = {};
@@ -612,8 +616,9 @@ TEST_F(Sensors, ModulesOfAbsentSensorsAndTheirDefaultExport) {
 TEST_F(Sensors, HeartRateReadsTheSimulatedSensorAndSkipsNoReading) {
     Grant({kHeartRate});
     Start();
-    Eval("var h = new (require('heart-rate').HeartRateSensor)(); var n = 0; h.onreading = function () { ++n; };"
-         "h.start();");
+    Eval(
+        "var h = new (require('heart-rate').HeartRateSensor)(); var n = 0; h.onreading = function () { ++n; };"
+        "h.start();");
     Pump();  // the sensor's first reading at registration
     Qx_HeartRateSim_SetValue(70);
     Pump();
@@ -645,8 +650,9 @@ TEST_F(Sensors, ScriptAndExerciseShareOneHeartRateRegistration) {
 
 TEST_F(Sensors, HeartRateWithoutPermissionNeverStarts) {
     Start();
-    Eval("var h = new (require('heart-rate').HeartRateSensor)(); var n = 0; h.onreading = function () { ++n; };"
-         "h.start();");
+    Eval(
+        "var h = new (require('heart-rate').HeartRateSensor)(); var n = 0; h.onreading = function () { ++n; };"
+        "h.start();");
     EXPECT_TRUE(HasLine("No permission to access the heart rate API"));
     EXPECT_TRUE(HasLine("Sensor start failed"));
     EXPECT_EQ("true", Eval("h.activated"));
@@ -720,9 +726,10 @@ TEST_F(Sensors, BodyPresenceReadsBeforeItActivates) {
     Grant({kActivity});
     ASSERT_EQ(kqx_ok, Qx_ServiceOffWrist_SetState(1));
     Start();
-    Eval("var order = []; var p = new (require('body-presence').BodyPresenceSensor)();"
-         "p.onreading = function () { order.push('reading:' + p.present); };"
-         "p.onactivate = function () { order.push('activate'); }; p.start();");
+    Eval(
+        "var order = []; var p = new (require('body-presence').BodyPresenceSensor)();"
+        "p.onreading = function () { order.push('reading:' + p.present); };"
+        "p.onactivate = function () { order.push('activate'); }; p.start();");
     EXPECT_EQ("reading:true,activate", Eval("order.join()"));
     Qx_ServiceOffWrist_SetState(0);
     Pump();
@@ -773,11 +780,12 @@ TEST_F(Sensors, PpgFlagsHoldForTheirReadingsObject) {
     UseBiosensorSeam();
     Grant({kRawPpg});
     Start({8, 0, 0, ""});
-    Eval("var p = new (require('heart-rate-ppg').HeartRatePPGSensor)({batch: 3}); var seen = [];"
-         "p.onreading = function () { var r = p.readings;"
-         "  seen.push([r.green.invalid, r.red.invalid, r.green.discontinuity, r.green.tx[1], r.red.rx[2],"
-         "             r.ir.tx[0], r.timestamp[2], 'ambient' in r.green].join(' ')); };"
-         "p.start();");
+    Eval(
+        "var p = new (require('heart-rate-ppg').HeartRatePPGSensor)({batch: 3}); var seen = [];"
+        "p.onreading = function () { var r = p.readings;"
+        "  seen.push([r.green.invalid, r.red.invalid, r.green.discontinuity, r.green.tx[1], r.red.rx[2],"
+        "             r.ir.tx[0], r.timestamp[2], 'ambient' in r.green].join(' ')); };"
+        "p.start();");
     SetPpg(3, 5000, {{0, 1}});  // the green record flagged invalid
     Qx_Plumoport_HrPpg_Read(128);
     SetPpg(3, 6000);
@@ -795,8 +803,9 @@ TEST_F(Sensors, PpgRecordsGiveAtMostTwentyFiveSamplesAndSkipUnknownChannels) {
     UseBiosensorSeam();
     Grant({kRawPpg});
     Start();
-    Eval("var p = new (require('heart-rate-ppg').HeartRatePPGSensor)({batch: 1}); var n = 0;"
-         "p.onreading = function () { ++n; }; p.start();");
+    Eval(
+        "var p = new (require('heart-rate-ppg').HeartRatePPGSensor)({batch: 1}); var n = 0;"
+        "p.onreading = function () { ++n; }; p.start();");
     SetPpg(26, 0);
     // The red record claims a channel type the sample has no place for.
     tQxPlumoportPpgRecord r;
@@ -892,8 +901,9 @@ TEST_F(Sensors, EcgReadsEndWhenThePlatformKeepsReportingDiscontinuities) {
     UseBiosensorSeam();
     Grant({kEcg});
     Start();
-    Eval("var e = new (require('electrode').BioPotentialSensor)({batch: 1}); var n = 0;"
-         "e.onreading = function () { ++n; }; e.start();");
+    Eval(
+        "var e = new (require('electrode').BioPotentialSensor)({batch: 1}); var n = 0;"
+        "e.onreading = function () { ++n; }; e.start();");
     g_ecg_read_status = kqx_not_available;
     Qx_Plumoport_Ecg_Read(0);  // returns instead of reading forever
     g_ecg_read_status = kqx_ok;
@@ -906,8 +916,9 @@ TEST_F(Sensors, RegistrationsOfReleasedRunningSensorsEndWithTheApplication) {
     Grant({kHeartRate});
     Start();
     // Started and dropped: the objects go, their registrations stay until the end.
-    Eval("(function () { new (require('accelerometer').Accelerometer)({frequency: 100}).start();"
-         "  new (require('barometer').Barometer)().start(); new (require('heart-rate').HeartRateSensor)().start(); })()");
+    Eval(
+        "(function () { new (require('accelerometer').Accelerometer)({frequency: 100}).start();"
+        "  new (require('barometer').Barometer)().start(); new (require('heart-rate').HeartRateSensor)().start(); })()");
     Qx_JsEngine_CollectGarbage();
     tQxVosTimerHandle timer = Qx_Plumoport_GetContext()->sensor.altim_timer_handle;
     EXPECT_TRUE(Qx_Vos_TimerIsEnabled(timer));

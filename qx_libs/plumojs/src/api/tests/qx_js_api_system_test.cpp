@@ -59,7 +59,7 @@ uint32_t g_prior_calls = 0;
 void prv_prior(uint32_t severity) { g_prior_calls += severity; }
 
 class JsSystemModules : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         queue_ = Qx_Vos_MsgQueueCreate("appqsys", 15, 32);
@@ -121,8 +121,7 @@ class JsSystemModules : public ::testing::Test {
         uint32_t time = 0;
         uint32_t length = 0;
         uint8_t payload[QX_VOS_MSG_MAX_SIZE];
-        while (Qx_Vos_MsgQueueReceive(queue_, 0, &type, &subtype, &time, payload, sizeof(payload), &length) ==
-               kqx_ok) {
+        while (Qx_Vos_MsgQueueReceive(queue_, 0, &type, &subtype, &time, payload, sizeof(payload), &length) == kqx_ok) {
             out += (out.empty() ? "" : " ") + std::to_string(type) + "/" + std::to_string(subtype);
         }
         return out;
@@ -171,9 +170,10 @@ TEST_F(JsSystemModules, SleepStateFollowsTheServiceNumbering) {
 TEST_F(JsSystemModules, SleepChangeRunsOnchangeBeforeTheTypeIsSetAndOnlyOncePerState) {
     Grant(true);
     Start();
-    Eval("var s = require('sleep').sleep; var log = [];"
-         "s.onchange = function (e) { log.push('on:' + e.type + ':' + (this === s)); };"
-         "s.addEventListener('change', function (e) { log.push('listener:' + e.type + ':' + s.state); });");
+    Eval(
+        "var s = require('sleep').sleep; var log = [];"
+        "s.onchange = function (e) { log.push('on:' + e.type + ':' + (this === s)); };"
+        "s.addEventListener('change', function (e) { log.push('listener:' + e.type + ':' + s.state); });");
     Qx_JsAPI_Sleep_HandleStateChange();  // still awake: nothing
     EXPECT_EQ("", Eval("log.join()"));
     Qxpub_SleepService_SetState(1);
@@ -197,9 +197,10 @@ TEST_F(JsSystemModules, MemoryFiguresComeFromTheEngineAndThePort) {
 
 TEST_F(JsSystemModules, PressureLevelsChangeOnlyAfterTwoQuietTicks) {
     Start();
-    Eval("var mon = require('system').memory.monitor; var log = [];"
-         "mon.onmemorypressurechange = function () { log.push('on:' + mon.pressure); };"
-         "mon.addEventListener('memorypressurechange', function (e) { log.push(e.type); });");
+    Eval(
+        "var mon = require('system').memory.monitor; var log = [];"
+        "mon.onmemorypressurechange = function () { log.push('on:' + mon.pressure); };"
+        "mon.addEventListener('memorypressurechange', function (e) { log.push(e.type); });");
     SetJsUse(90);
     EXPECT_EQ(3u, TicksUntilChange(10));
     EXPECT_EQ("high", Eval("mon.pressure"));
@@ -219,8 +220,9 @@ TEST_F(JsSystemModules, PressureLevelsChangeOnlyAfterTwoQuietTicks) {
 
 TEST_F(JsSystemModules, ForcedOutOfMemoryRecordsCriticalAndDeliversItFromTheQueue) {
     Start();
-    Eval("var mon = require('system').memory.monitor; var log = [];"
-         "mon.onmemorypressurechange = function () { log.push(mon.pressure); };");
+    Eval(
+        "var mon = require('system').memory.monitor; var log = [];"
+        "mon.onmemorypressurechange = function () { log.push(mon.pressure); };");
     Drain();
     Qx_JsEngine_ForceFreeUnusedMemoryCallback(1);
     EXPECT_EQ(kqx_js_memory_pressure_critical, Qx_JsAPI_System_GetPressure());

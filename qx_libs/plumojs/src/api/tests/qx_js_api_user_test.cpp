@@ -46,7 +46,7 @@ bool g_altimeter = true;
 bool prv_present(uint32_t type) { return type != 1 || g_altimeter; }
 
 class UserModules : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         ASSERT_EQ(kqx_ok, Qxsys_Appmgr_Init());
@@ -139,7 +139,8 @@ TEST_F(UserModules, ProfileWithoutPermissionReadsNothing) {
                    "[u.age, u.height, u.gender, u.weight, u.bmr, u.stride.walk, u.heartRateZone(100)]"
                    ".map(String).join()"));
     bool printed = false;
-    for (const std::string& l : g_lines) printed |= l.find("No permission to access the user profile API") != std::string::npos;
+    for (const std::string& l : g_lines)
+        printed |= l.find("No permission to access the user profile API") != std::string::npos;
     EXPECT_TRUE(printed);
 }
 
@@ -186,9 +187,13 @@ TEST_F(UserModules, SettingsReadTheSystemSettings) {
         const char* code;
         const char* expected;
     } cases[] = {
-        {{{kqx_system_setting_measurementType, 0}, {kqx_system_setting_weightUnits, 0},
-          {kqx_system_setting_volumeUnits, 0}, {kqx_system_setting_locale, sune}, {kqx_system_setting_clockType, 0},
-          {kqx_system_setting_firstDayOfWeek, 0}, {kqx_system_setting_airplane_mode, 0}},
+        {{{kqx_system_setting_measurementType, 0},
+          {kqx_system_setting_weightUnits, 0},
+          {kqx_system_setting_volumeUnits, 0},
+          {kqx_system_setting_locale, sune},
+          {kqx_system_setting_clockType, 0},
+          {kqx_system_setting_firstDayOfWeek, 0},
+          {kqx_system_setting_airplane_mode, 0}},
          "[u.distance, u.speed, u.height, u.temperature, u.weight, u.bodyWeight, u.volume, s.locale.language,"
          " s.preferences.clockDisplay, s.preferences.firstDayOfWeek, s.device.airplaneModeEnabled].join()",
          "us,us,us,F,us,us,us,en-us,12h,0,false"},
@@ -269,7 +274,8 @@ TEST_F(UserModules, HistoryRecordsReadTheSimulatedDays) {
     EXPECT_EQ("undefined undefined undefined undefined undefined undefined",
               Eval(std::string("require('user-activity').minuteHistory.query({limit: 60})") + fields +
                    ".filter(function (t, i, all) { return t == all[0]; }).length == 60 ? "
-                   "require('user-activity').minuteHistory.query({limit: 1})" + fields + "[0] : 'mixed'"));
+                   "require('user-activity').minuteHistory.query({limit: 1})" +
+                   fields + "[0] : 'mixed'"));
     Stop();
     Grant({kActivity});
     Start();
@@ -320,17 +326,20 @@ TEST_F(UserModules, ActivityMembersFollowTheApplicationsVersion) {
         const char* expected;
     } cases[] = {
         {{4, 0, 0, ""}, "'minuteHistory' in a", "false"},
-        {{5, 0, 0, ""}, "var r = a.dayHistory.query({limit: 1})[0]; ['floors' in r, 'elevationGain' in r].join()",
+        {{5, 0, 0, ""},
+         "var r = a.dayHistory.query({limit: 1})[0]; ['floors' in r, 'elevationGain' in r].join()",
          "true,false"},
-        {{5, 0, 0, ""}, "['activeMinutes' in a.today.local, 'activeMinutes' in a.goals,"
-                        " 'activeZoneMinutes' in a.today.local].join()",
+        {{5, 0, 0, ""},
+         "['activeMinutes' in a.today.local, 'activeMinutes' in a.goals,"
+         " 'activeZoneMinutes' in a.today.local].join()",
          "true,true,false"},
         {{6, 0, 0, ""}, "['activeMinutes' in a.today.local, 'activeZoneMinutes' in a.goals].join()", "false,true"},
         {{5, 0, 0, ""}, "'primaryGoal' in a", "false"},
         {{5, 1, 0, ""}, "'primaryGoal' in a", "true"},
         {{8, 0, 0, ""}, "['week' in a, 'weekGoals' in a].join()", "false,false"},
-        {{8, 1, 0, ""}, "[typeof a.week.local.activeZoneMinutes, a.week.adjusted.adjusted,"
-                        " typeof a.weekGoals.activeZoneMinutes].join()",
+        {{8, 1, 0, ""},
+         "[typeof a.week.local.activeZoneMinutes, a.week.adjusted.adjusted,"
+         " typeof a.weekGoals.activeZoneMinutes].join()",
          "number,true,number"},
     };
     for (const Case& c : cases) {
@@ -386,10 +395,11 @@ TEST_F(UserModules, GoalEventsReachTheGoalsOfTheirVersion) {
     };
     for (const Case& c : cases) {
         Start(c.version);
-        Eval("var a = require('user-activity'), log = [];"
-             "a.goals.onreachgoal = function () { log.push(this === a.goals ? 'goals:on' : 'wrong this'); };"
-             "a.goals.addEventListener('reachgoal', function () { log.push('goals:listener'); });"
-             "if (a.weekGoals) a.weekGoals.onreachgoal = function () { log.push('week'); };");
+        Eval(
+            "var a = require('user-activity'), log = [];"
+            "a.goals.onreachgoal = function () { log.push(this === a.goals ? 'goals:on' : 'wrong this'); };"
+            "a.goals.addEventListener('reachgoal', function () { log.push('goals:listener'); });"
+            "if (a.weekGoals) a.weekGoals.onreachgoal = function () { log.push('week'); };");
         Qx_Plumoport_Goals_HandleEvent(c.mask);
         EXPECT_EQ(c.expected, Eval("log.join()")) << c.mask << " at " << c.version.major << "." << c.version.minor;
         Stop();

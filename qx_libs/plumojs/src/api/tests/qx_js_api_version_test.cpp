@@ -13,9 +13,14 @@ TEST(JsApiVersion, ParseTakesReleasesTagsAndTheStarAndRefusesTheRest) {
         uint16_t major, minor, patch;
         const char* tag;
     } const cases[] = {
-        {"*", true, 8, 2, 0, ""},           {"4.1.0-beta", true, 4, 1, 0, "beta"}, {"5.1.1", true, 5, 1, 1, ""},
-        {"4.1", false, 0, 0, 0, ""},        {"4.1.0-", false, 0, 0, 0, ""},        {"4.1.0x", false, 0, 0, 0, ""},
-        {"1.0.0-0123456789abcdef", false, 0, 0, 0, ""},                            {"", false, 0, 0, 0, ""},
+        {"*", true, 8, 2, 0, ""},
+        {"4.1.0-beta", true, 4, 1, 0, "beta"},
+        {"5.1.1", true, 5, 1, 1, ""},
+        {"4.1", false, 0, 0, 0, ""},
+        {"4.1.0-", false, 0, 0, 0, ""},
+        {"4.1.0x", false, 0, 0, 0, ""},
+        {"1.0.0-0123456789abcdef", false, 0, 0, 0, ""},
+        {"", false, 0, 0, 0, ""},
     };
     for (const auto& c : cases) {
         tQxJsApiVersion v = {};
@@ -35,7 +40,7 @@ TEST(JsApiVersion, SupportedByRefusesZeroNewerAndTagged) {
         tQxJsApiVersion a;
         bool supported;
     } const cases[] = {
-        {{1, 0, 0, ""}, true}, {{8, 2, 0, ""}, true},  {{8, 2, 1, ""}, false},
+        {{1, 0, 0, ""}, true},  {{8, 2, 0, ""}, true},   {{8, 2, 1, ""}, false},
         {{0, 0, 0, ""}, false}, {{1, 0, 0, "x"}, false}, {{7, 9, 9, ""}, true},
     };
     for (const auto& c : cases) {

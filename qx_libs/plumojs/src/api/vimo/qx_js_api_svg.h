@@ -12,9 +12,9 @@
 struct tQxPlumoElemAssoc {
     tQxPlumoElemAssoc* next;
     PELUview* view;
-    uint8_t* element;    // the element's record; the binding's identity
-    tQxJsValue object;   // the wrapper (one reference)
-    uint32_t status;     // per-element scratch word
+    uint8_t* element;   // the element's record; the binding's identity
+    tQxJsValue object;  // the wrapper (one reference)
+    uint32_t status;    // per-element scratch word
 };
 
 // Registry.
@@ -32,7 +32,7 @@ void plumo_element_invalidate(tQxPlumoElemAssoc* binding);
 void plumo_assoc_unbind_view(PELUview* view);
 void plumo_assoc_release(tQxPlumoElemAssoc* binding);
 void plumo_assoc_unbind(tQxPlumoElemAssoc* binding);
-uint32_t plumo_assoc_count();  // bindings alive (tests)
+uint32_t plumo_assoc_count();            // bindings alive (tests)
 tQxPlumoElemAssoc* plumo_assoc_first();  // the newest binding; the list follows `next`
 uint32_t plumo_color_swap_rb(uint32_t colour);
 int32_t plumo_color_swap_rb_int(int32_t colour);
@@ -141,15 +141,15 @@ uint32_t Qx_JsAPI_Events_CodeOfKind(uint32_t kind);
 uint32_t Qx_JsAPI_Events_KindOfName(const char* name);
 uint32_t Qx_JsAPI_Events_DataOfKind(uint32_t kind);
 // The element-event hook: widget events of the UI library (source -2: the target).
-int32_t Qx_JsAPI_Events_OnElementEvent(PELUview* view, int32_t target, int32_t source, uint32_t code,
-                                       int64_t value, int64_t extra1, int64_t extra2);
+int32_t Qx_JsAPI_Events_OnElementEvent(PELUview* view, int32_t target, int32_t source, uint32_t code, int64_t value,
+                                       int64_t extra1, int64_t extra2);
 // The router: mouse kinds take x and y in value and value2, key kinds the key
 // code in value, setstate its state code in extra.
 void Qx_JsAPI_Events_OnUiEvent(PELUview* view, int32_t offset, uint32_t kind, int64_t value, int64_t value2,
                                int64_t extra);
 uint32_t prv_event_name_id(uint32_t kind, int64_t state, bool handler);
-tQxJsValue prv_create_event(tQxJsValue target, uint32_t kind, int64_t x, int64_t y, int64_t state,
-                            uint32_t* type_id, tQxJsValue* handler, tQxJsValue* listeners);
+tQxJsValue prv_create_event(tQxJsValue target, uint32_t kind, int64_t x, int64_t y, int64_t state, uint32_t* type_id,
+                            tQxJsValue* handler, tQxJsValue* listeners);
 void prv_dispatch_event(tQxJsValue target, uint32_t kind, int64_t state, tQxJsValue event, uint32_t type_id,
                         tQxJsValue listeners, tQxJsValue handler);
 // Makes and dispatches an event of the kind on the target; true when prevented.

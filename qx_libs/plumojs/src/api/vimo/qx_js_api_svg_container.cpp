@@ -30,7 +30,8 @@ tQxJsValue prv_clip_set(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uin
     tQxPlumoElemAssoc* b = plumo_element_from_object(self);
     if (b == nullptr) return plumo_error_nonexistent_element();
     tQxJsValue value = argc > 0 ? args[0] : Qx_JsEngine_Undefined();
-    if (Qx_JsEngine_IsUndefined(value)) return plumo_error_property_type(value, "inherited clipChildren not yet implemented");
+    if (Qx_JsEngine_IsUndefined(value))
+        return plumo_error_property_type(value, "inherited clipChildren not yet implemented");
     if (!Qx_JsEngine_IsBoolean(value)) return plumo_error_property_type(value, "boolean expected");
     PELUelementHandle handle = 0;
     uint8_t* field = prv_field(b, &handle);

@@ -211,7 +211,6 @@ static tQxJsValue prv_doc_history(tQxJsValue, tQxJsValue, const tQxJsValue*, uin
     return prv_made_once(&s->history, "History", &kHistoryInfo);
 }
 
-
 // ---- navigation ----
 
 static void prv_clear_change(tQxPlumoDocumentState* s) {
@@ -311,7 +310,8 @@ void Qx_JsAPI_Document_OnViewLoaded(PELUview* view, int32_t error) {
         if (get_previous_view(view) != s->change_view) {
             return prv_reject_change_promise(s, "Load event received for different view.");
         }
-        if (document_push_view(view) != 0) return prv_reject_change_promise(s, "Unable to push view on top of view stack");
+        if (document_push_view(view) != 0)
+            return prv_reject_change_promise(s, "Unable to push view on top of view stack");
         prv_resolve_change_promise(s);
     }
 }
@@ -664,7 +664,6 @@ void Qx_JsAPI_Document_Deinit() {
 }
 
 // ---- back action ----
-
 
 bool Qx_JsAPI_Document_BackStep(bool* prevented) {
     *prevented = false;

@@ -142,11 +142,11 @@ static tQxJsValue prv_one_arg(const tQxJsValue* args, uint32_t argc) {
     return argc > 0 ? args[0] : Qx_JsEngine_Undefined();
 }
 
-#define QX_SVG_SEARCH(name, search)                                                                \
+#define QX_SVG_SEARCH(name, search)                                                              \
     static tQxJsValue name(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) { \
-        tQxPlumoElemAssoc* b = plumo_element_from_object(self);                                    \
-        if (b == nullptr) return plumo_error_nonexistent_element();                                \
-        return search(b->view, b, prv_one_arg(args, argc));                                        \
+        tQxPlumoElemAssoc* b = plumo_element_from_object(self);                                  \
+        if (b == nullptr) return plumo_error_nonexistent_element();                              \
+        return search(b->view, b, prv_one_arg(args, argc));                                      \
     }
 QX_SVG_SEARCH(prv_el_by_id, prv_get_element_by_id)
 QX_SVG_SEARCH(prv_el_by_class, prv_get_elements_by_class_name)
@@ -176,14 +176,16 @@ static uint32_t prv_trigger_code(const char* name) {
         const char* name;
         uint32_t code;
     } kTriggers[] = {
-        {"activate", 17},     {"animationend", 43}, {"animationiteration", 44}, {"animationstart", 42},
-        {"listbackward", 29}, {"click", 10},        {"collapse", 25},           {"disable", 27},
-        {"enable", 26},       {"expand", 24},       {"listforward", 28},        {"highlight", 22},
-        {"keydown", 2},       {"keypress", 4},      {"keyup", 3},               {"load", 35},
-        {"longtap", 11},      {"mousedown", 6},     {"mousemove", 5},           {"mouseout", 9},
-        {"mouseover", 8},     {"mouseup", 7},       {"beforeload", 33},         {"reload", 37},
-        {"select", 20},       {"setstate", 55},     {"unhighlight", 23},        {"unload", 36},
-        {"unselect", 21},
+        {"activate", 17},       {"animationend", 43}, {"animationiteration", 44},
+        {"animationstart", 42}, {"listbackward", 29}, {"click", 10},
+        {"collapse", 25},       {"disable", 27},      {"enable", 26},
+        {"expand", 24},         {"listforward", 28},  {"highlight", 22},
+        {"keydown", 2},         {"keypress", 4},      {"keyup", 3},
+        {"load", 35},           {"longtap", 11},      {"mousedown", 6},
+        {"mousemove", 5},       {"mouseout", 9},      {"mouseover", 8},
+        {"mouseup", 7},         {"beforeload", 33},   {"reload", 37},
+        {"select", 20},         {"setstate", 55},     {"unhighlight", 23},
+        {"unload", 36},         {"unselect", 21},
     };
     for (const auto& t : kTriggers) {
         if (strcmp(t.name, name) == 0) return t.code;
@@ -229,7 +231,6 @@ static tQxJsValue prv_animate_set(tQxJsValue, tQxJsValue self, const tQxJsValue*
     Qx_JsEngine_Release(err);
     return prv_start_animations(b, on ? prv_trigger_code("enable") : prv_trigger_code("disable"));
 }
-
 
 // ---- sendEvent ----
 
@@ -548,7 +549,8 @@ static tQxJsValue prv_href_set(tQxJsValue self, const tQxJsValue* args, uint32_t
     if (!Qx_JsEngine_IsString(args[0])) return plumo_error_property_type(args[0], "String");
     uint32_t type = 0;
     uint32_t at = get_elem_attribute_offset(b->element, code, &type);
-    if (at == PELUundefined) return plumo_error_create(kqx_js_error_common, "Unable to set attribute 0x%x. (error %d)", code, 22);
+    if (at == PELUundefined)
+        return plumo_error_create(kqx_js_error_common, "Unable to set attribute 0x%x. (error %d)", code, 22);
     uint32_t size = Qx_JsEngine_StringSize(args[0]);
     if (size <= kHrefSize - 1) {
         char* dst = reinterpret_cast<char*>(b->element + at);

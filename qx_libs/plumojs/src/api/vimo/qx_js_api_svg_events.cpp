@@ -191,8 +191,8 @@ uint32_t prv_event_name_id(uint32_t kind, int64_t state, bool handler) {
     return name != nullptr ? prv_id(name) : kPlumoMagicNone;
 }
 
-tQxJsValue prv_create_event(tQxJsValue target, uint32_t kind, int64_t x, int64_t y, int64_t state,
-                            uint32_t* type_id, tQxJsValue* handler, tQxJsValue* listeners) {
+tQxJsValue prv_create_event(tQxJsValue target, uint32_t kind, int64_t x, int64_t y, int64_t state, uint32_t* type_id,
+                            tQxJsValue* handler, tQxJsValue* listeners) {
     *handler = kQxJsNoValue;
     *listeners = kQxJsNoValue;
     *type_id = prv_event_name_id(kind, state, false);
@@ -377,8 +377,8 @@ void Qx_JsAPI_Events_OnUiEvent(PELUview* view, int32_t offset, uint32_t kind, in
     Qx_Vimoport_DeleteElementHandle(view, handle);
 }
 
-int32_t Qx_JsAPI_Events_OnElementEvent(PELUview* view, int32_t target, int32_t source, uint32_t code,
-                                       int64_t value, int64_t extra1, int64_t extra2) {
+int32_t Qx_JsAPI_Events_OnElementEvent(PELUview* view, int32_t target, int32_t source, uint32_t code, int64_t value,
+                                       int64_t extra1, int64_t extra2) {
     uint32_t kind = Qx_JsAPI_Events_KindOfCode(code);
     if (view == nullptr || kind == kQxSvgEventNone) return 0;
     int32_t element = source == -2 ? target : source;

@@ -98,12 +98,10 @@ tQxJsValue prv_attr_set(tQxJsValue self, uint32_t row, const tQxJsValue* args, u
     return result;
 }
 
-#define QX_GRADIENT_ROW(n)                                                                             \
-    tQxJsValue prv_get_##n(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t) {                 \
-        return prv_attr_get(self, n);                                                                  \
-    }                                                                                                  \
-    tQxJsValue prv_set_##n(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) {       \
-        return prv_attr_set(self, n, args, argc);                                                      \
+#define QX_GRADIENT_ROW(n)                                                                                             \
+    tQxJsValue prv_get_##n(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t) { return prv_attr_get(self, n); } \
+    tQxJsValue prv_set_##n(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) {                       \
+        return prv_attr_set(self, n, args, argc);                                                                      \
     }
 QX_GRADIENT_ROW(0)
 QX_GRADIENT_ROW(1)
@@ -178,7 +176,9 @@ void plumo_gradient_classes_init() {
     tQxJsValue opacity = plumo_create_global_class(prv_id("GradientOpacityConstructor"), prv_noop);
     tQxJsValue gradient = plumo_create_global_class(prv_id("GradientConstructor"), prv_noop);
     for (uint32_t i = 0; i < 12; i++) {
-        tQxJsValue target = kAttrs[i].info == &kGradientInfo ? gradient : kAttrs[i].info == &kColorsInfo ? colors : opacity;
+        tQxJsValue target = kAttrs[i].info == &kGradientInfo ? gradient
+                            : kAttrs[i].info == &kColorsInfo ? colors
+                                                             : opacity;
         plumo_define_accessor(target, prv_id(kAttrs[i].property), kGetters[i], kSetters[i]);
     }
     plumo_define_accessor(gradient, prv_id("type"), prv_type_get, prv_type_set);

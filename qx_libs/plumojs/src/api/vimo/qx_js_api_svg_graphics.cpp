@@ -46,7 +46,7 @@ const tQxRect* prv_rect(tQxJsValue self) {
 
 tQxJsValue prv_number(int64_t v) {
     return v == kNone || v > INT32_MAX || v < INT32_MIN ? Qx_JsEngine_Undefined()
-                                                         : Qx_JsEngine_Number(static_cast<double>(v));
+                                                        : Qx_JsEngine_Number(static_cast<double>(v));
 }
 
 // Each getter: a field, or a side from the field and its extent.

@@ -66,8 +66,8 @@ tQxJsValue prv_open(tQxJsValue self, const tQxJsNativeInfo* info, tQxTransformFi
     }
     f->handle = Qx_Vimoport_GetElementHandle(f->binding->view, static_cast<uint32_t>(offset));
     uint32_t type = 0;
-    f->value = Qx_Vimoport_GetAttributeField(f->binding->view, f->handle, Qx_Vimoport_AttributeCode("transform"),
-                                             &type);
+    f->value =
+        Qx_Vimoport_GetAttributeField(f->binding->view, f->handle, Qx_Vimoport_AttributeCode("transform"), &type);
     if (f->value == nullptr) {
         Qx_Vimoport_DeleteElementHandle(f->binding->view, f->handle);
         return plumo_error_create(kqx_js_error_type, "Improper backing SVG element for transform");
@@ -134,12 +134,12 @@ tQxJsValue prv_set(tQxJsValue self, eQxPart part, uint32_t at, const tQxJsValue*
     return Qx_JsEngine_Undefined();
 }
 
-#define QX_PART_ACCESSORS(fn, part, at)                                                              \
-    tQxJsValue prv_get_##fn(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t) {              \
-        return prv_get(self, part, at);                                                              \
-    }                                                                                                \
-    tQxJsValue prv_set_##fn(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) {    \
-        return prv_set(self, part, at, args, argc);                                                  \
+#define QX_PART_ACCESSORS(fn, part, at)                                                           \
+    tQxJsValue prv_get_##fn(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t) {           \
+        return prv_get(self, part, at);                                                           \
+    }                                                                                             \
+    tQxJsValue prv_set_##fn(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) { \
+        return prv_set(self, part, at, args, argc);                                               \
     }
 QX_PART_ACCESSORS(translate_x, kTranslate, kTranslateX)
 QX_PART_ACCESSORS(translate_y, kTranslate, kTranslateY)

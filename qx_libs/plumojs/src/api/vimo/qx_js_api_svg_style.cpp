@@ -56,8 +56,8 @@ enum eQxStyleProp : uint8_t {
     kPropCount,
 };
 
-const char* const kAttrNames[kPropCount] = {"display",   "opacity",     "fill-opacity", "fill",
-                                            "visibility", "font-family", "font-size",    "font-weight",
+const char* const kAttrNames[kPropCount] = {"display",         "opacity",     "fill-opacity", "fill",
+                                            "visibility",      "font-family", "font-size",    "font-weight",
                                             "text-decoration", "stroke-width"};
 const char* const kPropNames[kPropCount] = {"display",    "opacity",  "fillOpacity", "fill",           "visibility",
                                             "fontFamily", "fontSize", "fontWeight",  "textDecoration", "strokeWidth"};
@@ -111,12 +111,8 @@ tQxJsValue prv_get(tQxJsValue self, eQxStyleProp prop) {
     if (!prv_open(self, prop, &f, &error)) return error;
     tQxJsValue out = Qx_JsEngine_Undefined();
     switch (prop) {
-        case kDisplay:
-            out = prv_named(f.field[0], {{2, "inline"}, {0xE0, "none"}, {0x80, "inherit"}});
-            break;
-        case kVisibility:
-            out = prv_named(f.field[0], {{0, "hidden"}, {1, "visible"}, {0x80, "inherit"}});
-            break;
+        case kDisplay: out = prv_named(f.field[0], {{2, "inline"}, {0xE0, "none"}, {0x80, "inherit"}}); break;
+        case kVisibility: out = prv_named(f.field[0], {{0, "hidden"}, {1, "visible"}, {0x80, "inherit"}}); break;
         case kFontWeight:
             out = prv_named(f.field[0], {{76, "regular"}, {77, "bold"}, {78, "light"}, {0x80, "inherit"}});
             break;
@@ -138,9 +134,8 @@ tQxJsValue prv_get(tQxJsValue self, eQxStyleProp prop) {
                 // The record holds 0xAABBGGRR; scripts get 0xAARRGGBB (a signed
                 // 32-bit number below interface 6.0.0).
                 int32_t colour = plumo_color_swap_rb_int(static_cast<int32_t>(raw));
-                out = Qx_JsAPI_Version_InAppRange(&kV6, nullptr)
-                          ? plumo_color_to_string(static_cast<uint32_t>(colour))
-                          : Qx_JsEngine_Number(static_cast<double>(colour));
+                out = Qx_JsAPI_Version_InAppRange(&kV6, nullptr) ? plumo_color_to_string(static_cast<uint32_t>(colour))
+                                                                 : Qx_JsEngine_Number(static_cast<double>(colour));
             }
             break;
         }
@@ -153,8 +148,7 @@ tQxJsValue prv_get(tQxJsValue self, eQxStyleProp prop) {
             if (raw != 0x8000 && raw != 0xC000) out = Qx_JsEngine_Number(static_cast<int16_t>(raw));
             break;
         }
-        default:
-            break;
+        default: break;
     }
     prv_close(&f, false);
     return out;
@@ -162,11 +156,11 @@ tQxJsValue prv_get(tQxJsValue self, eQxStyleProp prop) {
 
 tQxJsValue prv_set(tQxJsValue self, eQxStyleProp prop, const tQxJsValue* args, uint32_t argc) {
     // The value first: its errors come before the element's.
-    static const int32_t kKinds[kPropCount] = {
-        kqx_plumo_arg_display,    kqx_plumo_arg_unit_fraction, kqx_plumo_arg_unit_fraction,
-        kqx_plumo_arg_color,      kqx_plumo_arg_visibility,    kqx_plumo_arg_string_alloc,
-        kqx_plumo_arg_int16,      kqx_plumo_arg_font_weight,   kqx_plumo_arg_text_decoration,
-        kqx_plumo_arg_unit_fraction};
+    static const int32_t kKinds[kPropCount] = {kqx_plumo_arg_display,         kqx_plumo_arg_unit_fraction,
+                                               kqx_plumo_arg_unit_fraction,   kqx_plumo_arg_color,
+                                               kqx_plumo_arg_visibility,      kqx_plumo_arg_string_alloc,
+                                               kqx_plumo_arg_int16,           kqx_plumo_arg_font_weight,
+                                               kqx_plumo_arg_text_decoration, kqx_plumo_arg_unit_fraction};
     uint8_t byte = 0xFF;
     int16_t half = 0;
     uint32_t colour = 0;
@@ -204,9 +198,7 @@ tQxJsValue prv_set(tQxJsValue self, eQxStyleProp prop, const tQxJsValue* args, u
             }
             break;
         case kOpacity:
-        case kFillOpacity:
-            memcpy(f.field, &half, sizeof(half));
-            break;
+        case kFillOpacity: memcpy(f.field, &half, sizeof(half)); break;
         case kFontSize: {
             int16_t size = half < 0 ? 0 : half;
             memcpy(f.field, &size, sizeof(size));
@@ -227,21 +219,19 @@ tQxJsValue prv_set(tQxJsValue self, eQxStyleProp prop, const tQxJsValue* args, u
             memcpy(f.field, &name, sizeof(name));
             break;
         }
-        default:
-            changed = false;
-            break;
+        default: changed = false; break;
     }
     Qx_Plumoport_Free(text);
     prv_close(&f, changed);
     return Qx_JsEngine_Undefined();
 }
 
-#define QX_STYLE_ACCESSORS(prop)                                                                       \
-    tQxJsValue prv_get_##prop(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t) {              \
-        return prv_get(self, prop);                                                                    \
-    }                                                                                                  \
-    tQxJsValue prv_set_##prop(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) {    \
-        return prv_set(self, prop, args, argc);                                                        \
+#define QX_STYLE_ACCESSORS(prop)                                                                    \
+    tQxJsValue prv_get_##prop(tQxJsValue, tQxJsValue self, const tQxJsValue*, uint32_t) {           \
+        return prv_get(self, prop);                                                                 \
+    }                                                                                               \
+    tQxJsValue prv_set_##prop(tQxJsValue, tQxJsValue self, const tQxJsValue* args, uint32_t argc) { \
+        return prv_set(self, prop, args, argc);                                                     \
     }
 QX_STYLE_ACCESSORS(kDisplay)
 QX_STYLE_ACCESSORS(kOpacity)

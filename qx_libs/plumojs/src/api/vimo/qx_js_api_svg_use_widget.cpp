@@ -22,7 +22,7 @@ struct tQxStateName {
 };
 const tQxStateName kStates[] = {
     {"selected", 20}, {"unselected", 21}, {"highlighted", 22}, {"unhighlighted", 23},
-    {"expanded", 24}, {"collapsed", 25}, {"enabled", 26},     {"disabled", 27},
+    {"expanded", 24}, {"collapsed", 25},  {"enabled", 26},     {"disabled", 27},
 };
 
 uint32_t prv_id(const char* name) { return plumo_magic_id_of(name); }

@@ -146,10 +146,10 @@ static uint32_t prv_tag_kind(const char* tag) {
         const char* tag;
         uint32_t kind;
     } kTags[] = {
-        {"arc", 0x23405},      {"rect", 0x23415},     {"mask", 0x742C},       {"circle", 0x23408},
-        {"text", 0x6F41B},     {"svg", 0x27419},      {"gradientArc", 0x3340D}, {"textarea", 0x6F41D},
-        {"image", 0x2340F},    {"gradientRect", 0x3340E}, {"symbol", 0x8741A}, {"g", 0x2740C},
-        {"line", 0x23411},     {"use", 0x2741F},      {"section", 0x20416},
+        {"arc", 0x23405},   {"rect", 0x23415},         {"mask", 0x742C},         {"circle", 0x23408},
+        {"text", 0x6F41B},  {"svg", 0x27419},          {"gradientArc", 0x3340D}, {"textarea", 0x6F41D},
+        {"image", 0x2340F}, {"gradientRect", 0x3340E}, {"symbol", 0x8741A},      {"g", 0x2740C},
+        {"line", 0x23411},  {"use", 0x2741F},          {"section", 0x20416},
     };
     for (const auto& row : kTags) {
         if (strcmp(row.tag, tag) == 0) return row.kind;
@@ -187,7 +187,7 @@ struct tQxPlumoWidgetClass {
     const tQxJsApiVersion* since;
     const tQxJsApiVersion* until;  // exclusive; null: no end
     tQxWidgetClassInit init;
-    const char* class_name;        // the class, unless class_id chooses it
+    const char* class_name;  // the class, unless class_id chooses it
     tQxWidgetClassId class_id;
     tQxWidgetListEvent list_event;  // null: no list events
 };

@@ -91,7 +91,8 @@ TEST(PlumoList, VisitorMayFreeItsNodeAndStopsTheWalkWithFalse) {
     plumo_list_prepend(&two, &b.node);
     plumo_list_prepend(&two, &a.node);
     int seen = 0;
-    plumo_list_foreach(two.first, [](tPlumoListNode*, void* d) { return ++*static_cast<int*>(d) < 1; }, &seen);
+    plumo_list_foreach(
+        two.first, [](tPlumoListNode*, void* d) { return ++*static_cast<int*>(d) < 1; }, &seen);
     EXPECT_EQ(1, seen);
 }
 

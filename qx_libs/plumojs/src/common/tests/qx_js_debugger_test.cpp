@@ -37,7 +37,7 @@ struct tItem {
 };
 
 class tReader {
-  public:
+public:
     explicit tReader(const std::string& bytes) : b_(bytes) {}
     bool Read(tItem* out) {
         if (at_ >= b_.size()) return false;
@@ -62,7 +62,10 @@ class tReader {
         uint64_t n = 0;
         if (!Argument(info, &n)) return false;
         switch (major) {
-            case 0: out->kind = tItem::kUint; out->number = n; return true;
+            case 0:
+                out->kind = tItem::kUint;
+                out->number = n;
+                return true;
             case 3:
                 if (b_.size() - at_ < n) return false;
                 out->kind = tItem::kText;
@@ -89,7 +92,7 @@ class tReader {
     }
     bool AtEnd() const { return at_ == b_.size(); }
 
-  private:
+private:
     bool Argument(uint8_t info, uint64_t* n) {
         if (info < 24) {
             *n = info;
@@ -168,7 +171,7 @@ std::string ReadHost(const std::string& path) {
 }
 
 class JsHeapSnapshot : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         tQxJContextOptions options = {};
@@ -194,9 +197,10 @@ class JsHeapSnapshot : public ::testing::Test {
         ASSERT_EQ(3u, meta.map.size());
         for (const tItem& t : meta.Member("types")->items) s->types.push_back(t.text);
         const std::vector<std::string> kTypes = {
-            "Hidden", "Array", "String", "Object", "Code", "Sourcemap", "Closure", "Native",
-            "hidden", "lexenv", "prototype", "bind", "this", "bindargs", "element", "property",
-            "propertyname", "propertyget", "propertyset", "promiseresult", "promisefulfill", "promisereject", "scope"};
+            "Hidden",      "Array",         "String",         "Object",        "Code",         "Sourcemap",
+            "Closure",     "Native",        "hidden",         "lexenv",        "prototype",    "bind",
+            "this",        "bindargs",      "element",        "property",      "propertyname", "propertyget",
+            "propertyset", "promiseresult", "promisefulfill", "promisereject", "scope"};
         EXPECT_EQ(kTypes, s->types);
         std::vector<std::string> fields;
         for (const char* key : {"nodeFields", "edgeFields"}) {
@@ -389,12 +393,16 @@ TEST(JsHeapSnapshotTable, EveryWalkTypeHasAName) {
         uint32_t walk;
         const char* name;
     } kCases[] = {
-        {false, kqx_js_heap_node_hidden, "Hidden"},   {false, kqx_js_heap_node_string, "String"},
-        {false, kqx_js_heap_node_native, "Native"},   {false, 99, "Hidden"},
-        {true, kqx_js_heap_edge_hidden, "hidden"},    {true, kqx_js_heap_edge_property, "property"},
+        {false, kqx_js_heap_node_hidden, "Hidden"},
+        {false, kqx_js_heap_node_string, "String"},
+        {false, kqx_js_heap_node_native, "Native"},
+        {false, 99, "Hidden"},
+        {true, kqx_js_heap_edge_hidden, "hidden"},
+        {true, kqx_js_heap_edge_property, "property"},
         {true, kqx_js_heap_edge_promisereject, "promisereject"},
         {true, 14, "element"},  // a Map's stored values
-        {true, kqx_js_heap_edge_scope, "scope"},      {true, 16, "hidden"},
+        {true, kqx_js_heap_edge_scope, "scope"},
+        {true, 16, "hidden"},
     };
     for (const auto& c : kCases) {
         uint32_t index = c.edge ? Qx_JsDebugger_EdgeTypeIndex(c.walk) : Qx_JsDebugger_NodeTypeIndex(c.walk);
@@ -409,8 +417,13 @@ TEST(JsHeapSnapshotTable, TextsAreCutAfterAWholeCharacter) {
         uint32_t room;
         uint32_t kept;
     } kCases[] = {
-        {"abc", 5, 3}, {"abc", 2, 2}, {"a\xc3\xa9", 2, 1}, {"a\xc3\xa9", 3, 3},
-        {"\xe2\x82\xac\xe2\x82\xac", 5, 3}, {"\xf0\x9f\x98\x80", 3, 0}, {"", 0, 0},
+        {"abc", 5, 3},
+        {"abc", 2, 2},
+        {"a\xc3\xa9", 2, 1},
+        {"a\xc3\xa9", 3, 3},
+        {"\xe2\x82\xac\xe2\x82\xac", 5, 3},
+        {"\xf0\x9f\x98\x80", 3, 0},
+        {"", 0, 0},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(c.kept, Qx_JsDebugger_CutUtf8(c.text, static_cast<uint32_t>(strlen(c.text)), c.room)) << c.text;

@@ -18,7 +18,7 @@ void* prv_alloc(void*, uint32_t size) { return calloc(1, size); }
 void prv_free(void*, void* block) { free(block); }
 
 class Manifest : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         tQxPlumoportInit init = {};
@@ -143,8 +143,8 @@ TEST_F(Manifest, ApiVersionDefaultsTo100AndATooLongMainFails) {
     tQxJsApiVersion v = {};
     char* name = nullptr;
     char* main_path = nullptr;
-    tQxManifestKeyVal keys[3] = {{kqx_manifest_api_version, &v}, {kqx_manifest_name, &name},
-                                 {kqx_manifest_main, &main_path}};
+    tQxManifestKeyVal keys[3] = {
+        {kqx_manifest_api_version, &v}, {kqx_manifest_name, &name}, {kqx_manifest_main, &main_path}};
     EXPECT_EQ(1u, Qx_Manifest_Parse(kPath, keys, 3));
     EXPECT_EQ(nullptr, name);  // what the failed call made is gone again
     EXPECT_EQ(nullptr, main_path);

@@ -24,7 +24,7 @@ eQxStatus prv_engine_anew(uint32_t budget) {
 }
 
 class JsEngine : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         s_fatal_code = 0;
         s_jobs_enqueued = 0;
@@ -279,10 +279,11 @@ TEST(JsEngineThreads, TwoThreadsKeepTheirOwnContextsAndGlobals) {
 TEST_F(JsEngine, WeakReferenceFollowsItsObjectThroughCompactingCollections) {
     // The object sits among neighbours that die once they are tenured, behind
     // arenas with holes, so that compacting empties its arena and moves it.
-    Qx_JsEngine_Release(Eval("var keep = []; for (var i = 0; i < 1000; ++i) { var o = {n: i}; if (i % 2) keep.push(o); }"
-                             "var around = []; for (var i = 0; i < 300; ++i) around.push({n: i});"
-                             "var target = {tag: 'kept'};"
-                             "for (var i = 0; i < 300; ++i) around.push({n: i});"));
+    Qx_JsEngine_Release(
+        Eval("var keep = []; for (var i = 0; i < 1000; ++i) { var o = {n: i}; if (i % 2) keep.push(o); }"
+             "var around = []; for (var i = 0; i < 300; ++i) around.push({n: i});"
+             "var target = {tag: 'kept'};"
+             "for (var i = 0; i < 300; ++i) around.push({n: i});"));
     tQxJsValue target = Eval("target");
     ASSERT_TRUE(Qx_JsEngine_IsObject(target));
     tQxJsWeak weak = Qx_JsEngine_WeakCreate(target);
@@ -396,8 +397,9 @@ TEST_F(JsEngine, BuffersAndStringsOutsideTheCollectedHeapCountAgainstTheBudget) 
     } cases[] = {
         {"typed arrays", "var keep = []; for (var i = 0; i < 400; i++) keep.push(new Uint8Array(1 << 20)); 'done'"},
         {"array buffers", "var keep = []; for (var i = 0; i < 400; i++) keep.push(new ArrayBuffer(1 << 20)); 'done'"},
-        {"strings", "var keep = []; var s = 'x'.repeat(1 << 20);"
-                    " for (var i = 0; i < 400; i++) { var t = s + i; t.indexOf('y'); keep.push(t); } 'done'"},
+        {"strings",
+         "var keep = []; var s = 'x'.repeat(1 << 20);"
+         " for (var i = 0; i < 400; i++) { var t = s + i; t.indexOf('y'); keep.push(t); } 'done'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,9 +448,12 @@ TEST_F(JsEngine, NativeCodeRefusedRoomEndsItsScriptUncatchably) {
         tQxJsValue take = Qx_JsEngine_Function(prv_take);
         Qx_JsEngine_Release(Qx_JsEngine_Set(Qx_JsEngine_Global(), Qx_JsEngine_StringZ("take"), take));
         Qx_JsEngine_Release(take);
-        const std::string src = "var first = new Uint8Array(24 * 1024); var after = 'not run';"
-                                " try { take(" + std::to_string(c.bytes) + "); after = 'ran'; }"
-                                " catch (e) { after = 'caught'; } after";
+        const std::string src =
+            "var first = new Uint8Array(24 * 1024); var after = 'not run';"
+            " try { take(" +
+            std::to_string(c.bytes) +
+            "); after = 'ran'; }"
+            " catch (e) { after = 'caught'; } after";
         tQxJsValue r = Eval(src.c_str());
         if (c.room) {
             EXPECT_EQ("ran", Text(r));
@@ -503,10 +508,12 @@ TEST_F(JsEngine, SourcesWithoutRoomToCompileAreRefused) {
         const char* what;
         const char* script;
     } cases[] = {
-        {"eval", "var s = 'x = 1;\\n'; while (s.length < (1 << 20)) s = s + s;"
-                 " try { eval(s); } catch (e) {} 'went on'"},
-        {"a Function body", "var s = 'x = 1;\\n'; while (s.length < (1 << 20)) s = s + s;"
-                            " try { new Function(s); } catch (e) {} 'went on'"},
+        {"eval",
+         "var s = 'x = 1;\\n'; while (s.length < (1 << 20)) s = s + s;"
+         " try { eval(s); } catch (e) {} 'went on'"},
+        {"a Function body",
+         "var s = 'x = 1;\\n'; while (s.length < (1 << 20)) s = s + s;"
+         " try { new Function(s); } catch (e) {} 'went on'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -549,8 +556,9 @@ TEST_F(JsEngine, HeldStorageOverTheBudgetEndsTheContextOnceTheCallIsBack) {
 }
 
 TEST_F(JsEngine, SmallBuffersWithinTheBudgetRunToTheEnd) {
-    tQxJsValue r = Eval("var keep = []; for (var i = 0; i < 20; i++) keep.push(new Uint8Array(2048));"
-                        " for (var j = 0; j < 2000; j++) new Uint8Array(4096); keep.length");
+    tQxJsValue r = Eval(
+        "var keep = []; for (var i = 0; i < 20; i++) keep.push(new Uint8Array(2048));"
+        " for (var j = 0; j < 2000; j++) new Uint8Array(4096); keep.length");
     EXPECT_EQ(0u, s_fatal_code.load());
     EXPECT_EQ("20", Text(r));
     Qx_JsEngine_Release(r);
@@ -562,7 +570,7 @@ TEST_F(JsEngine, SmallBuffersWithinTheBudgetRunToTheEnd) {
 // A thread's contexts one after another: the next one runs in the runtime the
 // last one left, with a global of its own, so it must start as the first did.
 class JsEngineNextContext : public ::testing::Test {
- protected:
+protected:
     void TearDown() override { Qx_JsEngine_Destroy(); }
     void Start(uint32_t budget) {
         s_fatal_code = 0;

@@ -159,7 +159,8 @@ bool Qx_Plumoport_SetExtraField(uint32_t index, void* pointer) {
         return false;
     }
     if (index >= t_ctx->extra_count) {
-        Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to set extra field: index %d is out of bounds. Extra fields count: %d.",
+        Qx_DebugLog(kQxDebugLogLevel_Error,
+                    "Failed to set extra field: index %d is out of bounds. Extra fields count: %d.",
                     static_cast<int>(index), t_ctx->extra_count);
         return false;
     }
@@ -214,7 +215,8 @@ void Qx_Plumoport_WriteAnnotation(const tQxPlumoAnnotation* record) {
         if (observer != nullptr) {
             observer(record->type, record->subtype, chunk, static_cast<uint8_t>(n + 2));
         }
-        eQxStatus rc = Qx_AnnotationLog_Write(static_cast<uint32_t>(handle), record->type, record->subtype, chunk, n + 2);
+        eQxStatus rc =
+            Qx_AnnotationLog_Write(static_cast<uint32_t>(handle), record->type, record->subtype, chunk, n + 2);
         if (rc != kqx_ok) {
             Qx_DebugLog(kQxDebugLogLevel_Error, "Error %d writing annotation with type: %d", static_cast<int>(rc),
                         record->type);
@@ -225,7 +227,7 @@ void Qx_Plumoport_WriteAnnotation(const tQxPlumoAnnotation* record) {
 void Qx_Plumoport_SendEvalResult(bool success, const char* text, uint64_t request) {
     const tQxPlumoportHostHooks* h = s_hooks.load();
     eQxStatus rc = (h != nullptr && h->send_eval_result != nullptr) ? h->send_eval_result(success, text, request)
-                                                                      : kqx_not_implemented;
+                                                                    : kqx_not_implemented;
     if (rc != kqx_ok) {
         Qx_DebugLog(kQxDebugLogLevel_Error, "Failed to send eval result: %d", static_cast<int>(rc));
     }
@@ -239,9 +241,9 @@ void Qx_Plumoport_HeapSnapshotReady(bool success, int32_t request) {
 }
 
 bool Qx_Plumoport_EmitPromiseEvent() {
-    eQxStatus rc = t_ctx != nullptr ? Qx_Vos_MsgQueueSend(t_ctx->app_queue, kqx_msg_js_jobs, 0, Qx_Vos_GetTimeMs(),
-                                                          nullptr, 0)
-                                    : kqx_invalid_param;
+    eQxStatus rc = t_ctx != nullptr
+                       ? Qx_Vos_MsgQueueSend(t_ctx->app_queue, kqx_msg_js_jobs, 0, Qx_Vos_GetTimeMs(), nullptr, 0)
+                       : kqx_invalid_param;
     if (rc == kqx_ok) {
         return true;
     }

@@ -37,9 +37,9 @@ struct tQxPlumoportInit {
 
 struct tQxPlumoportCtx {
     uint8_t port_state[kQxPlumoportPortStateSize];  // owned by the individual ports
-    tQxPlumoportSensorCtx sensor;                     // the sensor port's
-    tQxPlumoportActivityCtx activity;                 // the activity port's goal subscription
-    tQxPlumoportExerciseCtx exercise;                 // the exercise port's
+    tQxPlumoportSensorCtx sensor;                   // the sensor port's
+    tQxPlumoportActivityCtx activity;               // the activity port's goal subscription
+    tQxPlumoportExerciseCtx exercise;               // the exercise port's
     // The geolocation port's request timer (0: none) and its position subscription's buffer.
     tQxVosTimerHandle geolocation_timeout_handle;
     tQxLocationCoordinates geolocation_position;
@@ -76,7 +76,7 @@ struct tQxPlumoportHostHooks {
     eQxStatus (*notify_lifecycle)(uint32_t app_id, uint32_t kind);
     // kind 0 log, 1 info, 2 warn, 3 error; from the host, no source
     eQxStatus (*send_console_message)(uint32_t kind, const char* text);
-    int32_t (*get_bridge_state)();  // 4 when initialised
+    int32_t (*get_bridge_state)();                      // 4 when initialised
     void (*notify_app_status)(const uint32_t* record);  // {app id, state, animation, reason}
     // A script's console line (not from the host): bridge kind, zero-based position.
     eQxStatus (*send_console_at)(uint32_t kind, const char* source, int32_t line, int32_t column, const char* text);
@@ -124,7 +124,7 @@ void Qx_Plumoport_Assert(bool condition, const char* text, const char* file, uin
 void Qx_Plumoport_WriteAnnotation(const tQxPlumoAnnotation* record);
 // Test hook: observes every annotation chunk written.
 void Qx_Plumoport_SetAnnotationObserver(void (*observer)(uint8_t type, uint16_t subtype, const uint8_t* data,
-                                                        uint8_t length));
+                                                         uint8_t length));
 
 void Qx_Plumoport_SendEvalResult(bool success, const char* text, uint64_t request);
 bool Qx_Plumoport_EmitPromiseEvent();

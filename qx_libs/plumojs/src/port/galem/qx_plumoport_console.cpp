@@ -82,8 +82,8 @@ void Qx_Plumoport_Console_Log(uint32_t level, const char* source, uint32_t line,
         return;
     }
     char buffer[kQxConsoleLineSize];
-    int n = snprintf(buffer, sizeof(buffer), "%s:%u:%u> %s%s", prv_source_name(source), line + 1,
-                     column + 1, text, line_end ? "\r\n" : "");
+    int n = snprintf(buffer, sizeof(buffer), "%s:%u:%u> %s%s", prv_source_name(source), line + 1, column + 1, text,
+                     line_end ? "\r\n" : "");
     if (n < 0) {
         return;
     }

@@ -19,8 +19,7 @@ struct tQxPlumoCryptoService {
     eQxStatus (*decrypt_aes_gcm)(const uint8_t* input, uint8_t* output, size_t length, const uint8_t* key,
                                  size_t key_length, const uint8_t* iv, size_t iv_length, const uint8_t* aad,
                                  size_t aad_length, const uint8_t* tag, size_t tag_length);
-    eQxStatus (*sign_hmac_sha256)(const void* data, size_t length, const void* key, size_t key_length,
-                                  uint8_t* out);
+    eQxStatus (*sign_hmac_sha256)(const void* data, size_t length, const void* key, size_t key_length, uint8_t* out);
 };
 // Null restores the device interface.
 void Qx_Plumoport_Crypto_SetService(const tQxPlumoCryptoService* service);

@@ -10,8 +10,8 @@
 static constexpr uint16_t kDisplaySize = 336;
 
 static const char* const kBodyColors[12] = {
-    "black",      "rose-gold", "silver",      "graphite",         "marina-blue", "mulberry",
-    "carbon",     "mist-grey", "copper-rose", "pale-yellow-gold", "platinum",    "onyx-black",
+    "black",  "rose-gold", "silver",      "graphite",         "marina-blue", "mulberry",
+    "carbon", "mist-grey", "copper-rose", "pale-yellow-gold", "platinum",    "onyx-black",
 };
 
 static bool prv_copy(char* buffer, uint32_t size, const char* text, uint32_t limit) {

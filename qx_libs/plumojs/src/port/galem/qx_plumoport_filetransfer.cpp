@@ -105,8 +105,8 @@ uint32_t Qx_Plumoport_FileTransfer_StageOutbound(const char* path, const char* n
 
 void Qx_Plumoport_FileTransfer_Cancel(uint16_t file_id) {
     eQxStatus rc = Qxpub_AppFileTransfer_UnstageOutbound(file_id);
-    Qx_Plumoport_Assert(rc == kqx_ok || rc == kqx_not_found, "status == kqx_ok || status == kqx_not_found",
-                        kQxSource, __LINE__);
+    Qx_Plumoport_Assert(rc == kqx_ok || rc == kqx_not_found, "status == kqx_ok || status == kqx_not_found", kQxSource,
+                        __LINE__);
 }
 
 uint32_t Qx_Plumoport_FileTransfer_Enumerate(tQxPlumoFtOutbound** files) {

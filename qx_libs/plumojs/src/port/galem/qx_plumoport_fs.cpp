@@ -38,9 +38,7 @@ bool Qx_Plumoport_Fs_ParseMode(const char* mode, int* flags) {
         case 'r': *flags = plus ? (O_RDWR | O_CREAT) : O_RDONLY; return true;
         case 'w': *flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; return true;
         case 'a': *flags = (plus ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT; return true;
-        default:
-            Qx_DebugLog(kQxDebugLogLevel_Error, "invalid open mode:%s", mode);
-            return false;
+        default: Qx_DebugLog(kQxDebugLogLevel_Error, "invalid open mode:%s", mode); return false;
     }
 }
 

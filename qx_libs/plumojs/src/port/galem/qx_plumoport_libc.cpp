@@ -30,6 +30,10 @@ static struct tm* prv_convert(const int64_t* seconds, struct tm* out, tPrvHostCo
     return out;
 }
 
-struct tm* Qx_gmtime(const int64_t* seconds, struct tm* out) { return prv_convert(seconds, out, gmtime_r); }
+struct tm* Qx_gmtime(const int64_t* seconds, struct tm* out) {
+    return prv_convert(seconds, out, gmtime_r);
+}
 
-struct tm* Qx_localtime(const int64_t* seconds, struct tm* out) { return prv_convert(seconds, out, localtime_r); }
+struct tm* Qx_localtime(const int64_t* seconds, struct tm* out) {
+    return prv_convert(seconds, out, localtime_r);
+}

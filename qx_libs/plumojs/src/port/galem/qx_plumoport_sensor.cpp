@@ -64,8 +64,7 @@ static eQxStatus prv_motion_read(uint32_t sensor, int32_t handle, uint32_t max, 
             return Qxpub_Accelerometer_ReadBatch(handle, max, count, static_cast<tQxpubMotionSample*>(samples));
         case kqx_plumoport_motion_gyroscope:
             return Qxpub_Gyroscope_ReadBatch(handle, max, count, static_cast<tQxpubMotionSample*>(samples));
-        default:
-            return Qxpub_Orientation_ReadBatch(handle, max, count, static_cast<tQxpubOrientationSample*>(samples));
+        default: return Qxpub_Orientation_ReadBatch(handle, max, count, static_cast<tQxpubOrientationSample*>(samples));
     }
 }
 static bool prv_is_present(uint32_t type) {
@@ -576,8 +575,8 @@ void Qx_Plumoport_HrPpg_Read(uint16_t subtype) {
     tQxPlumoportPpgHeader header;
     memcpy(&header, ctx->hr_ppg_data, sizeof(header));
     // A record holds 25 samples, whatever count the header claims.
-    uint32_t samples = header.sample_count < kQxPlumoportPpgRecordSamples ? header.sample_count
-                                                                          : kQxPlumoportPpgRecordSamples;
+    uint32_t samples =
+        header.sample_count < kQxPlumoportPpgRecordSamples ? header.sample_count : kQxPlumoportPpgRecordSamples;
     if (samples == 0) {
         return;
     }

@@ -75,8 +75,8 @@ bool Qx_Plumoport_Settings_GetLocale(char* out) {
     if (out != nullptr) {
         uint8_t b[4];
         memcpy(b, &v, sizeof(b));
-        const char text[6] = {static_cast<char>(b[3]), static_cast<char>(b[2]), '-', static_cast<char>(b[1]),
-                              static_cast<char>(b[0]), '\0'};
+        const char text[6] = {static_cast<char>(b[3]), static_cast<char>(b[2]), '-',
+                              static_cast<char>(b[1]), static_cast<char>(b[0]), '\0'};
         memcpy(out, text, sizeof(text));
     }
     return true;

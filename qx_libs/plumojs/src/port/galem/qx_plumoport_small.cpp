@@ -16,7 +16,8 @@
 #include "source/pelu/libpelu/glue/glue_common.h"
 
 // System permission ids of the runtime's indexes; 0: never granted.
-static const uint8_t kSystemPermission[kQxPlumoportPermissionCount] = {2, 1, 3, 4, 5, 6, 8, 9, 10, 11, 0, 13, 14, 15, 16};
+static const uint8_t kSystemPermission[kQxPlumoportPermissionCount] = {2,  1,  3, 4,  5,  6,  8, 9,
+                                                                       10, 11, 0, 13, 14, 15, 16};
 
 static void prv_annotate_permission(int32_t index) {
     tQxPlumoAnnotation a = {};
@@ -62,8 +63,7 @@ static uint32_t prv_json_status(eQxStatus rc) {
     }
 }
 
-uint32_t Qx_Plumoport_Json_GetValue(const char* json, const char* key, int32_t occurrence, char* buffer,
-                                    int32_t size) {
+uint32_t Qx_Plumoport_Json_GetValue(const char* json, const char* key, int32_t occurrence, char* buffer, int32_t size) {
     return prv_json_status(Qx_Json_GetValue(json, key, occurrence, buffer, size));
 }
 

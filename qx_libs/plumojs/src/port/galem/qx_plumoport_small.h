@@ -18,8 +18,7 @@ bool Qx_Plumoport_HasPermission(int32_t index);
 // The text of a key in the application's string table; null when the table
 // lacks it; the key itself when there is no UI context.
 const char* Qx_Plumoport_I18n_GetText(const char* key);
-uint32_t Qx_Plumoport_Json_GetValue(const char* json, const char* key, int32_t occurrence, char* buffer,
-                                    int32_t size);
+uint32_t Qx_Plumoport_Json_GetValue(const char* json, const char* key, int32_t occurrence, char* buffer, int32_t size);
 uint32_t Qx_Plumoport_Json_FindKey(const char* json, const char* key, int32_t occurrence, const char** position);
 uint32_t Qx_Plumoport_Json_GetKeyAt(const char* json, int32_t index, char* buffer, int32_t size);
 // The phone-link session of the application (its own queue).

@@ -140,8 +140,7 @@ double Qx_Plumoport_Exercise_ModelSpeed() {
         return 0.0;
     }
     // Without a valid sample a pseudo rate of 50 to 199 bpm from the clock.
-    uint32_t bpm = w->totals.hr_sample[kSampleValid] != 0 ? w->totals.hr_sample[kSampleBpm]
-                                                           : w->last.ms % 150u + 50u;
+    uint32_t bpm = w->totals.hr_sample[kSampleValid] != 0 ? w->totals.hr_sample[kSampleBpm] : w->last.ms % 150u + 50u;
     uint32_t excess = bpm >= 50 ? bpm - 50 : 0;
     return (1.0 + excess * 11.0 / 150.0) * prv_speed_factor(ctx->alg_type);
 }

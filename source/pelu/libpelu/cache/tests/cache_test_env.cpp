@@ -46,9 +46,7 @@ void CacheTestEnv::WriteText(const std::string& path, const std::string& text) {
     WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-bool CacheTestEnv::Exists(const std::string& path) {
-    return std::filesystem::exists(HostPath(path));
-}
+bool CacheTestEnv::Exists(const std::string& path) { return std::filesystem::exists(HostPath(path)); }
 
 void CacheTestEnv::Remove(const std::string& path) {
     std::error_code ec;

@@ -12,7 +12,7 @@
 #include "source/pelu/libpelu/cache/create_cache.h"
 
 class CacheTestEnv : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 

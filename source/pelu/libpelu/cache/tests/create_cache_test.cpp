@@ -17,9 +17,7 @@ namespace {
 
 constexpr int32_t kUsable = PELU_CACHE_SLOT_COUNT - 1;
 
-std::string prv_file(int32_t i) {
-    return "/private/data/cache/f" + std::to_string(i) + ".txt";
-}
+std::string prv_file(int32_t i) { return "/private/data/cache/f" + std::to_string(i) + ".txt"; }
 
 std::atomic<int32_t> s_waits{0};
 std::atomic<uint32_t> s_wait_ms{0};
@@ -30,7 +28,7 @@ void prv_count_wait(uint32_t ms) {
 }
 
 class CacheTable : public CacheTestEnv {
-  protected:
+protected:
     void WriteFiles(int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
             WriteText(prv_file(i), "content " + std::to_string(i));

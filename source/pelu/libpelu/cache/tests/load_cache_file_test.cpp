@@ -41,7 +41,7 @@ std::vector<uint8_t> prv_bytes(const PELUcacheSlot* slot) {
 }
 
 class CacheLoad : public CacheTestEnv {
-  protected:
+protected:
     // Opens, copies what the test needs and closes again.
     struct Loaded {
         bool ok = false;
@@ -159,8 +159,7 @@ TEST_F(CacheLoad, TxiFilesAreCheckedAndReadWhole) {
     int32_t capacity = 0;
     uint8_t* buffer = nullptr;
     CapturedStdout([&] {
-        EXPECT_EQ(load_cache_txi(cache_, file, PELU_SOURCE_FILE, &format, &w, &h, &size, &capacity, &pad, &buffer),
-                  22);
+        EXPECT_EQ(load_cache_txi(cache_, file, PELU_SOURCE_FILE, &format, &w, &h, &size, &capacity, &pad, &buffer), 22);
     });
     glueFileClose(ctx_, file);
     glueFreeMemory(ctx_, buffer);

@@ -18,7 +18,7 @@ constexpr int32_t kW = 336;
 constexpr int32_t kH = 336;
 
 class PngRoundTrip : public CacheTestEnv {
-  protected:
+protected:
     void SetUp() override {
         Qx_Vos_Init(nullptr);
         // A hidden offscreen window whatever display the developer has.

@@ -8,8 +8,9 @@ using namespace pelu_api_test;
 // ---- the internal interface ----
 
 TEST_F(PeluApi, InternalFindersAndTypeQueries) {
-    PELUview* v = View("<svg id=\"root\"><svg id=\"w\" type=\"push-button\" class=\"k\"><text id=\"label\">x</text>"
-                       "<image id=\"icon\"/></svg></svg>");
+    PELUview* v = View(
+        "<svg id=\"root\"><svg id=\"w\" type=\"push-button\" class=\"k\"><text id=\"label\">x</text>"
+        "<image id=\"icon\"/></svg></svg>");
     ASSERT_NE(v, nullptr);
     InLoop([&] {
         int32_t w = Elem(v, "w");
@@ -27,7 +28,6 @@ TEST_F(PeluApi, InternalFindersAndTypeQueries) {
         EXPECT_EQ(get_next_view(v), nullptr);
     });
 }
-
 
 TEST_F(PeluApi, InternalInterfaceRefusalsAndHandles) {
     PELUview* v = View(one_button_markup());

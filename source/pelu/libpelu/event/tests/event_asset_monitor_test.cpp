@@ -48,7 +48,7 @@ int32_t ThreadCount() {
 }
 
 class AssetMonitor : public EventTestEnv {
-  protected:
+protected:
     void SetUp() override {
         EventTestEnv::SetUp();
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
@@ -152,8 +152,10 @@ TEST_F(AssetMonitor, CopiesOnlyChangedFilesTheTargetAlreadyHasAndSignalsOncePerB
         PELUassetMonitor m = Monitor();
         EXPECT_EQ(Changed(&m, src_), r.copied);
         EXPECT_EQ(Reloads(), r.copied > 0 ? 1 : 0);
-        if (r.target_after != nullptr) EXPECT_EQ(Read(dst_ + "/" + r.name), r.target_after);
-        else EXPECT_FALSE(fs::exists(dst_ + "/" + r.name));
+        if (r.target_after != nullptr)
+            EXPECT_EQ(Read(dst_ + "/" + r.name), r.target_after);
+        else
+            EXPECT_FALSE(fs::exists(dst_ + "/" + r.name));
     }
 }
 

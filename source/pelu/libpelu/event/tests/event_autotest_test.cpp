@@ -32,7 +32,7 @@ std::string ViewMarkup(const char* id) {
 }
 
 class Autotest : public EventTestEnv {
-  protected:
+protected:
     void SetUp() override {
         EventTestEnv::SetUp();
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
@@ -219,8 +219,10 @@ TEST(AutotestPaths, NormaliseAndJoin) {
     for (const Row& r : rows) {
         char path[PELU_AUTOTEST_PATH_BYTES];
         std::snprintf(path, sizeof(path), "%s", r.path);
-        if (r.name == nullptr) autotest_normalise_path(path);
-        else autotest_join_path(path, r.name);
+        if (r.name == nullptr)
+            autotest_normalise_path(path);
+        else
+            autotest_join_path(path, r.name);
         EXPECT_STREQ(path, r.want) << r.path << " + " << (r.name != nullptr ? r.name : "(none)");
     }
 }

@@ -39,7 +39,7 @@ int32_t keep_record(PELUview*, int32_t, int32_t, int64_t, uint32_t code, int64_t
 }
 
 class BaseviewList : public EventTestEnv {
-  protected:
+protected:
     // Views close with their unload events, which free a list's window.
     void TearDown() override {
         for (PELUview* v : lists_) {
@@ -53,12 +53,13 @@ class BaseviewList : public EventTestEnv {
     PELUview* List(const std::string& mode, const std::string& parts, const std::string& vars = "") {
         static int n = 0;
         std::string m = mode.empty() ? "" : " mode=\"" + mode + "\"";
-        PELUview* v = Open("/mnt/assets/bvlist/v" + std::to_string(++n) + ".view",
-                           "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
-                           "<svg id=\"parent\" type=\"test-recorder\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
-                           "<svg id=\"list\" type=\"baseview\" data-size=\"192\" system-events=\"all\" pointer-events=\"monitor\" x=\"0\" "
-                           "y=\"0\" width=\"336\" height=\"300\"" +
-                               m + ">" + vars + parts + "</svg></svg></svg>");
+        PELUview* v = Open(
+            "/mnt/assets/bvlist/v" + std::to_string(++n) + ".view",
+            "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+            "<svg id=\"parent\" type=\"test-recorder\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+            "<svg id=\"list\" type=\"baseview\" data-size=\"192\" system-events=\"all\" pointer-events=\"monitor\" x=\"0\" "
+            "y=\"0\" width=\"336\" height=\"300\"" +
+                m + ">" + vars + parts + "</svg></svg></svg>");
         if (v != nullptr) lists_.push_back(v);
         return v;
     }
@@ -138,7 +139,8 @@ TEST_F(BaseviewList, LoadReadsTheModeAndRefusesBadDigitsAndSizes) {
                          "<svg id=\"root\"><svg id=\"list\" type=\"baseview\" data-size=\"100\"/></svg>");
     ASSERT_NE(bad, nullptr);
     int32_t status = 0;
-    InLoop([&] { status = baseview_event(bad, PELU_REF_SYSTEM, Elem(bad, "list"), Now(), kpelu_ev_setvalue, U, 0, 1); });
+    InLoop(
+        [&] { status = baseview_event(bad, PELU_REF_SYSTEM, Elem(bad, "list"), Now(), kpelu_ev_setvalue, U, 0, 1); });
     EXPECT_EQ(status, PELU_ERR_INVALID);
     // So is an item without its 12 bytes: the list stays unbuilt.
     PELUview* item = List("", Items(2, 100) + "<svg id=\"odd\" type=\"baseview-item\" width=\"336\" height=\"100\"/>");
@@ -383,10 +385,10 @@ TEST_F(BaseviewList, OverscrollRules) {
         int32_t pull;
         int32_t shown;  // item 0 while the finger holds it
     } cases[] = {
-        {"", 100, 100},                       // rule 1: free
-        {"200000000", 100, 0},                // rule 2: never past the edge
+        {"", 100, 100},         // rule 1: free
+        {"200000000", 100, 0},  // rule 2: never past the edge
         {"500000000", 100, 100 - 100 * 100 / 2 / 300},
-        {"500000000", 600, 150},              // at most half the view
+        {"500000000", 600, 150},  // at most half the view
     };
     for (const Case& c : cases) {
         PELUview* v = List(c.mode, Items(10, 100));
@@ -568,10 +570,9 @@ TEST_F(BaseviewList, MoveAndRemoveItems) {
 }
 
 TEST_F(BaseviewList, StickyHeaderPinsUntilTheNextHeaderPushesIt) {
-    std::string parts = "<svg id=\"h0\" type=\"baseview-header\" data-size=\"12\" width=\"336\" height=\"40\"/>" +
-                        Items(3, 100, "a") +
-                        "<svg id=\"h1\" type=\"baseview-header\" data-size=\"12\" width=\"336\" height=\"40\"/>" +
-                        Items(5, 100, "b");
+    std::string parts =
+        "<svg id=\"h0\" type=\"baseview-header\" data-size=\"12\" width=\"336\" height=\"40\"/>" + Items(3, 100, "a") +
+        "<svg id=\"h1\" type=\"baseview-header\" data-size=\"12\" width=\"336\" height=\"40\"/>" + Items(5, 100, "b");
     PELUview* v = List("", parts);
     ASSERT_NE(v, nullptr);
     struct Case {
@@ -618,10 +619,11 @@ TEST_F(BaseviewList, PullCommandEnablesPastFiveEighthsAndDisablesBelowThreeEight
 }
 
 TEST_F(BaseviewList, AnimatedHeaderHearsEachCrossingOnce) {
-    std::string parts = Items(2, 100, "a") +
-                        "<svg id=\"ah\" type=\"baseview-animated-header\" data-size=\"12\" system-events=\"all\" width=\"336\" "
-                        "height=\"50\"/>" +
-                        Items(6, 100, "b");
+    std::string parts =
+        Items(2, 100, "a") +
+        "<svg id=\"ah\" type=\"baseview-animated-header\" data-size=\"12\" system-events=\"all\" width=\"336\" "
+        "height=\"50\"/>" +
+        Items(6, 100, "b");
     PELUview* v = List("", parts);
     ASSERT_NE(v, nullptr);
     auto states = [&] {

@@ -89,9 +89,14 @@ TEST(BaseviewMode, OutOfRangeDigitsFail) {
     struct Case {
         int64_t mode;
         int32_t status;
-    } cases[] = {{90, PELU_ERR_INVALID},        {900000000, PELU_ERR_INVALID}, {3, PELU_ERR_INVALID},
-                 {800000000, 0},                {1000000, 0} /* deprecated digit only logs */,
-                 {40, 0},                       {50, PELU_ERR_INVALID},        {30000000, PELU_ERR_INVALID}};
+    } cases[] = {{90, PELU_ERR_INVALID},
+                 {900000000, PELU_ERR_INVALID},
+                 {3, PELU_ERR_INVALID},
+                 {800000000, 0},
+                 {1000000, 0} /* deprecated digit only logs */,
+                 {40, 0},
+                 {50, PELU_ERR_INVALID},
+                 {30000000, PELU_ERR_INVALID}};
     for (const Case& c : cases) {
         PELUbaseviewModes m{};
         EXPECT_EQ(baseview_read_mode(c.mode, &m), c.status) << c.mode;
@@ -106,18 +111,17 @@ TEST(BaseviewOverscroll, EdgeRules) {
         int32_t offset;
         int32_t correction;
     } cases[] = {
-        {100000000, 80, 0},      // rule 1: free past the start
-        {100000000, -560, 0},    // and past the end
-        {200000000, 80, -80},    // rule 2: held at the start
-        {200000000, -560, 60},   // and at the end
-        {200000000, -200, 0},    // inside: nothing
-        {500000000, 100, -16},   // rule 5: (100*100/2)/300
-        {500000000, 300, -150},  // at a full view: half of it
-        {500000000, 900, -750},  // beyond: never more than half the view shown past the edge
-        {500000000, -1400, 750},
-        {300000000, -560, 60},   // rule 3: free only at the start
-        {400000000, 80, -80},    // rule 4: free only at the end
-        {100000002, 80, 0},      // cyclic lists have no edges
+        {100000000, 80, 0},                              // rule 1: free past the start
+        {100000000, -560, 0},                            // and past the end
+        {200000000, 80, -80},                            // rule 2: held at the start
+        {200000000, -560, 60},                           // and at the end
+        {200000000, -200, 0},                            // inside: nothing
+        {500000000, 100, -16},                           // rule 5: (100*100/2)/300
+        {500000000, 300, -150},                          // at a full view: half of it
+        {500000000, 900, -750},                          // beyond: never more than half the view shown past the edge
+        {500000000, -1400, 750}, {300000000, -560, 60},  // rule 3: free only at the start
+        {400000000, 80, -80},                            // rule 4: free only at the end
+        {100000002, 80, 0},                              // cyclic lists have no edges
         {200000002, 80, 0},
     };
     for (const Case& c : cases) {
@@ -175,11 +179,10 @@ TEST(ScrollIndicators, ScrollbarThumb) {
     struct Case {
         int32_t f, position, visible, total, length, offset;
     } cases[] = {
-        {300, 600, 300, 900, 100, 200},  // the documented example
-        {300, 0, 300, 900, 100, 0},
-        {300, 900, 300, 900, 100, 200},  // past the end: kept inside the track
-        {300, -50, 300, 900, 100, 0},    // pulled before the start
-        {300, 10, 300, 0, 0, 0},         // nothing to show
+        {300, 600, 300, 900, 100, 200},                                  // the documented example
+        {300, 0, 300, 900, 100, 0},     {300, 900, 300, 900, 100, 200},  // past the end: kept inside the track
+        {300, -50, 300, 900, 100, 0},                                    // pulled before the start
+        {300, 10, 300, 0, 0, 0},                                         // nothing to show
     };
     for (const Case& c : cases) {
         int32_t length = -1, offset = -1;
@@ -193,9 +196,8 @@ TEST(ScrollIndicators, PageDots) {
     struct Case {
         int32_t dots, position, visible, total, lit;
     } cases[] = {
-        {3, 0, 300, 3000, 0},     {3, 299, 300, 3000, 0}, {3, 1500, 300, 3000, 1},
-        {3, 2700, 300, 3000, 2},  {5, 2100, 300, 3000, 4}, {5, 600, 300, 3000, 2},
-        {1, 2100, 300, 3000, 0},  {4, 0, 0, 0, 0},
+        {3, 0, 300, 3000, 0},    {3, 299, 300, 3000, 0}, {3, 1500, 300, 3000, 1}, {3, 2700, 300, 3000, 2},
+        {5, 2100, 300, 3000, 4}, {5, 600, 300, 3000, 2}, {1, 2100, 300, 3000, 0}, {4, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(scroll_pages_lit_dot(c.dots, c.position, c.visible, c.total), c.lit)
@@ -209,7 +211,11 @@ TEST(TextRotation, LeftAndRight) {
     EXPECT_EQ(rotate_text_left(text, 4), 2);
     EXPECT_EQ(std::memcmp(text, "ab\xC3\xA9", 4), 0);
     EXPECT_EQ(rotate_text_right(text, 4), 2);
-    EXPECT_EQ(std::memcmp(text, "\xC3\xA9" "ab", 4), 0);
+    EXPECT_EQ(std::memcmp(text,
+                          "\xC3\xA9"
+                          "ab",
+                          4),
+              0);
     uint8_t four[] = {0xF0, 0x9F, 0x98, 0x80, 'x'};
     EXPECT_EQ(rotate_text_left(four, 5), 4);
     EXPECT_EQ(four[0], 'x');
@@ -222,10 +228,12 @@ TEST(TextRotation, BrokenCharactersChangeNothing) {
         std::string bytes;
         bool left;
     } cases[] = {
-        {"\xA9" "ab", true},     // continuation byte where a lead is expected
-        {"\xE2\x82", true},      // runs past the buffer
-        {"ab\xA9", false},       // no lead byte before the position
-        {"a\xE2\x82", false},    // lead byte says three, two are there
+        {"\xA9"
+         "ab",
+         true},                // continuation byte where a lead is expected
+        {"\xE2\x82", true},    // runs past the buffer
+        {"ab\xA9", false},     // no lead byte before the position
+        {"a\xE2\x82", false},  // lead byte says three, two are there
         {"", true},
     };
     for (const Case& c : cases) {
@@ -248,8 +256,8 @@ TEST(BaseviewCommands, EnableAndDisableThresholds) {
         int32_t revealed;
         bool enabled;
         ePeluCommandChange change;
-    } cases[] = {{50, false, kPeluCommandKeep}, {51, false, kPeluCommandEnable}, {30, true, kPeluCommandKeep},
-                 {29, true, kPeluCommandDisable}, {40, true, kPeluCommandKeep}, {40, false, kPeluCommandKeep},
+    } cases[] = {{50, false, kPeluCommandKeep},   {51, false, kPeluCommandEnable}, {30, true, kPeluCommandKeep},
+                 {29, true, kPeluCommandDisable}, {40, true, kPeluCommandKeep},    {40, false, kPeluCommandKeep},
                  {80, true, kPeluCommandKeep}};
     for (const Case& c : cases) {
         EXPECT_EQ(baseview_command_change(c.revealed, 80, c.enabled), c.change) << c.revealed << " " << c.enabled;
@@ -287,13 +295,12 @@ TEST(BaseviewCyclic, ScrollTakesTheShortWayRound) {
     struct Case {
         int32_t offset, index, x, distance, new_offset;
     } cases[] = {
-        {0, 9, 0, 100, -900},     // back across the wrap, not -900 forwards
-        {0, 3, 0, -300, -300},
-        {-900, 0, 0, -100, 0},    // forward across the wrap
-        {0, 5, 0, -500, -500},    // half a turn either way
-        {0, 9, 400, 1100, -900},  // already turning further backward: one more turn
-        {0, 9, 50, 100, -900},    // running the same way, less far than the move
-        {0, 2, -300, -1200, -200},  // already turning further forward: one more turn
+        {0, 9, 0, 100, -900},                              // back across the wrap, not -900 forwards
+        {0, 3, 0, -300, -300},     {-900, 0, 0, -100, 0},  // forward across the wrap
+        {0, 5, 0, -500, -500},                             // half a turn either way
+        {0, 9, 400, 1100, -900},                           // already turning further backward: one more turn
+        {0, 9, 50, 100, -900},                             // running the same way, less far than the move
+        {0, 2, -300, -1200, -200},                         // already turning further forward: one more turn
     };
     for (const Case& c : cases) {
         int32_t d = 0, o = 0;

@@ -11,12 +11,12 @@ namespace {
 constexpr int64_t U = PELU_WORD_UNDEFINED;
 
 class Baseview : public EventTestEnv {
-  protected:
+protected:
     PELUview* View(const std::string& inner) {
         static int n = 0;
-        return Open("/mnt/assets/baseview/v" + std::to_string(++n) + ".view",
-                    "<svg id=\"root\" x=\"0\" y=\"0\"><svg id=\"parent\" type=\"test-recorder\">" + inner +
-                        "</svg></svg>");
+        return Open(
+            "/mnt/assets/baseview/v" + std::to_string(++n) + ".view",
+            "<svg id=\"root\" x=\"0\" y=\"0\"><svg id=\"parent\" type=\"test-recorder\">" + inner + "</svg></svg>");
     }
 };
 
@@ -26,8 +26,7 @@ TEST_F(Baseview, LoadChecksTheModeDigits) {
     struct Case {
         int64_t mode;
         int32_t status;
-    } cases[] = {{U, 0}, {0, 0}, {221042, 0}, {90, PELU_ERR_INVALID}, {900000000, PELU_ERR_INVALID},
-                 {800000000, 0}};
+    } cases[] = {{U, 0}, {0, 0}, {221042, 0}, {90, PELU_ERR_INVALID}, {900000000, PELU_ERR_INVALID}, {800000000, 0}};
     for (const Case& c : cases) {
         int32_t status = -1;
         InLoop([&] {
@@ -40,12 +39,11 @@ TEST_F(Baseview, LoadChecksTheModeDigits) {
 }
 
 TEST_F(Baseview, ItemsPassTheirOwnEventsToTheListAndAskForLayout) {
-    PELUview* v = View("<svg id=\"item\" type=\"baseview-item\" data-size=\"12\" value=\"3\"><svg id=\"inner\"/></svg>");
+    PELUview* v =
+        View("<svg id=\"item\" type=\"baseview-item\" data-size=\"12\" value=\"3\"><svg id=\"inner\"/></svg>");
     ASSERT_NE(v, nullptr);
     event_records().clear();
-    InLoop([&] {
-        baseview_item_event(v, Elem(v, "inner"), Elem(v, "item"), Now(), kpelu_ev_activate, 1, 2, 3);
-    });
+    InLoop([&] { baseview_item_event(v, Elem(v, "inner"), Elem(v, "item"), Now(), kpelu_ev_activate, 1, 2, 3); });
     ASSERT_EQ(Codes("parent"), std::vector<uint32_t>{kpelu_ev_activate});
     event_records().clear();
     InLoop([&] {

@@ -19,7 +19,7 @@ std::string in_parent(const std::string& inner) {
 }
 
 class Widgets : public EventDefault {
-  protected:
+protected:
     PELUview* View(const std::string& inner) {
         static int n = 0;
         return Open("/mnt/assets/defaults/v" + std::to_string(++n) + ".view", in_parent(inner));
@@ -62,8 +62,9 @@ TEST_F(Widgets, GettextCopiesWhatFitsAndRefusesAnEmptyBuffer) {
 }
 
 TEST_F(Widgets, SettextStoresTheTextAndTellsTheParentOnlyWhenTheWidgetHasAnId) {
-    PELUview* v = View("<svg id=\"named\" type=\"static-text\"><text id=\"text\">0123456789</text></svg>"
-                       "<svg type=\"static-text\"><text id=\"text\">b</text></svg>");
+    PELUview* v = View(
+        "<svg id=\"named\" type=\"static-text\"><text id=\"text\">0123456789</text></svg>"
+        "<svg type=\"static-text\"><text id=\"text\">b</text></svg>");
     ASSERT_NE(v, nullptr);
     const char* words = "changed";
     EXPECT_EQ(Send(v, "named", kpelu_ev_settext, 7, U, W(words)), 0);
@@ -98,8 +99,9 @@ TEST_F(Widgets, GetimageCopiesTheWholePathFieldWithoutATerminator) {
 }
 
 TEST_F(Widgets, TextAndImageCallsWithoutTheirElementChangeNothing) {
-    PELUview* v = View("<svg id=\"w\" type=\"default-widget\"><rect id=\"text\"/></svg>"
-                       "<svg id=\"bare\" type=\"default-widget\"/>");
+    PELUview* v = View(
+        "<svg id=\"w\" type=\"default-widget\"><rect id=\"text\"/></svg>"
+        "<svg id=\"bare\" type=\"default-widget\"/>");
     ASSERT_NE(v, nullptr);
     char buffer[8] = "keep";
     EXPECT_EQ(Send(v, "bare", kpelu_ev_gettext, 8, U, W(buffer)), 0);
@@ -140,12 +142,14 @@ TEST_F(Widgets, EventsFromInsideBubbleOnlyForThePassedCodes) {
 
 TEST_F(Widgets, LinkStepFollowsTheLinkBoundToTheEventAndClosesItsOverlayOnTheOpposite) {
     Markup("/mnt/assets/defaults/overlay.view", one_button_markup());
-    PELUview* v = View("<svg id=\"w\" type=\"default-widget\" system-events=\"all\">"
-                       "<a id=\"link\" target=\"_overlay\" actuate=\"select\" href=\"overlay.view\"/></svg>");
+    PELUview* v = View(
+        "<svg id=\"w\" type=\"default-widget\" system-events=\"all\">"
+        "<a id=\"link\" target=\"_overlay\" actuate=\"select\" href=\"overlay.view\"/></svg>");
     ASSERT_NE(v, nullptr);
     auto views = [&] {
         size_t n = 0;
-        for (PELUview* w = pelu_first_view(ctx_); w != nullptr; w = w->next) n += w->flags_b & PELU_VIEW_CLOSING ? 0 : 1;
+        for (PELUview* w = pelu_first_view(ctx_); w != nullptr; w = w->next)
+            n += w->flags_b & PELU_VIEW_CLOSING ? 0 : 1;
         return n;
     };
     size_t before = views();
@@ -166,11 +170,10 @@ TEST_F(Widgets, CheckButtonTogglesClicksAndKeepsSetValues) {
         int64_t w3;
         int64_t after;
     } steps[] = {
-        {"c", kpelu_ev_click, U, 0},     // 5 is checked: a click clears it
-        {"c", kpelu_ev_setvalue, 2, 2},  // stored as given
-        {"c", kpelu_ev_click, U, 0},     // 2 is checked too and clears
-        {"c", kpelu_ev_click, U, 1},
-        {"t", kpelu_ev_click, U, 1},  // undefined counts as 0
+        {"c", kpelu_ev_click, U, 0},                                  // 5 is checked: a click clears it
+        {"c", kpelu_ev_setvalue, 2, 2},                               // stored as given
+        {"c", kpelu_ev_click, U, 0},                                  // 2 is checked too and clears
+        {"c", kpelu_ev_click, U, 1},    {"t", kpelu_ev_click, U, 1},  // undefined counts as 0
     };
     for (const auto& s : steps) {
         EXPECT_EQ(Send(v, s.id, s.code, U, U, s.w3), 0);
@@ -205,8 +208,7 @@ TEST_F(Widgets, NonWidgetElementsAreRefusedByTheButtons) {
         int32_t r = Elem(v, "r");
         EXPECT_EQ(check_button_event(v, PELU_REF_SYSTEM, r, Now(), kpelu_ev_click, U, U, U), PELU_ERR_INVALID);
         EXPECT_EQ(radio_button_event(v, PELU_REF_SYSTEM, r, Now(), kpelu_ev_click, U, U, U), PELU_ERR_INVALID);
-        EXPECT_EQ(panoramaview_button_event(v, PELU_REF_SYSTEM, r, Now(), kpelu_ev_click, U, U, U),
-                  PELU_ERR_INVALID);
+        EXPECT_EQ(panoramaview_button_event(v, PELU_REF_SYSTEM, r, Now(), kpelu_ev_click, U, U, U), PELU_ERR_INVALID);
         EXPECT_EQ(widget_container_event(v, PELU_REF_SYSTEM, r, Now(), kpelu_ev_pause, U, U, U), PELU_ERR_INVALID);
     });
 }
@@ -214,8 +216,9 @@ TEST_F(Widgets, NonWidgetElementsAreRefusedByTheButtons) {
 // ---- push buttons ----
 
 TEST_F(Widgets, PushButtonSendsItsCommandNumberWithActivate) {
-    PELUview* v = View("<svg id=\"back-command\" type=\"push-button\"/><svg id=\"play\" type=\"push-button\"/>"
-                       "<svg id=\"ok-command\" type=\"baseview-command\"/>");
+    PELUview* v = View(
+        "<svg id=\"back-command\" type=\"push-button\"/><svg id=\"play\" type=\"push-button\"/>"
+        "<svg id=\"ok-command\" type=\"baseview-command\"/>");
     ASSERT_NE(v, nullptr);
     struct {
         const char* id;
@@ -257,11 +260,12 @@ TEST_F(Widgets, EnterConsumesTheKeyAndActivatesOnlyOnKeypress) {
 // ---- radio buttons ----
 
 TEST_F(Widgets, RadioClearsItsGroupButNotNestedGroupsThatTakeSystemEvents) {
-    PELUview* v = View("<svg id=\"a\" type=\"radio-button\" value=\"0\"/>"
-                       "<svg id=\"b\" type=\"radio-button\" value=\"1\"/>"
-                       "<g><svg id=\"c\" type=\"radio-button\" value=\"1\"/></g>"
-                       "<g system-events=\"all\"><svg id=\"d\" type=\"radio-button\" value=\"1\"/></g>"
-                       "<svg id=\"e\" type=\"check-button\" value=\"1\"/>");
+    PELUview* v = View(
+        "<svg id=\"a\" type=\"radio-button\" value=\"0\"/>"
+        "<svg id=\"b\" type=\"radio-button\" value=\"1\"/>"
+        "<g><svg id=\"c\" type=\"radio-button\" value=\"1\"/></g>"
+        "<g system-events=\"all\"><svg id=\"d\" type=\"radio-button\" value=\"1\"/></g>"
+        "<svg id=\"e\" type=\"check-button\" value=\"1\"/>");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Send(v, "a", kpelu_ev_click), 0);
     EXPECT_EQ(Value(v, "a"), 1);
@@ -301,9 +305,7 @@ TEST_F(Widgets, RadioSetvalueKeepsTheLowestBit) {
 TEST_F(Widgets, PanoramaButtonSetsItsParentsValueWhenActivatedFromInside) {
     PELUview* v = View("<svg id=\"p\" type=\"panoramaview-button\" value=\"4\"><rect id=\"inner\"/></svg>");
     ASSERT_NE(v, nullptr);
-    InLoop([&] {
-        panoramaview_button_event(v, Elem(v, "inner"), Elem(v, "p"), Now(), kpelu_ev_activate, U, U, U);
-    });
+    InLoop([&] { panoramaview_button_event(v, Elem(v, "inner"), Elem(v, "p"), Now(), kpelu_ev_activate, U, U, U); });
     std::vector<tEventRecord> got = AtParent(kpelu_ev_setvalue);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].second, 4);
@@ -321,11 +323,12 @@ TEST_F(Widgets, NullTypeAbsorbsEverything) {
 }
 
 TEST_F(Widgets, ContainerForwardsToOutermostWidgetsThatTakeSystemEvents) {
-    PELUview* v = View("<svg id=\"box\" type=\"widget-container\">"
-                       "<svg id=\"w1\" type=\"test-recorder\" system-events=\"all\">"
-                       "<svg id=\"w2\" type=\"test-recorder\" system-events=\"all\"/></svg>"
-                       "<svg id=\"w3\" type=\"test-recorder\"/>"
-                       "<defs><svg id=\"w4\" type=\"test-recorder\" system-events=\"all\"/></defs></svg>");
+    PELUview* v = View(
+        "<svg id=\"box\" type=\"widget-container\">"
+        "<svg id=\"w1\" type=\"test-recorder\" system-events=\"all\">"
+        "<svg id=\"w2\" type=\"test-recorder\" system-events=\"all\"/></svg>"
+        "<svg id=\"w3\" type=\"test-recorder\"/>"
+        "<defs><svg id=\"w4\" type=\"test-recorder\" system-events=\"all\"/></defs></svg>");
     ASSERT_NE(v, nullptr);
     event_records().clear();
     EXPECT_EQ(Send(v, "box", kpelu_ev_pause), 0);

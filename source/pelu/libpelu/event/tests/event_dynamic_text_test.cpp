@@ -17,7 +17,7 @@ constexpr int64_t U = PELU_WORD_UNDEFINED;
 constexpr uint32_t k_en_us = ('e' << 24) | ('n' << 16) | ('u' << 8) | 's';
 
 class DynamicText : public EventTestEnv {
-  protected:
+protected:
     void SetUp() override {
         QxTestFonts_Install();
         ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);
@@ -37,9 +37,9 @@ class DynamicText : public EventTestEnv {
     PELUfontContext fonts_ = {};
     PELUview* View(const std::string& inner) {
         static int n = 0;
-        return Open("/mnt/assets/dyntext/v" + std::to_string(++n) + ".view",
-                    "<svg id=\"root\" x=\"0\" y=\"0\"><svg id=\"parent\" type=\"test-recorder\">" + inner +
-                        "</svg></svg>");
+        return Open(
+            "/mnt/assets/dyntext/v" + std::to_string(++n) + ".view",
+            "<svg id=\"root\" x=\"0\" y=\"0\"><svg id=\"parent\" type=\"test-recorder\">" + inner + "</svg></svg>");
     }
     void SetText(PELUview* v, const char* text) {
         InLoop([&] {
@@ -146,9 +146,8 @@ TEST_F(DynamicText, TextareaCollapsesAndExpandsOnClick) {
     // "collapse" as a state reaches the text area without the default handling.
     click();
     event_records().clear();
-    InLoop([&] {
-        dynamic_textarea_event(v, PELU_REF_APPLICATION, Elem(v, "area"), Now(), kpelu_ev_setstate, U, U, 25);
-    });
+    InLoop(
+        [&] { dynamic_textarea_event(v, PELU_REF_APPLICATION, Elem(v, "area"), Now(), kpelu_ev_setstate, U, U, 25); });
     InLoop([] {});
     EXPECT_EQ(height(), two);
     EXPECT_EQ(told(25), 1);

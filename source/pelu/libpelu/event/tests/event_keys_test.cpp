@@ -33,7 +33,8 @@ TEST_F(EventKeys, HardwareKeyShortAndLongPress) {
     glue_special(ctx_, Tick(Now()), PELU_KEY_F1, 0, 0);
     Advance(100);
     glue_special_up(ctx_, Tick(Now()), PELU_KEY_F1, 0, 0);
-    EXPECT_EQ(AppKeys(), (std::vector<tKey>{{kpelu_ev_keydown, 4030}, {kpelu_ev_keypress, 4030}, {kpelu_ev_keyup, 4030}}));
+    EXPECT_EQ(AppKeys(),
+              (std::vector<tKey>{{kpelu_ev_keydown, 4030}, {kpelu_ev_keypress, 4030}, {kpelu_ev_keyup, 4030}}));
     RunTimersAfter(PELU_LONG_KEYPRESS_MS);  // the short press's timer finds no held key
 
     event_records().clear();
@@ -41,7 +42,8 @@ TEST_F(EventKeys, HardwareKeyShortAndLongPress) {
     glue_special(ctx_, Tick(Now()), PELU_KEY_F1, 0, 0);  // the host's key repeat is ignored
     RunTimersAfter(PELU_LONG_KEYPRESS_MS);
     glue_special_up(ctx_, Tick(Now()), PELU_KEY_F1, 0, 0);
-    EXPECT_EQ(AppKeys(), (std::vector<tKey>{{kpelu_ev_keydown, 4030}, {kpelu_ev_keypress, 0x4FBE}, {kpelu_ev_keyup, 4030}}));
+    EXPECT_EQ(AppKeys(),
+              (std::vector<tKey>{{kpelu_ev_keydown, 4030}, {kpelu_ev_keypress, 0x4FBE}, {kpelu_ev_keyup, 4030}}));
 }
 
 TEST_F(EventKeys, KeyRepeatOfACharacterRepeatsOnlyKeypress) {
@@ -49,8 +51,11 @@ TEST_F(EventKeys, KeyRepeatOfACharacterRepeatsOnlyKeypress) {
     event_records().clear();
     for (int i = 0; i < 3; ++i) glue_keyboard(ctx_, Tick(Now()), 'a', 0, 0);
     glue_keyboard_up(ctx_, Tick(Now()), 0, 0, 0);
-    EXPECT_EQ(AppKeys(), (std::vector<tKey>{{kpelu_ev_keydown, 'a'}, {kpelu_ev_keypress, 'a'}, {kpelu_ev_keypress, 'a'},
-                                            {kpelu_ev_keypress, 'a'}, {kpelu_ev_keyup, 'a'}}));
+    EXPECT_EQ(AppKeys(), (std::vector<tKey>{{kpelu_ev_keydown, 'a'},
+                                            {kpelu_ev_keypress, 'a'},
+                                            {kpelu_ev_keypress, 'a'},
+                                            {kpelu_ev_keypress, 'a'},
+                                            {kpelu_ev_keyup, 'a'}}));
 }
 
 TEST_F(EventKeys, SecondHardwareKeyEndsTheFirstAsAShortPress) {
@@ -68,14 +73,16 @@ TEST_F(EventKeys, MultiByteCharactersArriveAsOneKey) {
     struct {
         std::vector<uint8_t> bytes;
         int64_t key;
-    } cases[] = {{{0x61}, 0x61}, {{0xC3, 0xA9}, 0xE9}, {{0xE2, 0x82, 0xAC}, 0x20AC & 0xFFF},
+    } cases[] = {{{0x61}, 0x61},
+                 {{0xC3, 0xA9}, 0xE9},
+                 {{0xE2, 0x82, 0xAC}, 0x20AC & 0xFFF},
                  {{0xF0, 0x9F, 0x98, 0x80}, 0x1F600 & 0xFFF}};
     for (const auto& c : cases) {
         event_records().clear();
         for (uint8_t b : c.bytes) glue_keyboard(ctx_, Tick(Now()), b, 0, 0);
         glue_keyboard_up(ctx_, Tick(Now()), 0, 0, 0);
-        EXPECT_EQ(AppKeys(), (std::vector<tKey>{{kpelu_ev_keydown, c.key}, {kpelu_ev_keypress, c.key},
-                                                {kpelu_ev_keyup, c.key}}))
+        EXPECT_EQ(AppKeys(),
+                  (std::vector<tKey>{{kpelu_ev_keydown, c.key}, {kpelu_ev_keypress, c.key}, {kpelu_ev_keyup, c.key}}))
             << c.key;
     }
 }
@@ -227,7 +234,6 @@ TEST(EventKeysScreenshot, PathIsUnpaddedLocalTimeUnderTheDesktop) {
     std::string long_home(250, 'h');
     EXPECT_EQ(pelu_screenshot_path(long_home.c_str(), 0, out, sizeof(out)), 7);
 }
-
 
 int64_t s_key_word = 0;
 bool s_key_live = false;

@@ -22,7 +22,7 @@
 namespace {
 
 class EventLoopGl : public EventTestEnv {
-  protected:
+protected:
     void SetUp() override {
         Qx_Vos_Init(nullptr);
         // the same hidden offscreen window whatever display the developer has

@@ -130,7 +130,8 @@ TEST_F(EventLoop, FirstOrdinaryViewGetsAPlaceholderDefinitionsBelowIt) {
     InLoop([&] { EXPECT_EQ(load_initial_views(ctx_, &def, nullptr), 0); });
     PELUview* bottom = pelu_first_view(ctx_);
     ASSERT_NE(bottom, nullptr);
-    EXPECT_STREQ(bottom->data->name + std::strlen(bottom->data->name) - std::strlen("no widget.defs"), "no widget.defs");
+    EXPECT_STREQ(bottom->data->name + std::strlen(bottom->data->name) - std::strlen("no widget.defs"),
+                 "no widget.defs");
     EXPECT_EQ(bottom->flags_a, PELU_BUILD_PLACEHOLDER);
     ASSERT_NE(bottom->next, nullptr);
     EXPECT_EQ(bottom->next->flags_a, PELU_BUILD_INITIAL);

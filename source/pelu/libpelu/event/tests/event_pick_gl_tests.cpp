@@ -13,7 +13,7 @@
 namespace {
 
 class EventPick : public SvgmlGlDoc {
-  protected:
+protected:
     // The topmost element drawn over the point.
     int32_t Pick(PELUview* v, int32_t x, int32_t y) {
         EXPECT_EQ(begin_canvas_pick(canvas_, x, y), 0);

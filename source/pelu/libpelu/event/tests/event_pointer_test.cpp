@@ -305,7 +305,7 @@ const char* two_buttons_markup() {
 }
 
 class EventPointerCapture : public EventTestEnv {
-  protected:
+protected:
     void SetUp() override {
         EventTestEnv::SetUp();
         s_log = tCaptureLog{};
@@ -328,7 +328,8 @@ class EventPointerCapture : public EventTestEnv {
     }
     int32_t Used() {
         int32_t n = 0;
-        for (const PELUcaptureSlot& s : ec_->captures) n += s.internal_callback != nullptr || s.public_callback != nullptr;
+        for (const PELUcaptureSlot& s : ec_->captures)
+            n += s.internal_callback != nullptr || s.public_callback != nullptr;
         return n;
     }
 };
@@ -348,8 +349,7 @@ TEST_F(EventPointerCapture, ReleaseInsideItsCallbackHandsLaterGesturesBack) {
         s_log.seen.clear();
         event_records().clear();
         Drag(250, 20);
-        EXPECT_EQ(s_log.seen, Seen({{1, kpelu_ev_mousedown}, {1, kpelu_ev_mousemove}, {1, kpelu_ev_mouseup}}))
-            << round;
+        EXPECT_EQ(s_log.seen, Seen({{1, kpelu_ev_mousedown}, {1, kpelu_ev_mousemove}, {1, kpelu_ev_mouseup}})) << round;
         EXPECT_EQ(ec_->capture_depth, 0) << round;
         EXPECT_EQ(Used(), 0) << round;
         EXPECT_TRUE(Presses(this, "b").empty()) << round;
@@ -369,10 +369,8 @@ TEST_F(EventPointerCapture, ReleaseInsideItsCallbackPassesThePointerToTheNextCap
     };
     Tap(50, 50);
     Tap(50, 50);
-    EXPECT_EQ(s_log.seen, Seen({{1, kpelu_ev_mousedown},
-                                {1, kpelu_ev_mouseup},
-                                {2, kpelu_ev_mousedown},
-                                {2, kpelu_ev_mouseup}}));
+    EXPECT_EQ(s_log.seen,
+              Seen({{1, kpelu_ev_mousedown}, {1, kpelu_ev_mouseup}, {2, kpelu_ev_mousedown}, {2, kpelu_ev_mouseup}}));
     EXPECT_EQ(ec_->capture_depth, 0);
     EXPECT_EQ(Used(), 1);
 }
@@ -395,10 +393,8 @@ TEST_F(EventPointerCapture, NestedCaptureForwardsToTheNextSlotAndSurvivesReleasi
     };
     event_records().clear();
     Tap(50, 50);
-    EXPECT_EQ(s_log.seen, Seen({{1, kpelu_ev_mousedown},
-                                {2, kpelu_ev_mousedown},
-                                {1, kpelu_ev_mouseup},
-                                {2, kpelu_ev_mouseup}}));
+    EXPECT_EQ(s_log.seen,
+              Seen({{1, kpelu_ev_mousedown}, {2, kpelu_ev_mousedown}, {1, kpelu_ev_mouseup}, {2, kpelu_ev_mouseup}}));
     EXPECT_EQ(ec_->capture_depth, 0);
     EXPECT_TRUE(Presses(this, "a").empty());
     // what was the second capture is the only one left and takes the next press
@@ -429,18 +425,16 @@ TEST_F(EventPointerCapture, ViewGoneWhileCapturingGivesThePointerBack) {
         auto* unlisted = static_cast<PELUview*>(std::calloc(1, sizeof(PELUview)));
         unlisted->flags_b = PELU_VIEW_INTERACTIVE;
         switch (c.how) {
-        case Gone::kUnloaded:
-            InLoop([&] { EXPECT_EQ(unload_svgml_view(top, 0), 0); });
-            InLoop([&] { purge_svgml_views(ctx_); });
-            top = nullptr;
-            break;
-        case Gone::kDeleted:
-            pelu_delete_view(top);
-            top = nullptr;
-            break;
-        case Gone::kUnlisted:
-            ec_->captures[0].view = unlisted;
-            break;
+            case Gone::kUnloaded:
+                InLoop([&] { EXPECT_EQ(unload_svgml_view(top, 0), 0); });
+                InLoop([&] { purge_svgml_views(ctx_); });
+                top = nullptr;
+                break;
+            case Gone::kDeleted:
+                pelu_delete_view(top);
+                top = nullptr;
+                break;
+            case Gone::kUnlisted: ec_->captures[0].view = unlisted; break;
         }
         glue_mouse(ctx_, Tick(Now()), 0, 1, 50, 50);
         event_records().clear();

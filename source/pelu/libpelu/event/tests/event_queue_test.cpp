@@ -18,8 +18,7 @@ std::vector<int32_t> s_statuses;
 
 // On "custom", the sender posts a setvalue, a paint and 40 events to the sink,
 // noting how many deliveries were recorded before and after the 40.
-int32_t post_forty(PELUview* view, int32_t, int32_t element, int64_t time, uint32_t code, int64_t, int64_t,
-                   int64_t) {
+int32_t post_forty(PELUview* view, int32_t, int32_t element, int64_t time, uint32_t code, int64_t, int64_t, int64_t) {
     if (code != kpelu_ev_custom || pelu_elem_id_text(view, element) != std::string("sender")) return 0;
     // delivered at once, while the handler runs
     post_event_handler(view, element, s_sink, time, kpelu_ev_setvalue, 99, 0, 0);
@@ -63,8 +62,8 @@ TEST_F(EventQueue, FortiethEventPostedInAHandlerIsLostAndTheOthersArriveInOrder)
     EXPECT_EQ(s_statuses, (std::vector<int32_t>{3, 3}));
 }
 
-int32_t settext_in_first_pass(PELUview* view, int32_t, int32_t element, int64_t time, uint32_t code, int64_t,
-                              int64_t, int64_t second) {
+int32_t settext_in_first_pass(PELUview* view, int32_t, int32_t element, int64_t time, uint32_t code, int64_t, int64_t,
+                              int64_t second) {
     if (code == kpelu_ev_load && pelu_elem_id_text(view, element) == std::string("sender")) {
         int32_t sink = static_cast<int32_t>(find_relative_svgml_elem(view, 0, 0, PELU_FIND_FOLLOWING, 0, "sink"));
         s_statuses.push_back(second);
@@ -85,7 +84,8 @@ TEST_F(EventQueue, FirstLoadPassHoldsTheQueueAndRefusesDirectCalls) {
     std::vector<std::string> seen;
     for (const tEventRecord& r : event_records()) {
         if (r.code == kpelu_ev_change) seen.push_back("change" + std::to_string(r.value));
-        if (r.code == kpelu_ev_load && r.id == "sender" && !r.from_view_callback) seen.push_back("load" + std::to_string(r.second));
+        if (r.code == kpelu_ev_load && r.id == "sender" && !r.from_view_callback)
+            seen.push_back("load" + std::to_string(r.second));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"load1", "change1", "load2", "change2"}));
 }
@@ -110,7 +110,7 @@ TEST(EventNumbering, ConversionsBetweenTheTwoNumberings) {
     struct {
         uint32_t internal;
         uint32_t pub;
-    } rows[] = {{kpelu_ev_keydown, 26}, {kpelu_ev_click, 19}, {kpelu_ev_load, 8}, {kpelu_ev_timer, 34},
+    } rows[] = {{kpelu_ev_keydown, 26}, {kpelu_ev_click, 19}, {kpelu_ev_load, 8},   {kpelu_ev_timer, 34},
                 {kpelu_ev_setdata, 61}, {kpelu_ev_wheel, 60}, {kpelu_ev_signal, 4}, {kpelu_ev_pause, 2}};
     for (const auto& r : rows) {
         EXPECT_EQ(map_xml_event_to_pelu_event(r.internal), r.pub) << r.internal;

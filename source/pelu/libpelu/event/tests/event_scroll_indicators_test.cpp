@@ -11,7 +11,7 @@ namespace {
 constexpr int64_t U = PELU_WORD_UNDEFINED;
 
 class ScrollIndicators : public EventTestEnv {
-  protected:
+protected:
     PELUview* View(const std::string& inner) {
         static int n = 0;
         return Open("/mnt/assets/indicators/v" + std::to_string(++n) + ".view",
@@ -47,8 +47,9 @@ class ScrollIndicators : public EventTestEnv {
         return out + "<svg id=\"hidden\" type=\"scroll-indicator-pages-item\" display=\"none\"/></svg>";
     }
     static std::string Bar(const char* mode) {
-        return std::string("<svg id=\"track\" x=\"0\" y=\"0\" width=\"20\" height=\"300\">"
-                           "<use id=\"bar\" type=\"scroll-indicator-scrollbar\" mode=\"") +
+        return std::string(
+                   "<svg id=\"track\" x=\"0\" y=\"0\" width=\"20\" height=\"300\">"
+                   "<use id=\"bar\" type=\"scroll-indicator-scrollbar\" mode=\"") +
                mode +
                "\" value=\"0\">"
                "<animate id=\"position\" attributeName=\"y\" to=\"0\" begin=\"enable\" dur=\"100ms\"/>"
@@ -134,8 +135,8 @@ TEST_F(ScrollIndicators, ScrollbarLoadChecksItsMode) {
     ASSERT_NE(w, nullptr);
     int32_t status = 0;
     InLoop([&] {
-        status = scroll_indicator_scrollbar_event(w, PELU_REF_APPLICATION, Elem(w, "notuse"), Now(), kpelu_ev_load,
-                                                  U, U, 1);
+        status =
+            scroll_indicator_scrollbar_event(w, PELU_REF_APPLICATION, Elem(w, "notuse"), Now(), kpelu_ev_load, U, U, 1);
     });
     EXPECT_EQ(status, PELU_ERR_INVALID);
 }

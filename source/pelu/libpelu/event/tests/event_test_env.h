@@ -56,14 +56,15 @@ inline int32_t record_widget(PELUview* view, int32_t source, int32_t element, in
 inline int32_t record_view(PELUview* view, uint32_t element, void*, int64_t, uint32_t code, int64_t value,
                            int64_t first, int64_t second) {
     auto e = static_cast<int32_t>(element);
-    std::string id = e == PELU_REF_SYSTEM ? "SYSTEM" : e == PELU_REF_APPLICATION ? "APPLICATION"
-                                                                                : pelu_elem_id_text(view, e);
+    std::string id = e == PELU_REF_SYSTEM        ? "SYSTEM"
+                     : e == PELU_REF_APPLICATION ? "APPLICATION"
+                                                 : pelu_elem_id_text(view, e);
     event_records().push_back({view, id, code, value, first, second, true});
     return 0;
 }
 
 class EventTestEnv : public SvgmlLoadEnv {
-  protected:
+protected:
     void SetUp() override {
         FakeClock_Install(1700000000, 0);
         SvgmlLoadEnv::SetUp();

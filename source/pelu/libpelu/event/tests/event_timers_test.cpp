@@ -50,7 +50,8 @@ TEST_F(EventTimers, TwoHundredFiftySeventhTimerIsRefusedWith16) {
     PELUview* v = Open("/mnt/assets/timers/c.view", one_button_markup());
     ASSERT_NE(v, nullptr);
     InLoop([&] {
-        for (uint64_t i = 0; i < PELU_EVENT_TIMERS; ++i) ASSERT_EQ(set_event_timer(v, PELU_REF_APPLICATION, 1000, i), 0);
+        for (uint64_t i = 0; i < PELU_EVENT_TIMERS; ++i)
+            ASSERT_EQ(set_event_timer(v, PELU_REF_APPLICATION, 1000, i), 0);
         EXPECT_EQ(set_event_timer(v, PELU_REF_APPLICATION, 1000, 999), 16);
     });
 }
@@ -95,9 +96,9 @@ TEST(AlignedEventTimers, LongDelaysEndJustPastAWholeSecondOrMinute) {
     struct {
         int64_t time, delay, wall, armed;
     } cases[] = {
-        {12345, 10, 0, 10},            // short delays stay
+        {12345, 10, 0, 10},  // short delays stay
         {12345, 999, 0, 999},
-        {12345, 1000, 0, 660},         // 1000 - 345 + 5
+        {12345, 1000, 0, 660},  // 1000 - 345 + 5
         {12000, 2500, 0, 2505},
         {12999, 1500, 0, 506},
         {0, 60000, 120000 + 59000, 1005},  // the wall clock's next minute, 5 ms past

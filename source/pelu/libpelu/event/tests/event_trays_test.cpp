@@ -11,12 +11,12 @@ constexpr int64_t U = PELU_WORD_UNDEFINED;
 constexpr uint32_t k_mousemove = 12, k_mousedown = 13, k_mouseup = 14, k_forward = 42, k_backward = 43;
 
 class Trays : public EventTestEnv {
-  protected:
+protected:
     PELUview* View(const std::string& inner) {
         static int n = 0;
-        return Open("/mnt/assets/trays/v" + std::to_string(++n) + ".view",
-                    "<svg id=\"root\" x=\"0\" y=\"0\"><svg id=\"parent\" type=\"test-recorder\">" + inner +
-                        "</svg></svg>");
+        return Open(
+            "/mnt/assets/trays/v" + std::to_string(++n) + ".view",
+            "<svg id=\"root\" x=\"0\" y=\"0\"><svg id=\"parent\" type=\"test-recorder\">" + inner + "</svg></svg>");
     }
     PELUelementHandle H(PELUview* v, const char* id) {
         return create_temporary_xml_elem_handle(v, static_cast<uint32_t>(Elem(v, id)));
@@ -93,7 +93,8 @@ TEST_F(Trays, ReleaseHalfWayOpensOrClosesAndAFlickClosesFromAnywhere) {
         bool unloaded;
     } rows[] = {{167, 0, 0, false}, {169, 0, 336, true}, {40, 1024, 336, true}, {300, -1024, 0, false}};
     for (const auto& r : rows) {
-        PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"0\"/><svg id=\"obs\" type=\"tray-observer\"/>");
+        PELUview* v = View(
+            "<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"0\"/><svg id=\"obs\" type=\"tray-observer\"/>");
         ASSERT_NE(v, nullptr);
         Fresh();
         Drag(v, k_mousedown, 10, 100);
@@ -135,7 +136,8 @@ TEST_F(Trays, ADragStartedByThePressFollowsTheFingerFromThePress) {
 }
 
 TEST_F(Trays, HandleArmedOnPressDragsOnlyIntoTheOpeningDirection) {
-    PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"2000\"/><svg id=\"obs\" type=\"tray-observer\"/>");
+    PELUview* v = View(
+        "<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"2000\"/><svg id=\"obs\" type=\"tray-observer\"/>");
     ASSERT_NE(v, nullptr);
     event_records().clear();
     Drag(v, k_mousedown, 100, 100);
@@ -151,7 +153,8 @@ TEST_F(Trays, HandleArmedOnPressDragsOnlyIntoTheOpeningDirection) {
 // with no press of their own reaching the handle, start no drag measured from
 // the old press.
 TEST_F(Trays, AnArmedPressLetGoStartsNoDragFromTheNextMoves) {
-    PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"2000\"/><svg id=\"obs\" type=\"tray-observer\"/>");
+    PELUview* v = View(
+        "<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"2000\"/><svg id=\"obs\" type=\"tray-observer\"/>");
     ASSERT_NE(v, nullptr);
     event_records().clear();
     Drag(v, k_mousedown, 100, 100);
@@ -178,8 +181,9 @@ TEST_F(Trays, ForwardAndBackwardPassedOnFromInsideTheHandleAreNoCommands) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         // Forward starts a drag (digit 5 is 2); closing unloads (digit 2 is 1).
-        PELUview* v = View("<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"20012\">"
-                           "<svg id=\"list\" system-events=\"all\"/></svg><svg id=\"obs\" type=\"tray-observer\"/>");
+        PELUview* v = View(
+            "<svg id=\"h\" type=\"tray-handle\" system-events=\"all\" mode=\"20012\">"
+            "<svg id=\"list\" system-events=\"all\"/></svg><svg id=\"obs\" type=\"tray-observer\"/>");
         ASSERT_NE(v, nullptr);
         event_records().clear();
         InLoop([&] {
@@ -199,7 +203,7 @@ TEST_F(Trays, ForwardAndBackwardPassedOnFromInsideTheHandleAreNoCommands) {
 }
 
 class Monitor : public Trays {
-  protected:
+protected:
     // The swipe direction the monitor announced, 0 for none.
     int64_t Swipe(PELUview* v, int32_t dx, int32_t dy) {
         event_records().clear();

@@ -30,9 +30,7 @@ TEST_F(EventViews, TopLinkClosesEveryViewAboveTheRootAndOpensItsTarget) {
     Markup("/mnt/assets/links/next.view", one_button_markup());
     ASSERT_TRUE(root && v1 && v2 && v3);
     ASSERT_EQ(Stack(ctx_).size(), 4u);
-    InLoop([&] {
-        EXPECT_EQ(follow_svgml_links(v3, Elem(v3, "face"), kpelu_ev_click, 1, 1, nullptr, nullptr, 0), 0);
-    });
+    InLoop([&] { EXPECT_EQ(follow_svgml_links(v3, Elem(v3, "face"), kpelu_ev_click, 1, 1, nullptr, nullptr, 0), 0); });
     std::vector<PELUview*> stack = Stack(ctx_);
     ASSERT_EQ(stack.size(), 2u);
     EXPECT_EQ(stack[0], root);
@@ -78,8 +76,8 @@ TEST_F(EventViews, ViewThatFailsToReadGetsTheErrorEventAndStays) {
     InLoop([&] { EXPECT_EQ(load_svgml_view(root, nullptr, nullptr, nullptr, "missing.view", 0), 0); });
     std::vector<tEventRecord> errors = Of(kpelu_ev_error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].value, 0);  // the read's status
-    EXPECT_EQ(errors[0].first, 2);  // read by the leave step
+    EXPECT_NE(errors[0].value, 0);   // the read's status
+    EXPECT_EQ(errors[0].first, 2);   // read by the leave step
     EXPECT_EQ(errors[0].second, 1);  // failed while reading
     EXPECT_FALSE(Reports("Failed to read SVGML").empty());
     EXPECT_EQ(Stack(ctx_).size(), 2u);

@@ -48,10 +48,17 @@ TEST_F(EventWidgets, HandlesFollowTheApplicationsClassCount) {
         const char* name;
         uint32_t handle;
         int32_t kind;
-    } rows[] = {{"animated-clock-widget", 0xFF01, 2}, {"tray-observer", 0xFF06, 2}, {"gps-indicator", 0xFF07, 2},
-                {"app-a", 0xFF0A, 2},                 {"app-d", 0xFF0D, 2},         {"aligned-content", 0xFF0E, 1},
-                {"baseview", 0xFF10, 1},              {"bar-chart", 0xFF31, 1},     {"zone-background-widget", 0xFF77, 1},
-                {"no-such-widget", 0, 0},             {"", 0, 0}};
+    } rows[] = {{"animated-clock-widget", 0xFF01, 2},
+                {"tray-observer", 0xFF06, 2},
+                {"gps-indicator", 0xFF07, 2},
+                {"app-a", 0xFF0A, 2},
+                {"app-d", 0xFF0D, 2},
+                {"aligned-content", 0xFF0E, 1},
+                {"baseview", 0xFF10, 1},
+                {"bar-chart", 0xFF31, 1},
+                {"zone-background-widget", 0xFF77, 1},
+                {"no-such-widget", 0, 0},
+                {"", 0, 0}};
     for (const auto& r : rows) {
         int32_t kind = -1;
         void* handler = nullptr;
@@ -102,8 +109,7 @@ TEST_F(EventWidgets, DisabledTypeLeavesTheElementUntyped) {
 }
 
 TEST_F(EventWidgets, WidgetContextOnlyForInstanceKinds) {
-    PELUview* v = Open("/mnt/assets/widgets/c.view",
-                       "<svg id=\"root\"><text id=\"t\">x</text></svg>");
+    PELUview* v = Open("/mnt/assets/widgets/c.view", "<svg id=\"root\"><text id=\"t\">x</text></svg>");
     ASSERT_NE(v, nullptr);
     InLoop([&] {
         PELUelementHandle h = create_temporary_xml_elem_handle(v, static_cast<uint32_t>(Elem(v, "t")));

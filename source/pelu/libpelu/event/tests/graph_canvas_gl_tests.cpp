@@ -24,7 +24,7 @@ namespace {
 constexpr int64_t U = PELU_WORD_UNDEFINED;
 
 class GraphCanvasGl : public GraphicsTest {
-  protected:
+protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         canvas_ = create_canvas(ctx_, kDisplay, kDisplay, 32, 0, 0);
@@ -74,10 +74,10 @@ TEST_F(GraphCanvasGl, PaintDrawsTheBufferAtTheWidgetsPlaceOnlyAsFarAsTheValueRev
     prepare_canvas(canvas_, 0);
     Send(kpelu_ev_paint, U, U, U);
     const tDisplayImage image = Snapshot();
-    EXPECT_TRUE(image.At(80, 50) == kRgbRed) << image.At(80, 50);          // the line's colour
-    EXPECT_TRUE(image.At(80, 10) == kRgbBackground) << image.At(80, 10);   // above the line
-    EXPECT_TRUE(image.At(80, 200) == kRgbBackground) << image.At(80, 200); // below the widget
-    EXPECT_TRUE(image.At(250, 50) == kRgbBackground) << image.At(250, 50); // value 500: the right half hidden
+    EXPECT_TRUE(image.At(80, 50) == kRgbRed) << image.At(80, 50);           // the line's colour
+    EXPECT_TRUE(image.At(80, 10) == kRgbBackground) << image.At(80, 10);    // above the line
+    EXPECT_TRUE(image.At(80, 200) == kRgbBackground) << image.At(80, 200);  // below the widget
+    EXPECT_TRUE(image.At(250, 50) == kRgbBackground) << image.At(250, 50);  // value 500: the right half hidden
     Send(kpelu_ev_unload, U, U, 2);
 }
 
@@ -86,11 +86,11 @@ TEST_F(GraphCanvasGl, PaintDrawsTheBufferAtTheWidgetsPlaceOnlyAsFarAsTheValueRev
 // again nor free it (the caller frees it, with its own allocator), and the
 // widget's own buffer goes when a caller's is to come.
 TEST_F(GraphCanvasGl, ACallersBufferStaysTheCallersThroughMemoryModeChanges) {
-    ASSERT_NO_FATAL_FAILURE(LoadView(
-        "/mnt/assets/graphbuffer.view",
-        "<svg id=\"main\"><svg id=\"graph\" type=\"graph-canvas\" mode=\"111213\" x=\"0\" y=\"0\" "
-        "width=\"336\" height=\"100\"><line id=\"graph-line\" fill=\"#ff0000\" opacity=\"1\" "
-        "stroke-width=\"10\"/></svg></svg>"));
+    ASSERT_NO_FATAL_FAILURE(
+        LoadView("/mnt/assets/graphbuffer.view",
+                 "<svg id=\"main\"><svg id=\"graph\" type=\"graph-canvas\" mode=\"111213\" x=\"0\" y=\"0\" "
+                 "width=\"336\" height=\"100\"><line id=\"graph-line\" fill=\"#ff0000\" opacity=\"1\" "
+                 "stroke-width=\"10\"/></svg></svg>"));
     constexpr size_t kBytes = 336 * 4 * 100;  // RGBA8888, 336 by 100
     const auto word = [](const void* p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); };
     std::vector<float> points = {0.0f, 0.5f, 1.0f, 0.5f};

@@ -82,8 +82,8 @@ TEST(GraphRender, CubicInterpolationSplitsByPixelLength) {
         uint32_t interpolation;
         float to;
         int pieces;
-    } rows[] = {{PELU_GRAPH_CUBIC30, 0.95f, 4}, {PELU_GRAPH_CUBIC10, 0.95f, 10}, {PELU_GRAPH_CUBIC30, 0.29f, 1},
-                {0, 0.95f, 1}};
+    } rows[] = {
+        {PELU_GRAPH_CUBIC30, 0.95f, 4}, {PELU_GRAPH_CUBIC10, 0.95f, 10}, {PELU_GRAPH_CUBIC30, 0.29f, 1}, {0, 0.95f, 1}};
     for (const auto& r : rows) {
         Canvas c(100, 50, PELU_GRAPH_ALPHA8, 2, 0);
         c.g.flags |= r.interpolation << PELU_GRAPH_INTERPOLATION_SHIFT;
@@ -181,8 +181,8 @@ TEST(GraphRender, DitheringSpreadsTheQuantisingErrorOfAGradient) {
     auto below_line = [](bool dither) {
         Canvas c(40, 40, PELU_GRAPH_ALPHA4, 2, 0);
         c.g.flags |= PELU_GRAPH_GRADIENT_BACKGROUND | (dither ? PELU_GRAPH_DITHER : 0u);
-        c.g.background1_or_last_y = 0x18000000u;  // bottom
-        c.g.background2_or_windows = 0x18000000u; // top
+        c.g.background1_or_last_y = 0x18000000u;   // bottom
+        c.g.background2_or_windows = 0x18000000u;  // top
         c.Line({0.0f, 0.9f, 1.0f, 0.9f});
         fill_graph_background(&c.g);
         std::vector<int> seen(16, 0);
@@ -278,11 +278,12 @@ TEST(GraphCanvasMode, DigitsSetTheOptionsAndInvalidOnesFallBack) {
         {521232, PELU_GRAPH_RGB565, 1.0f,
          PELU_GRAPH_EXTERNAL | PELU_GRAPH_DITHER | (1u << PELU_GRAPH_TYPE_SHIFT)},  // interpolation 5: straight
         {221131, PELU_GRAPH_ALPHA8, 1.0f,
-         (1u << PELU_GRAPH_TYPE_SHIFT) | (PELU_GRAPH_CUBIC30 << PELU_GRAPH_INTERPOLATION_SHIFT)},  // dither 2 off on 8-bit
+         (1u << PELU_GRAPH_TYPE_SHIFT) |
+             (PELU_GRAPH_CUBIC30 << PELU_GRAPH_INTERPOLATION_SHIFT)},  // dither 2 off on 8-bit
         {311115, PELU_GRAPH_ALPHA4, 0.0f,
          (1u << PELU_GRAPH_TYPE_SHIFT) | (PELU_GRAPH_CUBIC10 << PELU_GRAPH_INTERPOLATION_SHIFT)},
-        {119111, PELU_GRAPH_ALPHA8, 0.0f, 0},  // memory 9 falls back to internal
-        {115111, PELU_GRAPH_ALPHA8, 0.0f, 0},  // no graph type: nothing is drawn
+        {119111, PELU_GRAPH_ALPHA8, 0.0f, 0},                            // memory 9 falls back to internal
+        {115111, PELU_GRAPH_ALPHA8, 0.0f, 0},                            // no graph type: nothing is drawn
         {111118, PELU_GRAPH_ALPHA8, 0.0f, 1u << PELU_GRAPH_TYPE_SHIFT},  // format 8 keeps the previous one
     };
     for (const auto& r : rows) {

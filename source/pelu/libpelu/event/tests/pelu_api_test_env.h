@@ -13,7 +13,7 @@ namespace pelu_api_test {
 constexpr int64_t U = PELU_WORD_UNDEFINED;
 
 class PeluApi : public EventTestEnv {
-  protected:
+protected:
     PELUview* View(const std::string& markup) {
         static int n = 0;  // each view its own file
         return Open("/mnt/assets/api/v" + std::to_string(++n) + ".view", markup);

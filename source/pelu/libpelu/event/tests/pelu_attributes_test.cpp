@@ -12,9 +12,10 @@ using namespace pelu_api_test;
 // ---- attributes ----
 
 TEST_F(PeluApi, BinaryAttributeForms) {
-    PELUview* v = View("<svg id=\"r\"><rect id=\"box\" x=\"5\" opacity=\"1\">"
-                       "<animate id=\"anim\" attributeName=\"opacity\" from=\"0\" to=\"1\" dur=\"1s\" "
-                       "repeatCount=\"2\"/></rect></svg>");
+    PELUview* v = View(
+        "<svg id=\"r\"><rect id=\"box\" x=\"5\" opacity=\"1\">"
+        "<animate id=\"anim\" attributeName=\"opacity\" from=\"0\" to=\"1\" dur=\"1s\" "
+        "repeatCount=\"2\"/></rect></svg>");
     ASSERT_NE(v, nullptr);
     InLoop([&] {
         PELUelementHandle box = H(v, "box"), anim = H(v, "anim");
@@ -66,9 +67,10 @@ TEST_F(PeluApi, BinaryAttributeForms) {
 }
 
 TEST_F(PeluApi, FloatAnimationValueAtAProgress) {
-    PELUview* v = View("<svg id=\"r\"><rect id=\"box\" opacity=\"1\">"
-                       "<animate id=\"fade\" attributeName=\"opacity\" from=\"0\" to=\"1\" dur=\"1s\"/>"
-                       "<animate id=\"move\" attributeName=\"x\" from=\"10\" to=\"30\" dur=\"1s\"/></rect></svg>");
+    PELUview* v = View(
+        "<svg id=\"r\"><rect id=\"box\" opacity=\"1\">"
+        "<animate id=\"fade\" attributeName=\"opacity\" from=\"0\" to=\"1\" dur=\"1s\"/>"
+        "<animate id=\"move\" attributeName=\"x\" from=\"10\" to=\"30\" dur=\"1s\"/></rect></svg>");
     ASSERT_NE(v, nullptr);
     InLoop([&] {
         struct {

@@ -83,12 +83,14 @@ TEST_F(PeluApi, PositionsContainmentAndPseudoElements) {
 }
 
 TEST_F(PeluApi, CopiesOfOneFragmentAreEqualButNotTheSame) {
-    PELUview* v = View("<svg id=\"r\"><g id=\"p\"><rect id=\"q\" x=\"1\"/></g><g id=\"p\"><rect id=\"q\" x=\"1\"/></g>"
-                       "<g id=\"p\"><rect id=\"q\" x=\"2\"/></g></svg>");
+    PELUview* v = View(
+        "<svg id=\"r\"><g id=\"p\"><rect id=\"q\" x=\"1\"/></g><g id=\"p\"><rect id=\"q\" x=\"1\"/></g>"
+        "<g id=\"p\"><rect id=\"q\" x=\"2\"/></g></svg>");
     ASSERT_NE(v, nullptr);
     InLoop([&] {
         PELUelementHandle first = H(v, "p");
-        PELUelementHandle second = create_temporary_xml_elem_handle(v, static_cast<uint32_t>(pelu_elem_skip(v, Elem(v, "p"))));
+        PELUelementHandle second =
+            create_temporary_xml_elem_handle(v, static_cast<uint32_t>(pelu_elem_skip(v, Elem(v, "p"))));
         PELUelementHandle third = create_temporary_xml_elem_handle(
             v, static_cast<uint32_t>(pelu_elem_skip(v, pelu_elem_skip(v, Elem(v, "p")))));
         EXPECT_EQ(peluIsEqualElement(v, first, second), 1);

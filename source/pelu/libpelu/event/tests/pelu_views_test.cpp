@@ -37,8 +37,8 @@ int32_t row_other(PELUview*, PELUelementHandle, PELUelementHandle, int64_t, uint
 TEST_F(PeluApi, DispatchCallsEveryRowOfTheIdInTableOrder) {
     PELUview* v = View(one_button_markup("go"));
     ASSERT_NE(v, nullptr);
-    const PELUdispatchEntry table[] = {{"aa", row_other}, {"go", row_one}, {"go", row_two},
-                                       {"go", row_three}, {"zz", row_other}};
+    const PELUdispatchEntry table[] = {
+        {"aa", row_other}, {"go", row_one}, {"go", row_two}, {"go", row_three}, {"zz", row_other}};
     dispatch_calls().clear();
     InLoop([&] {
         EXPECT_EQ(peluDispatchEvent(v, H(v, "go"), 1, Now(), 8, 0, 0, 0, table, 5, 0), 0);
@@ -89,8 +89,9 @@ TEST_F(PeluApi, ForwardWithABadFlagIsRefusedSilently) {
 }
 
 TEST_F(PeluApi, WidgetCallsReachTheWidgetsHandler) {
-    PELUview* v = View("<svg id=\"root\"><svg id=\"c\" type=\"check-button\"><text id=\"text\">label</text></svg>"
-                       "</svg>");
+    PELUview* v = View(
+        "<svg id=\"root\"><svg id=\"c\" type=\"check-button\"><text id=\"text\">label</text></svg>"
+        "</svg>");
     ASSERT_NE(v, nullptr);
     InLoop([&] {
         PELUelementHandle c = H(v, "c");
@@ -178,7 +179,6 @@ TEST_F(PeluApi, SignalFromAnotherThreadReachesEveryViewOnTheApplicationThread) {
 
 }  // namespace
 
-
 namespace {
 
 using namespace pelu_api_test;
@@ -193,8 +193,8 @@ tBaseCall& base_call() {
     static tBaseCall call;
     return call;
 }
-int32_t version_one_base(PELUview* view, uint32_t source, uint32_t element, int64_t, uint32_t code, int64_t,
-                         int64_t, int64_t second) {
+int32_t version_one_base(PELUview* view, uint32_t source, uint32_t element, int64_t, uint32_t code, int64_t, int64_t,
+                         int64_t second) {
     (void)view;
     // A version 1 handler is called in the internal form: offsets and internal codes.
     base_call() = {static_cast<int32_t>(source), static_cast<int32_t>(element), code, second};
@@ -216,9 +216,7 @@ TEST_F(PeluApi, VersionOneBaseClassGetsTheInternalForm) {
     PELUview* v = View("<svg id=\"root\"><svg id=\"w\" type=\"derived\"/></svg>");
     ASSERT_NE(v, nullptr);
     base_call() = {};
-    InLoop([&] {
-        EXPECT_EQ(peluCallBaseWidgetEventHandler(v, 1, H(v, "w"), Now(), 51, U, U, 5, &k_v1_rows[1]), 0);
-    });
+    InLoop([&] { EXPECT_EQ(peluCallBaseWidgetEventHandler(v, 1, H(v, "w"), Now(), 51, U, U, 5, &k_v1_rows[1]), 0); });
     EXPECT_EQ(base_call().source, PELU_REF_SYSTEM);
     EXPECT_EQ(base_call().element, Elem(v, "w"));
     EXPECT_EQ(base_call().code, static_cast<uint32_t>(kpelu_ev_setvalue));

@@ -29,10 +29,11 @@ namespace {
 constexpr int64_t U = PELU_WORD_UNDEFINED;
 
 class TimeWidgets : public EventTestEnv {
-  protected:
+protected:
     PELUview* View(const std::string& inner) {
         static int n = 0;
-        return Open("/mnt/assets/timewidgets/v" + std::to_string(++n) + ".view", "<svg id=\"root\">" + inner + "</svg>");
+        return Open("/mnt/assets/timewidgets/v" + std::to_string(++n) + ".view",
+                    "<svg id=\"root\">" + inner + "</svg>");
     }
     int32_t Send(PELUview* v, const char* id, uint32_t code, int64_t w1 = U, int64_t w2 = U, int64_t w3 = U) {
         int32_t status = -1;
@@ -51,9 +52,7 @@ class TimeWidgets : public EventTestEnv {
     }
 };
 
-std::string Part(const char* id) {
-    return std::string("<text id=\"") + id + "\">????????</text>";
-}
+std::string Part(const char* id) { return std::string("<text id=\"") + id + "\">????????</text>"; }
 
 TEST(TimeTextFormat, UnitsDigitsAndSigns) {
     struct {
@@ -99,8 +98,8 @@ TEST(TimeTextFormat, UnitsDigitsAndSigns) {
 }
 
 TEST_F(TimeWidgets, SetvalueWritesEveryPartAndTheTopUnitCarriesTheSign) {
-    PELUview* v = View("<svg id=\"w\" type=\"time-text\">" + Part("minute-text") + Part("second-text") +
-                       Part("sign") + "<svg id=\"hidden\" display=\"none\">" + Part("hour-text") + "</svg></svg>");
+    PELUview* v = View("<svg id=\"w\" type=\"time-text\">" + Part("minute-text") + Part("second-text") + Part("sign") +
+                       "<svg id=\"hidden\" display=\"none\">" + Part("hour-text") + "</svg></svg>");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Send(v, "w", kpelu_ev_setvalue, U, U, -75000), 0);
     EXPECT_EQ(pelu_widget_int(v, Elem(v, "w"), kpelu_attr_value), -75000);
@@ -118,7 +117,8 @@ TEST_F(TimeWidgets, TimeTextRefusesANonWidgetElement) {
     PELUview* v = View("<g id=\"g\"/>");
     ASSERT_NE(v, nullptr);
     int32_t status = -1;
-    InLoop([&] { status = time_text_widget_event(v, PELU_REF_SYSTEM, Elem(v, "g"), Now(), kpelu_ev_setvalue, U, U, 1); });
+    InLoop(
+        [&] { status = time_text_widget_event(v, PELU_REF_SYSTEM, Elem(v, "g"), Now(), kpelu_ev_setvalue, U, U, 1); });
     EXPECT_EQ(status, PELU_ERR_INVALID);
 }
 
@@ -162,7 +162,8 @@ TEST(ProgressBar, SweepIsClampedAndCanRunCounterClockwise) {
         int64_t mode;
         int32_t sweep;
     } rows[] = {{25, U, 90}, {25, 2, -270}, {25, 12, -270}, {25, 21, 90}, {150, 0, 360}, {-5, 0, 0}, {0, 2, -360}};
-    for (const auto& r : rows) EXPECT_EQ(progress_sweep_angle(r.percent, r.mode), r.sweep) << r.percent << " " << r.mode;
+    for (const auto& r : rows)
+        EXPECT_EQ(progress_sweep_angle(r.percent, r.mode), r.sweep) << r.percent << " " << r.mode;
 }
 
 TEST_F(TimeWidgets, ProgressBarShowsTheClampedValueButAnswersTheStoredOne) {
@@ -178,7 +179,8 @@ TEST_F(TimeWidgets, ProgressBarShowsTheClampedValueButAnswersTheStoredOne) {
         EXPECT_EQ(Send(v, "arc", kpelu_ev_setvalue, U, 1, r.value), 0);
         EXPECT_EQ(Send(v, "bar", kpelu_ev_setvalue, U, 1, r.value), 0);
         int32_t answer = 0;
-        EXPECT_EQ(Send(v, "arc", kpelu_ev_getvalue, U, U, static_cast<int64_t>(reinterpret_cast<intptr_t>(&answer))), 0);
+        EXPECT_EQ(Send(v, "arc", kpelu_ev_getvalue, U, U, static_cast<int64_t>(reinterpret_cast<intptr_t>(&answer))),
+                  0);
         EXPECT_EQ(answer, r.value);
         EXPECT_EQ(static_cast<int16_t>(pelu_elem_attr(v, Elem(v, "progress"), kpelu_attr_sweep_angle, 0)), r.sweep);
         EXPECT_EQ((pelu_elem_attr(v, Elem(v, "progress-rect"), kpelu_attr_width, 0) >> 16) & 0xFFFu, r.percent);
@@ -194,8 +196,8 @@ TEST_F(TimeWidgets, ProgressBarAnimatesOnlyAnAnimatedChangeThroughItsAnimation) 
     auto to = [&](const char* widget) {
         char text[32] = {};
         InLoop([&] {
-            int32_t anim = static_cast<int32_t>(
-                find_relative_svgml_elem(v, static_cast<uint32_t>(Elem(v, widget)), 0, PELU_FIND_FOLLOWING, 0, "progress-anim"));
+            int32_t anim = static_cast<int32_t>(find_relative_svgml_elem(v, static_cast<uint32_t>(Elem(v, widget)), 0,
+                                                                         PELU_FIND_FOLLOWING, 0, "progress-anim"));
             PELUelementHandle h = create_temporary_xml_elem_handle(v, static_cast<uint32_t>(anim));
             peluGetElementAttributeValue(v, h, "to", text, sizeof text);
         });
@@ -231,8 +233,8 @@ TEST(DateText, SecondsAreSeenOnlyInTheirConversions) {
     struct {
         const char* format;
         bool seconds;
-    } rows[] = {{"%H:%M", false}, {"%H:%M:%S", true}, {"%T", true}, {"%r", true}, {"%c", true}, {"%X", true},
-                {"%Ec", true},   {"%EX", true},      {"%OS", true}, {"%OH", false}, {"%%S", false}, {"%d.%m", false}};
+    } rows[] = {{"%H:%M", false}, {"%H:%M:%S", true}, {"%T", true},  {"%r", true},   {"%c", true},   {"%X", true},
+                {"%Ec", true},    {"%EX", true},      {"%OS", true}, {"%OH", false}, {"%%S", false}, {"%d.%m", false}};
     for (const auto& r : rows) EXPECT_EQ(time_format_shows_seconds(r.format), r.seconds) << r.format;
 }
 
@@ -241,7 +243,9 @@ TEST(DateText, ReArmsJustAfterTheNextMinuteOrSecond) {
         int64_t interval;
         int64_t now;
         int64_t delay;
-    } rows[] = {{60000, 1700000000000LL, 40005}, {60000, 1700000039250LL, 750 + 5}, {1000, 1700000000250LL, 755},
+    } rows[] = {{60000, 1700000000000LL, 40005},
+                {60000, 1700000039250LL, 750 + 5},
+                {1000, 1700000000250LL, 755},
                 {10, 1700000000250LL, 10}};
     for (const auto& r : rows) EXPECT_EQ(time_widget_delay(r.interval, r.now), r.delay) << r.interval << " " << r.now;
 }
@@ -302,10 +306,11 @@ TEST_F(TimeWidgets, GraphCanvasNormalisesItsModeClampsItsValueAndLimitsItsPoints
 }
 
 class GraphWidget : public TimeWidgets {
-  protected:
+protected:
     int32_t SendGraph(PELUview* v, uint32_t code, int64_t w1, int64_t w2, int64_t w3) {
         int32_t status = -1;
-        InLoop([&] { status = graph_canvas_widget_event(v, PELU_REF_SYSTEM, Elem(v, "graph"), Now(), code, w1, w2, w3); });
+        InLoop(
+            [&] { status = graph_canvas_widget_event(v, PELU_REF_SYSTEM, Elem(v, "graph"), Now(), code, w1, w2, w3); });
         return status;
     }
     PELUgraphContext Context(PELUview* v) {
@@ -324,10 +329,9 @@ class GraphWidget : public TimeWidgets {
     void TearDownGraph(PELUview* v) { SendGraph(v, kpelu_ev_unload, U, U, 2); }
 };
 
-constexpr const char* kGraphChildren =
-    R"(<line id="graph-line" fill="#ff0000" opacity="1" stroke-width="4"/>)"
-    R"(<g id="end-marker"/><g id="min-marker"/><g id="start-marker"/>)"
-    R"(<rect id="graph-background" fill="#00ff00" opacity="0.5"/>)";
+constexpr const char* kGraphChildren = R"(<line id="graph-line" fill="#ff0000" opacity="1" stroke-width="4"/>)"
+                                       R"(<g id="end-marker"/><g id="min-marker"/><g id="start-marker"/>)"
+                                       R"(<rect id="graph-background" fill="#00ff00" opacity="0.5"/>)";
 
 TEST_F(GraphWidget, ChildrenGiveTheLineTheBackgroundAndTheMarkersAndAreHidden) {
     PELUview* v = View(std::string(R"(<svg id="graph" type="graph-canvas" mode="111111" width="100" height="50">)") +
@@ -352,8 +356,9 @@ TEST_F(GraphWidget, ChildrenGiveTheLineTheBackgroundAndTheMarkersAndAreHidden) {
 }
 
 TEST_F(GraphWidget, StaticGraphMarkersFollowTheRevealedPartOfTheLine) {
-    PELUview* v = View(std::string(R"(<svg id="graph" type="graph-canvas" mode="111111" value="500" width="100" height="50">)") +
-                       kGraphChildren + "</svg>");
+    PELUview* v =
+        View(std::string(R"(<svg id="graph" type="graph-canvas" mode="111111" value="500" width="100" height="50">)") +
+             kGraphChildren + "</svg>");
     ASSERT_NE(v, nullptr);
     SendGraph(v, kpelu_ev_load, U, U, 1);
     SendGraph(v, kpelu_ev_load, U, U, 2);
@@ -526,9 +531,9 @@ TEST_F(TimeWidgets, ClockHoursFollowTheTimeStyle) {
         {13 * 3600 + 5 * 60, 70, "13", "1", "3"},  // above 5 counts as 24-hour
     };
     for (const auto& r : rows) {
-        PELUview* v = View(R"(<svg id="c" type="clock-widget" mode="0" value="0">)" + ClockPart("hour-text") +
-                           ClockPart("hour-text-tens") + ClockPart("hour-text-ones") + ClockPart("minute-text") +
-                           "</svg>");
+        PELUview* v =
+            View(R"(<svg id="c" type="clock-widget" mode="0" value="0">)" + ClockPart("hour-text") +
+                 ClockPart("hour-text-tens") + ClockPart("hour-text-ones") + ClockPart("minute-text") + "</svg>");
         ASSERT_NE(v, nullptr);
         glueSetTime(ctx_, (k_midnight + r.seconds) * 1000);
         pelu_set_widget_int(v, Elem(v, "c"), kpelu_attr_mode, r.mode);
@@ -716,8 +721,10 @@ TEST_F(TimeWidgets, AlignedContentMovesItsChildrenAndIgnoresInvalidValues) {
     EXPECT_EQ(pelu_widget_int(v, Elem(v, "a"), kpelu_attr_value), 13);
     EXPECT_EQ(px(kpelu_attr_x), 90);
     EXPECT_EQ(px(kpelu_attr_y), 45);
-    for (int64_t bad : {int64_t{U}, int64_t{-1}, int64_t{4}, int64_t{34}, int64_t{40}}) EXPECT_FALSE(aligned_content_value_valid(bad)) << bad;
-    for (int64_t good : {int64_t{0}, int64_t{3}, int64_t{10}, int64_t{23}, int64_t{33}}) EXPECT_TRUE(aligned_content_value_valid(good)) << good;
+    for (int64_t bad : {int64_t{U}, int64_t{-1}, int64_t{4}, int64_t{34}, int64_t{40}})
+        EXPECT_FALSE(aligned_content_value_valid(bad)) << bad;
+    for (int64_t good : {int64_t{0}, int64_t{3}, int64_t{10}, int64_t{23}, int64_t{33}})
+        EXPECT_TRUE(aligned_content_value_valid(good)) << good;
 }
 
 TEST_F(TimeWidgets, AlignedContentMovesLinesGroupsAndSkipsHiddenChildren) {
@@ -743,10 +750,11 @@ TEST_F(TimeWidgets, AlignedContentMovesLinesGroupsAndSkipsHiddenChildren) {
 }
 
 TEST_F(TimeWidgets, MixedTextFontStepsShrinkTooTallContentAndApplyLoadStepsFirst) {
-    PELUview* v = View(R"(<svg id="m" type="mixed-text" width="100" height="50">)"
-                       R"(<var id="ufs_a" value="20"/><var id="dfs_b" value="3084"/>)"
-                       R"(<svg id="a" type="test-recorder" height="30"><text id="text" font-size="30">A</text></svg>)"
-                       R"(<svg id="b" type="test-recorder" height="40"><text id="text" font-size="30">B</text></svg></svg>)");
+    PELUview* v =
+        View(R"(<svg id="m" type="mixed-text" width="100" height="50">)"
+             R"(<var id="ufs_a" value="20"/><var id="dfs_b" value="3084"/>)"
+             R"(<svg id="a" type="test-recorder" height="30"><text id="text" font-size="30">A</text></svg>)"
+             R"(<svg id="b" type="test-recorder" height="40"><text id="text" font-size="30">B</text></svg></svg>)");
     ASSERT_NE(v, nullptr);
     auto font = [&](const char* widget) {
         int32_t w = Elem(v, widget);
@@ -786,9 +794,10 @@ TEST_F(TimeWidgets, MixedTextStacksItsChildrenAndGrowsToItsContent) {
         {R"(<var id="min-height" value="50"/>)", 0, 0, 30, 70},
     };
     for (const auto& r : rows) {
-        PELUview* v = View(std::string(R"(<svg id="parent" type="test-recorder"><svg id="m" type="mixed-text" value=")") +
-                           std::to_string(r.align) + R"(" width="100" height="100">)" + r.extra +
-                           R"(<svg id="a" y="3" height="30"/><svg id="b" height="40"/></svg></svg>)");
+        PELUview* v =
+            View(std::string(R"(<svg id="parent" type="test-recorder"><svg id="m" type="mixed-text" value=")") +
+                 std::to_string(r.align) + R"(" width="100" height="100">)" + r.extra +
+                 R"(<svg id="a" y="3" height="30"/><svg id="b" height="40"/></svg></svg>)");
         ASSERT_NE(v, nullptr);
         event_records().clear();
         Send(v, "m", kpelu_ev_reload, U, U, 2);

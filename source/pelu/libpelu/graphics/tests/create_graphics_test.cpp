@@ -196,13 +196,11 @@ TEST_F(GraphicsTest, OffscreenTestsTreatTheEdgeAndTheMarginApart) {
         int32_t offscreen, offscreen_margin;
     };
     const tCase cases[] = {
-        {kDisplay, 10, 20, 20, 1, 0},      // touches the right edge
-        {kDisplay + 1, 10, 20, 20, 1, 1},  // one pixel past it
-        {-20, 10, 20, 20, 1, 0},           // ends on the left edge
-        {10, -22, 20, 20, 1, 1},
-        {10, 10, 0, 20, 1, 1},  // no width
-        {10, 10, 20, 20, 0, 0},
-        {-10, -10, 400, 400, 0, 0},
+        {kDisplay, 10, 20, 20, 1, 0},                             // touches the right edge
+        {kDisplay + 1, 10, 20, 20, 1, 1},                         // one pixel past it
+        {-20, 10, 20, 20, 1, 0},                                  // ends on the left edge
+        {10, -22, 20, 20, 1, 1},          {10, 10, 0, 20, 1, 1},  // no width
+        {10, 10, 20, 20, 0, 0},           {-10, -10, 400, 400, 0, 0},
     };
     for (int32_t depth : {0, 32}) {
         set_graphics_viewport(g_, kDisplay, kDisplay, depth, 0, 0);
@@ -221,11 +219,9 @@ TEST_F(GraphicsTest, DrawRangeOutsideTheRingDrawsNothing) {
     load_identity_matrix(identity);
     GlCallCounter draws(GlCallCounter::kDrawElements);
     const PELUgeometry* ring = &g_->geometry[PELU_GEOMETRY_RING];
-    EXPECT_EQ(draw_geometry_range(g_, SOLID_SHAPING_SHADER, &state, identity, identity, ring, 2 * 359, 2 * 720 + 2),
-              0);
+    EXPECT_EQ(draw_geometry_range(g_, SOLID_SHAPING_SHADER, &state, identity, identity, ring, 2 * 359, 2 * 720 + 2), 0);
     EXPECT_EQ(draws.count(), 1);
-    EXPECT_EQ(draw_geometry_range(g_, SOLID_SHAPING_SHADER, &state, identity, identity, ring, 2 * 359, 2 * 721 + 2),
-              0);
+    EXPECT_EQ(draw_geometry_range(g_, SOLID_SHAPING_SHADER, &state, identity, identity, ring, 2 * 359, 2 * 721 + 2), 0);
     EXPECT_EQ(draw_geometry_range(g_, SOLID_SHAPING_SHADER, &state, identity, identity, ring, -2, 4), 0);
     EXPECT_EQ(draws.count(), 1);
 }

@@ -41,22 +41,14 @@ TEST_F(GraphicsTest, ManySolidShapesInTurnEachLandInTheirOwnColour) {
         const int32_t x = 8 + (i % kCells) * 26, y = 8 + (i / kCells) * 26;
         const uint32_t colour = prv_cell_colour(i);
         switch (i % 6) {
-            case 0:
-                draw_graphics_rect(g_, x, y, 0, 0, 20, 20, colour, kOne);
-                break;
-            case 1:
-                draw_graphics_rect(g_, x, y, 4, 4, 20, 20, colour, kOne);
-                break;
-            case 2:
-                draw_graphics_circle(g_, x + 10, y + 10, 10, colour, kOne);
-                break;
+            case 0: draw_graphics_rect(g_, x, y, 0, 0, 20, 20, colour, kOne); break;
+            case 1: draw_graphics_rect(g_, x, y, 4, 4, 20, 20, colour, kOne); break;
+            case 2: draw_graphics_circle(g_, x + 10, y + 10, 10, colour, kOne); break;
             case 3:
                 // A whole ring thick enough to cover its centre.
                 draw_graphics_arc(g_, x, y, 20, 20, 10, 0, 360, colour, kOne);
                 break;
-            case 4:
-                draw_graphics_line(g_, x, y + 10, x + 20, y + 10, 8, PELU_CAP_BUTT, colour, kOne);
-                break;
+            case 4: draw_graphics_line(g_, x, y + 10, x + 20, y + 10, 8, PELU_CAP_BUTT, colour, kOne); break;
             default: {
                 // A strip of an odd number of vertices: the next strip must
                 // still start on an even one.
@@ -109,16 +101,25 @@ TEST_F(GraphicsTest, StateChangedBetweenQueuedShapesAppliesToTheLaterOnly) {
              push_graphics_matrix(g);
              translate_graphics(g, 100, 0, 0);
          },
-         [](PELUgraphics* g) { pop_graphics_matrix(g); }, {30, 30, kRgbRed}, {130, 30, kRgbGreen}},
-        {"clip rectangle", [](PELUgraphics* g) { set_graphics_clip_rect(g, 0, 0, 40, 336); },
+         [](PELUgraphics* g) { pop_graphics_matrix(g); },
+         {30, 30, kRgbRed},
+         {130, 30, kRgbGreen}},
+        {"clip rectangle",
+         [](PELUgraphics* g) { set_graphics_clip_rect(g, 0, 0, 40, 336); },
          [](PELUgraphics* g) { set_graphics_clip_rect(g, 0, 0, PELU_UNDEFINED, PELU_UNDEFINED); },
-         {45, 30, kRgbRed}, {30, 30, kRgbGreen}},
+         {45, 30, kRgbRed},
+         {30, 30, kRgbGreen}},
         // Only alpha is written: the second shape leaves the colours as they are.
-        {"alpha-only filter", [](PELUgraphics* g) { enable_graphics_filter(g, PELU_FILTER_ALPHA_ONLY); },
-         [](PELUgraphics* g) { disable_graphics_filter(g, PELU_FILTER_ALPHA_ONLY); }, {45, 30, kRgbRed},
+        {"alpha-only filter",
+         [](PELUgraphics* g) { enable_graphics_filter(g, PELU_FILTER_ALPHA_ONLY); },
+         [](PELUgraphics* g) { disable_graphics_filter(g, PELU_FILTER_ALPHA_ONLY); },
+         {45, 30, kRgbRed},
          {30, 30, kRgbRed}},
-        {"clear", [](PELUgraphics* g) { clear_graphics(g, 0xFF1E140Au); }, [](PELUgraphics*) {},
-         {45, 30, kRgbBackground}, {30, 30, kRgbGreen}},
+        {"clear",
+         [](PELUgraphics* g) { clear_graphics(g, 0xFF1E140Au); },
+         [](PELUgraphics*) {},
+         {45, 30, kRgbBackground},
+         {30, 30, kRgbGreen}},
     };
     for (const tCase& c : cases) {
         ClearDisplay();
@@ -215,8 +216,8 @@ TEST_F(GraphicsTest, AlternatingTexturesAndSolidShapesKeepTheirOrderAcrossHandOf
             const int32_t x = 10 + 26 * i;
             draw_graphics_rect(g_, x, 40, 0, 0, 24, 40, kRed, kOne);
             const bool odd = i % 2 != 0;
-            draw_graphics_texture(g_, x + 12, 40, 12, 40, kWhite, kOne, odd ? 2 : 1, 1, kFormatRgba, 0, 0, 0, 0, 0,
-                                  2, 2, 16, odd ? green : blue);
+            draw_graphics_texture(g_, x + 12, 40, 12, 40, kWhite, kOne, odd ? 2 : 1, 1, kFormatRgba, 0, 0, 0, 0, 0, 2,
+                                  2, 16, odd ? green : blue);
             draw_graphics_rect(g_, x + 12, 40, 0, 0, 12, 20, kWhite, kOne);
         }
     }

@@ -14,7 +14,7 @@ namespace {
 
 // A path buffer built with the builders.
 class tPath {
-  public:
+public:
     tPath() { path_init_d_buffer(bytes_.data(), bytes_.size()); }
     tPath& Move(float x, float y) { return Check(path_move_to(bytes_.data(), bytes_.size(), x, y)); }
     tPath& Line(float x, float y) { return Check(path_line_to(bytes_.data(), bytes_.size(), x, y)); }
@@ -39,7 +39,7 @@ class tPath {
     const uint8_t* data() const { return bytes_.data(); }
     uint8_t* data() { return bytes_.data(); }
 
-  private:
+private:
     tPath& Check(int32_t status) {
         EXPECT_EQ(status, 0);
         return *this;

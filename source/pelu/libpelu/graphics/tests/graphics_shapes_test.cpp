@@ -65,9 +65,9 @@ TEST_F(GraphicsTest, ArcsStartAtTwelveAndRunClockwise) {
         double red_angle, background_angle;
     };
     const tCase cases[] = {
-        {0, 90, 45, 315},     // 12 to 3 o'clock
-        {0, -90, 315, 45},    // 9 to 12 o'clock
-        {90, 90, 135, 45},    // 3 to 6 o'clock
+        {0, 90, 45, 315},   // 12 to 3 o'clock
+        {0, -90, 315, 45},  // 9 to 12 o'clock
+        {90, 90, 135, 45},  // 3 to 6 o'clock
         {180, -45, 157, 200},
     };
     for (const tCase& c : cases) {
@@ -134,8 +134,8 @@ TEST_F(GraphicsTest, GradientsNeedDistinctPointsAndPlaceTheirColours) {
     // Linear with x1 = x2 but y1 != y2: a vertical gradient from red to blue.
     draw_graphics_gradient_rect(g_, 100, 0, 50, 100, kRed, kOne, LINEAR_GRADIENT, 0, 0, 0, 99, kRed, kBlue, 0, 0);
     // Bilinear: colour1 top-left, colour2 top-right, colour3 bottom-left, colour4 bottom-right.
-    draw_graphics_gradient_rect(g_, 200, 0, 100, 100, kRed, kOne, BILINEAR_GRADIENT, 0, 0, 99, 99, kRed, kGreen,
-                                kBlue, 0xFFFFFFFFu);
+    draw_graphics_gradient_rect(g_, 200, 0, 100, 100, kRed, kOne, BILINEAR_GRADIENT, 0, 0, 99, 99, kRed, kGreen, kBlue,
+                                0xFFFFFFFFu);
     const tDisplayImage image = Snapshot();
     EXPECT_EQ(image.At(25, 25), kRgbBackground);
     EXPECT_TRUE(prv_near(image.At(125, 0), kRgbRed)) << image.At(125, 0);
@@ -150,8 +150,8 @@ TEST_F(GraphicsTest, GradientsNeedDistinctPointsAndPlaceTheirColours) {
 TEST_F(GraphicsTest, GradientArcRunsAcrossItsBox) {
     ClearDisplay();
     // Linear from red at the box's left edge to blue at its right edge.
-    draw_graphics_gradient_arc(g_, 68, 68, 200, 200, 30, 0, 360, kRed, kOne, LINEAR_GRADIENT, 0, 0, 200, 0, kRed,
-                               kBlue, 0, 0);
+    draw_graphics_gradient_arc(g_, 68, 68, 200, 200, 30, 0, 360, kRed, kOne, LINEAR_GRADIENT, 0, 0, 200, 0, kRed, kBlue,
+                               0, 0);
     const tDisplayImage image = Snapshot();
     const tRgb left = image.At(75, 168);
     const tRgb right = image.At(261, 168);
@@ -191,7 +191,7 @@ TEST_F(GraphicsTest, LinesFaceTheViewerWithEitherCap) {
     EXPECT_EQ(image.At(19, 100), kRgbBackground);
     EXPECT_EQ(image.At(70, 106), kRgbBackground);
     EXPECT_EQ(image.At(70, 200), kRgbGreen);
-    EXPECT_EQ(image.At(21, 200), kRgbGreen);   // the cap reaches the end point
+    EXPECT_EQ(image.At(21, 200), kRgbGreen);  // the cap reaches the end point
     EXPECT_EQ(image.At(18, 200), kRgbBackground);
     EXPECT_EQ(image.At(250, 70), kRgbBlue);
     EXPECT_EQ(image.At(264, 56), kRgbBackground);  // 20 px off the axis: past half of 32
@@ -224,7 +224,8 @@ TEST_F(GraphicsTest, RoundedRectanglesBlendEachPixelOnce) {
         int32_t w, h, rx, ry;
     };
     const tCase kCases[] = {
-        {40, 30, 1, 1}, {40, 30, 3, 3}, {40, 30, 6, 6}, {40, 30, 6, 3}, {40, 30, 10, 10}, {12, 30, 6, 6}, {40, 30, 20, 15},
+        {40, 30, 1, 1},   {40, 30, 3, 3}, {40, 30, 6, 6},   {40, 30, 6, 3},
+        {40, 30, 10, 10}, {12, 30, 6, 6}, {40, 30, 20, 15},
     };
     constexpr uint32_t kTranslucentRed = 0x800000FFu;
     ClearDisplay();
@@ -247,10 +248,11 @@ TEST_F(GraphicsTest, RoundedRectanglesBlendEachPixelOnce) {
                     EXPECT_TRUE(pixel[i] >= lo && pixel[i] <= hi)
                         << "radii " << c.rx << "x" << c.ry << " at (" << px - x << ", " << py - 40 << ")";
                 }
-                const bool inside = (px >= x + c.rx && px < x + c.w - c.rx) || (py >= 40 + c.ry && py < 40 + c.h - c.ry);
+                const bool inside =
+                    (px >= x + c.rx && px < x + c.w - c.rx) || (py >= 40 + c.ry && py < 40 + c.h - c.ry);
                 if (inside) {
-                    EXPECT_EQ(pixel, once) << "radii " << c.rx << "x" << c.ry << " at (" << px - x << ", " << py - 40
-                                           << ")";
+                    EXPECT_EQ(pixel, once)
+                        << "radii " << c.rx << "x" << c.ry << " at (" << px - x << ", " << py - 40 << ")";
                 }
             }
         }

@@ -89,28 +89,16 @@ GlCallCounter::GlCallCounter(eWhich which) : which_(which) {
     s_counts[which] = 0;
     auto& gl = Qx_ServiceSdl_GlFunctions;
     switch (which) {
-        case kTexSubImage:
-            gl.glTexSubImage2D = prv_count_tex_sub_image;
-            break;
-        case kDrawElements:
-            gl.glDrawElements = prv_count_draw_elements;
-            break;
-        case kLinkProgram:
-            gl.glLinkProgram = prv_count_link_program;
-            break;
-        case kFlush:
-            gl.glFlush = prv_count_flush;
-            break;
+        case kTexSubImage: gl.glTexSubImage2D = prv_count_tex_sub_image; break;
+        case kDrawElements: gl.glDrawElements = prv_count_draw_elements; break;
+        case kLinkProgram: gl.glLinkProgram = prv_count_link_program; break;
+        case kFlush: gl.glFlush = prv_count_flush; break;
     }
 }
 
-GlCallCounter::~GlCallCounter() {
-    Qx_ServiceSdl_GlFunctions = s_real;
-}
+GlCallCounter::~GlCallCounter() { Qx_ServiceSdl_GlFunctions = s_real; }
 
-int32_t GlCallCounter::count() const {
-    return s_counts[which_];
-}
+int32_t GlCallCounter::count() const { return s_counts[which_]; }
 
 std::ostream& operator<<(std::ostream& out, const tRgb& rgb) {
     return out << "(" << int{rgb[0]} << ", " << int{rgb[1]} << ", " << int{rgb[2]} << ")";

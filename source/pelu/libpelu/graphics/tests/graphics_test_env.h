@@ -23,9 +23,7 @@ constexpr int32_t kOne = 0x10000;
 struct tRgb {
     uint8_t v[3];
     uint8_t operator[](int i) const { return v[i]; }
-    bool operator==(const tRgb& other) const {
-        return v[0] == other.v[0] && v[1] == other.v[1] && v[2] == other.v[2];
-    }
+    bool operator==(const tRgb& other) const { return v[0] == other.v[0] && v[1] == other.v[1] && v[2] == other.v[2]; }
 };
 constexpr tRgb kRgbRed = {255, 0, 0};
 constexpr tRgb kRgbGreen = {0, 255, 0};
@@ -43,7 +41,7 @@ struct tDisplayImage {
 };
 
 class GraphicsTest : public CacheTestEnv {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -57,13 +55,13 @@ class GraphicsTest : public CacheTestEnv {
 
 // Counts calls of one GL entry point while it lives, then puts the real one back.
 class GlCallCounter {
-  public:
+public:
     enum eWhich { kTexSubImage, kDrawElements, kLinkProgram, kFlush };
     explicit GlCallCounter(eWhich which);
     ~GlCallCounter();
     int32_t count() const;
 
-  private:
+private:
     eWhich which_;
 };
 

@@ -22,12 +22,10 @@ struct tSeen {
 };
 std::vector<tSeen> s_seen;
 
-void prv_observe(uint32_t c, int32_t x, int32_t) {
-    s_seen.push_back({c, x});
-}
+void prv_observe(uint32_t c, int32_t x, int32_t) { s_seen.push_back({c, x}); }
 
 class GraphicsText : public GraphicsTest {
-  protected:
+protected:
     void SetUp() override {
         QxTestFonts_Install();
         ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);
@@ -83,7 +81,10 @@ TEST_F(GraphicsText, SpacingBetweenGlyphsButNotAfterTheLast) {
 }
 
 TEST_F(GraphicsText, ZeroWidthAndTransformedCharacters) {
-    Text("a\xC2\xAD" "b", 0x20);  // a soft hyphen inside draws nothing; upper case
+    Text(
+        "a\xC2\xAD"
+        "b",
+        0x20);  // a soft hyphen inside draws nothing; upper case
     ASSERT_EQ(s_seen.size(), 2u);
     EXPECT_EQ(s_seen[0].c, static_cast<uint32_t>('A'));
     EXPECT_EQ(s_seen[1].c, static_cast<uint32_t>('B'));
@@ -144,7 +145,8 @@ TEST_F(GraphicsText, TextOnAnArc) {
     const int32_t n = static_cast<int32_t>(text.size());
     const int32_t total = Advance('a', 32) + Advance('r', 32) + Advance('c', 32) + 3 * 2;
     EXPECT_EQ(draw_graphics_text_arc(g_, 168, 168, 100, 0, kRed, kOne, kFamily, 32, 0, 2, 0, n, n, text.c_str()),
-              total - 3 * 2 + 3 * 2 - 0) << "every glyph's width and the spacing after it";
+              total - 3 * 2 + 3 * 2 - 0)
+        << "every glyph's width and the spacing after it";
     // Radius 0 is drawn as radius 1: the same glyphs, nothing degenerate.
     s_seen.clear();
     EXPECT_EQ(draw_graphics_text_arc(g_, 168, 168, 0, 0, kRed, kOne, kFamily, 32, 0, 0, 0, n, n, text.c_str()),

@@ -49,8 +49,7 @@ TEST_F(GraphicsTest, SameSlotAndVersionUploadsOnce) {
     const std::vector<uint8_t> pixels(4 * 4 * 4, 0xFF);
     GlCallCounter uploads(GlCallCounter::kTexSubImage);
     for (int i = 0; i < 2; ++i) {
-        draw_graphics_texture(g_, 0, 0, 40, 40, kRed, kOne, 3, 7, kFormatRgba, 0, 0, 0, 0, 0, 4, 4, 64,
-                              pixels.data());
+        draw_graphics_texture(g_, 0, 0, 40, 40, kRed, kOne, 3, 7, kFormatRgba, 0, 0, 0, 0, 0, 4, 4, 64, pixels.data());
     }
     EXPECT_EQ(uploads.count(), 1);
     // A new version of the cache slot uploads again.
@@ -58,8 +57,7 @@ TEST_F(GraphicsTest, SameSlotAndVersionUploadsOnce) {
     EXPECT_EQ(uploads.count(), 2);
     // No cache slot: every draw uploads.
     for (int i = 0; i < 2; ++i) {
-        draw_graphics_texture(g_, 0, 0, 40, 40, kRed, kOne, -1, 0, kFormatRgba, 0, 0, 0, 0, 0, 4, 4, 64,
-                              pixels.data());
+        draw_graphics_texture(g_, 0, 0, 40, 40, kRed, kOne, -1, 0, kFormatRgba, 0, 0, 0, 0, 0, 4, 4, 64, pixels.data());
     }
     EXPECT_EQ(uploads.count(), 4);
     EXPECT_EQ(g_->textures[3].content_id, 8);
@@ -82,8 +80,8 @@ TEST_F(GraphicsTest, RunLengthTextureDecodesRunsAndLiterals) {
     ClearDisplay();
     // RGB 565: a run of three red pixels, then two literal pixels, green and blue.
     const uint8_t data[] = {0x83, 0x00, 0xF8, 0x02, 0xE0, 0x07, 0x1F, 0x00};
-    draw_graphics_texture(g_, 0, 0, 50, 10, 0xFFFFFFFFu, kOne, 5, 1, kFormatRle565, 0, 0, 0, 0, 0, 5, 1,
-                          sizeof(data), data);
+    draw_graphics_texture(g_, 0, 0, 50, 10, 0xFFFFFFFFu, kOne, 5, 1, kFormatRle565, 0, 0, 0, 0, 0, 5, 1, sizeof(data),
+                          data);
     const tDisplayImage image = Snapshot();
     const tRgb expected[5] = {kRgbRed, kRgbRed, kRgbRed, kRgbGreen, kRgbBlue};
     for (int i = 0; i < 5; ++i) {
@@ -95,12 +93,10 @@ TEST_F(GraphicsTest, ConvertedFormatsAndUnknownOnesAreReported) {
     ClearDisplay();
     // 4-4-4-4 bytes (G << 4 | R, A << 4 | B): red, opaque.
     const uint8_t rgba4444[4] = {0x0F, 0xF0, 0x0F, 0xF0};
-    draw_graphics_texture(g_, 0, 0, 20, 10, 0xFFFFFFFFu, kOne, 6, 1, 0x00104444u, 0, 0, 0, 0, 0, 2, 1, 4,
-                          rgba4444);
+    draw_graphics_texture(g_, 0, 0, 20, 10, 0xFFFFFFFFu, kOne, 6, 1, 0x00104444u, 0, 0, 0, 0, 0, 2, 1, 4, rgba4444);
     // Uncompressed 6-6-6-6: red in bits 0-5, alpha in 18-23.
     const uint8_t abgr6666[8] = {0x3F, 0x00, 0xFC, 0x3F, 0x00, 0xFC, 0, 0};
-    draw_graphics_texture(g_, 0, 20, 20, 10, 0xFFFFFFFFu, kOne, 7, 1, 0x02186666u, 0, 0, 0, 0, 0, 2, 1, 8,
-                          abgr6666);
+    draw_graphics_texture(g_, 0, 20, 20, 10, 0xFFFFFFFFu, kOne, 7, 1, 0x02186666u, 0, 0, 0, 0, 0, 2, 1, 8, abgr6666);
     const std::string out = CapturedStdout([&] {
         const uint8_t junk[4] = {};
         draw_graphics_texture(g_, 0, 40, 20, 10, kRed, kOne, 8, 1, 0x00123456u, 0, 0, 0, 0, 0, 1, 1, 4, junk);
@@ -148,9 +144,9 @@ TEST_F(GraphicsTest, NinePatchKeepsItsCornersAndStretchesTheRest) {
         tRgb colour;
     };
     const tProbe probes[] = {
-        {20, 20, kRgbRed},   {23, 23, kRgbRed},   {24, 22, kRgbGreen}, {22, 24, kRgbGreen},
-        {70, 21, kRgbGreen}, {21, 45, kRgbGreen}, {24, 24, kRgbBlue},  {70, 45, kRgbBlue},
-        {115, 65, kRgbBlue}, {116, 66, kRgbRed},  {119, 69, kRgbRed},  {120, 70, kRgbBackground},
+        {20, 20, kRgbRed},        {23, 23, kRgbRed},         {24, 22, kRgbGreen}, {22, 24, kRgbGreen},
+        {70, 21, kRgbGreen},      {21, 45, kRgbGreen},       {24, 24, kRgbBlue},  {70, 45, kRgbBlue},
+        {115, 65, kRgbBlue},      {116, 66, kRgbRed},        {119, 69, kRgbRed},  {120, 70, kRgbBackground},
         {19, 19, kRgbBackground}, {201, 21, kRgbBackground},
     };
     for (const tProbe& p : probes) {

@@ -42,8 +42,7 @@ TEST(PeluPrintf, Integers) {
     EXPECT_EQ(prv_format("%x|%X|%#x|%#X|%#x", 255u, 255u, 255u, 255u, 0u), "ff|FF|0xff|0XFF|0");
     EXPECT_EQ(prv_format("%o|%#o|%#o", 8u, 8u, 0u), "10|010|0");
     EXPECT_EQ(prv_format("%hhd|%hhu|%hhx", 0x1FF, 0x1FF, 0x1AB), "-1|255|ab");
-    EXPECT_EQ(prv_format("%lld|%llx", -(1LL << 40), 0x123456789ABCull),
-              "-1099511627776|123456789abc");
+    EXPECT_EQ(prv_format("%lld|%llx", -(1LL << 40), 0x123456789ABCull), "-1099511627776|123456789abc");
     EXPECT_EQ(prv_format("%zu|%ld", static_cast<size_t>(1) << 33, -3L), "8589934592|-3");
     EXPECT_EQ(prv_format("%08x", 0xBEEFu), "0000beef");
 }

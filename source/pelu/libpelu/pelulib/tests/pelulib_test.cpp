@@ -43,7 +43,8 @@ TEST(PeluReportError, EachCombinationHasItsLine) {
     };
     for (const Case& c : cases) {
         int32_t result = 0;
-        Lines lines = QxTestSyslog_During([&] { result = pelu_report_error("x.c", 12, 7, c.message, c.text, c.where, 99); });
+        Lines lines =
+            QxTestSyslog_During([&] { result = pelu_report_error("x.c", 12, 7, c.message, c.text, c.where, 99); });
         EXPECT_EQ(result, 99);
         EXPECT_EQ(lines, Lines{c.line});
     }
@@ -159,14 +160,14 @@ TEST(PeluRowLayout, StrideIsPaddedToFourUnlessTheFormatSaysOtherwise) {
         int32_t first, second, stride;
     };
     const Case cases[] = {
-        {0x00100565, 3, 0, 0, 3, 3, 8},     // 16 bpp: 6 bytes -> 8
-        {0x30100565, 3, 0, 0, 3, 3, 6},     // unpadded: 6
-        {0x10100565, 3, 0, 0, 3, 3, 6},     // bit 28 alone is enough
-        {0x20100565, 3, 0, 0, 3, 3, 6},     // and bit 29 alone
-        {0x00208888, 5, 2, 1, 7, 6, 28},    // 32 bpp, the pad widens the row
-        {0x00180888, 3, 0, 0, 3, 3, 12},    // 24 bpp: 9 bytes -> 12
-        {0x00040004, 3, 0, 0, 3, 3, 4},     // 4 bpp: 1.5 bytes -> 2 -> 4
-        {0x30040004, 3, 0, 0, 3, 3, 2},     // unpadded 4 bpp rounds up to whole bytes
+        {0x00100565, 3, 0, 0, 3, 3, 8},   // 16 bpp: 6 bytes -> 8
+        {0x30100565, 3, 0, 0, 3, 3, 6},   // unpadded: 6
+        {0x10100565, 3, 0, 0, 3, 3, 6},   // bit 28 alone is enough
+        {0x20100565, 3, 0, 0, 3, 3, 6},   // and bit 29 alone
+        {0x00208888, 5, 2, 1, 7, 6, 28},  // 32 bpp, the pad widens the row
+        {0x00180888, 3, 0, 0, 3, 3, 12},  // 24 bpp: 9 bytes -> 12
+        {0x00040004, 3, 0, 0, 3, 3, 4},   // 4 bpp: 1.5 bytes -> 2 -> 4
+        {0x30040004, 3, 0, 0, 3, 3, 2},   // unpadded 4 bpp rounds up to whole bytes
         {0x00080008, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -189,9 +190,8 @@ TEST(PeluRowAlignment, SixteenPixelsOfTheKnownFormats) {
     const Case cases[] = {
         {0x00040004, 8},  {0x00080008, 16}, {0x00082000, 16}, {0x00082222, 16}, {0x01082222, 16},
         {0x00100565, 32}, {0x00104000, 32}, {0x00104444, 32}, {0x01100565, 32}, {0x01104444, 32},
-        {0x00208000, 64}, {0x00208888, 64}, {0x01208888, 64},
-        {0x30100565, 32},  // the padding bits are not part of the identity
-        {0x00180888, 4},   // 24-bit formats keep the default
+        {0x00208000, 64}, {0x00208888, 64}, {0x01208888, 64}, {0x30100565, 32},  // the padding bits are not part of the identity
+        {0x00180888, 4},                                                         // 24-bit formats keep the default
         {0x00000000, 4},
     };
     for (const Case& c : cases) {
@@ -224,11 +224,12 @@ TEST(PeluThread, CreatedThreadRunsDetached) {
     static std::atomic<int> ran{0};
     ran = 0;
     static int five = 5;
-    ASSERT_EQ(create_thread([](void* arg) -> void* {
-                  ran.store(*static_cast<int*>(arg));
-                  return nullptr;
-              },
-                            &five),
+    ASSERT_EQ(create_thread(
+                  [](void* arg) -> void* {
+                      ran.store(*static_cast<int*>(arg));
+                      return nullptr;
+                  },
+                  &five),
               0);
     for (int i = 0; i < 10000 && ran.load() == 0; ++i) {
         pelu_sleep(1);
@@ -327,11 +328,14 @@ TEST(PeluMath, RoundingFunctions) {
         float x;
         float floor, ceil, round;
     };
-    const Case cases[] = {
-        {1.5f, 1, 2, 2},    {-1.5f, -2, -1, -2}, {2.5f, 2, 3, 3}, {-2.5f, -3, -2, -3},
-        {2.4f, 2, 3, 2},    {-2.0f, -2, -2, -2}, {0.0f, 0, 0, 0}, {-0.4f, -1, 0, 0},
-        {3e9f, 3e9f, 3e9f, 3e9f},  // past 32 bits, still whole
-    };
+    const Case
+        cases
+            [] =
+                {
+                    {1.5f, 1, 2, 2},     {-1.5f, -2, -1, -2}, {2.5f, 2, 3, 3},
+                    {-2.5f, -3, -2, -3}, {2.4f, 2, 3, 2},     {-2.0f, -2, -2, -2},
+                    {0.0f, 0, 0, 0},     {-0.4f, -1, 0, 0},   {3e9f, 3e9f, 3e9f, 3e9f},  // past 32 bits, still whole
+                };
     for (const Case& c : cases) {
         EXPECT_EQ(pelu_floorf(c.x), c.floor) << c.x;
         EXPECT_EQ(pelu_ceilf(c.x), c.ceil) << c.x;
@@ -344,8 +348,8 @@ TEST(PeluMath, DivRoundGoesAwayFromZeroAtHalves) {
     struct Case {
         int32_t a, b, q;
     };
-    const Case cases[] = {{7, 2, 4}, {-7, 2, -4}, {5, 3, 2}, {-5, 3, -2}, {4, 3, 1}, {0, 5, 0},
-                          {9, 1, 9}, {9, 0, 9},   {9, -3, 9}, {-2147483647 - 1, 2, -1073741824}};
+    const Case cases[] = {{7, 2, 4}, {-7, 2, -4}, {5, 3, 2}, {-5, 3, -2}, {4, 3, 1},
+                          {0, 5, 0}, {9, 1, 9},   {9, 0, 9}, {9, -3, 9},  {-2147483647 - 1, 2, -1073741824}};
     for (const Case& c : cases) {
         EXPECT_EQ(pelu_div_round(c.a, c.b), c.q) << c.a << "/" << c.b;
     }
@@ -439,9 +443,7 @@ __attribute__((noinline)) uint32_t prv_depth_below(int frames) {
 // The event queue's guard reads this meter: it must measure the stack really
 // in use below the thread's baseline, and only on a thread that set one.
 TEST(PeluStackMeter, MeasuresTheStackInUseBelowTheThreadsBaseline) {
-    std::thread([] {
-        EXPECT_EQ(get_stack_depth(0), 0u) << "no baseline on this thread yet";
-    }).join();
+    std::thread([] { EXPECT_EQ(get_stack_depth(0), 0u) << "no baseline on this thread yet"; }).join();
     std::thread([] {
         EXPECT_EQ(get_stack_depth(1), 0u);
         const uint32_t shallow = prv_depth_below(1);
@@ -449,7 +451,6 @@ TEST(PeluStackMeter, MeasuresTheStackInUseBelowTheThreadsBaseline) {
         EXPECT_GE(shallow, 1024u);
         EXPECT_GT(deep, 10240u) << "twelve frames of 1 KiB each";
         EXPECT_GT(deep, shallow);
-        std::thread([] { EXPECT_EQ(get_stack_depth(0), 0u) << "another thread's baseline says nothing here"; })
-            .join();
+        std::thread([] { EXPECT_EQ(get_stack_depth(0), 0u) << "another thread's baseline says nothing here"; }).join();
     }).join();
 }

@@ -33,7 +33,8 @@ void prv_install_fonts(PELUglueContext* ctx, tQxGuiVimoCtx* host) {
     std::filesystem::create_directories("Resources/fonts", ec);
     for (const auto& e : std::filesystem::directory_iterator(QX_FUZZ_FONT_DIR, ec)) {
         if (e.path().extension() == ".ttf") {
-            std::filesystem::create_symlink(e.path(), std::filesystem::path("Resources/fonts") / e.path().filename(), ec);
+            std::filesystem::create_symlink(e.path(), std::filesystem::path("Resources/fonts") / e.path().filename(),
+                                            ec);
         }
     }
     if (Qx_Gui_FontInit() != kqx_ok) return;
@@ -193,16 +194,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > 0x7FFF) return 0;
     PELUglueContext* ctx = prv_context();
     switch (data[0] % 6) {
-    case 0: prv_parse(ctx, 0, data + 1, size - 1); break;
-    case 1: prv_parse(ctx, 0x6, data + 1, size - 1); break;
-    case 2: {
-        char out[64];
-        parse_svgml_string(nullptr, out, sizeof(out), reinterpret_cast<const char*>(data + 1), static_cast<int32_t>(size - 1));
-        break;
-    }
-    case 3: prv_image(ctx, data + 1, size - 1); break;
-    case 4: prv_text_areas(ctx, data + 1, size - 1); break;
-    default: prv_cached_image(ctx, data + 1, size - 1); break;
+        case 0: prv_parse(ctx, 0, data + 1, size - 1); break;
+        case 1: prv_parse(ctx, 0x6, data + 1, size - 1); break;
+        case 2: {
+            char out[64];
+            parse_svgml_string(nullptr, out, sizeof(out), reinterpret_cast<const char*>(data + 1),
+                               static_cast<int32_t>(size - 1));
+            break;
+        }
+        case 3: prv_image(ctx, data + 1, size - 1); break;
+        case 4: prv_text_areas(ctx, data + 1, size - 1); break;
+        default: prv_cached_image(ctx, data + 1, size - 1); break;
     }
     purge_temporary_xml_elem_handles(ctx);
     return 0;

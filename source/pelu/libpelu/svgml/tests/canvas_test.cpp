@@ -13,7 +13,7 @@ constexpr uint32_t kUnset = 0x80000000u;
 constexpr uint32_t kRelative = 0x20000000u;
 
 class Canvas : public CacheTestEnv {
-  protected:
+protected:
     void SetUp() override {
         CacheTestEnv::SetUp();
         canvas_ = create_canvas(ctx_, 336, 336, 336, 0, 0);
@@ -166,8 +166,7 @@ TEST_F(Canvas, BoxesSizeTheirContextAndMoveTheParentsPen) {
 TEST_F(Canvas, AClippingBoxIntersectsWithItsParentsClipInItsOwnFrame) {
     ASSERT_EQ(push_canvas_context(canvas_), 0);
     set_canvas_box(canvas_, 100, 100, 100, 100, 0);
-    EXPECT_EQ(Ctx()->clip_flags & (PELU_CLIP_VALID | PELU_CLIP_RENDERER),
-              PELU_CLIP_VALID | PELU_CLIP_RENDERER);
+    EXPECT_EQ(Ctx()->clip_flags & (PELU_CLIP_VALID | PELU_CLIP_RENDERER), PELU_CLIP_VALID | PELU_CLIP_RENDERER);
     ASSERT_EQ(push_canvas_context(canvas_), 0);
     set_canvas_box(canvas_, 50, static_cast<uint32_t>(-20) & 0xFFFFu, 100, 100, 0);
     const PELUcanvasContext* c = Ctx();
@@ -210,8 +209,14 @@ TEST_F(Canvas, LayerGateDrawsTheRenderingLayerAndNegativeLayersAtZero) {
         int16_t element;
         bool drawn;
     } cases[] = {
-        {0, 0, static_cast<int16_t>(0x8000), true}, {0, 0, 3, false}, {3, 0, 3, true},  {3, 1, 2, true},
-        {0, 0, -2, true},                          {3, 0, -2, false}, {0, 2, -5, true}, {2, -1, 3, true},
+        {0, 0, static_cast<int16_t>(0x8000), true},
+        {0, 0, 3, false},
+        {3, 0, 3, true},
+        {3, 1, 2, true},
+        {0, 0, -2, true},
+        {3, 0, -2, false},
+        {0, 2, -5, true},
+        {2, -1, 3, true},
     };
     for (const auto& c : cases) {
         reset_canvas(canvas_);

@@ -29,12 +29,10 @@ struct tSeen {
     int32_t y;
 };
 std::vector<tSeen> s_seen;
-void prv_observe(uint32_t c, int32_t x, int32_t y) {
-    s_seen.push_back({c, x, y});
-}
+void prv_observe(uint32_t c, int32_t x, int32_t y) { s_seen.push_back({c, x, y}); }
 
 class CanvasText : public GraphicsTest {
-  protected:
+protected:
     void SetUp() override {
         QxTestFonts_Install();
         ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);
@@ -140,7 +138,8 @@ TEST_F(CanvasText, LineShrinksToTheFirstSizeThatFitsAndKeepsIt) {
     ASSERT_GE(s_seen.size(), 2u);
     int32_t advance = 0;
     Width("S", 40, &advance);
-    EXPECT_EQ(s_seen[1].x - s_seen[0].x, advance + get_glyph_kerning(fonts_, get_font(fonts_, kFamily, 40, 0), 'S', 'h'));
+    EXPECT_EQ(s_seen[1].x - s_seen[0].x,
+              advance + get_glyph_kerning(fonts_, get_font(fonts_, kFamily, 40, 0), 'S', 'h'));
 }
 
 TEST_F(CanvasText, TooWideEvenAtTheSmallestSizeEndsWithAnEllipsis) {

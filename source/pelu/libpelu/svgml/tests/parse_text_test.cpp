@@ -27,14 +27,16 @@ TEST(SvgmlText, ReferencesDecodeToUtf8AndUnknownOnesStayVisible) {
         {"a &amp; b", "a & b"},
         {"&lt;&amp;&nbsp;", "<&\xC2\xA0"},
         {"&#8364;", "\xE2\x82\xAC"},
-        {"&#x20AC;&#X41;", "\xE2\x82\xAC" "A"},
-        {"&#65", "A"},                      // no ';' at the end
-        {"&foo; x", "&foo; x"},             // unknown, ';' kept
-        {"&amp x", "& x"},                  // known, the space kept
-        {"&#0;", "&#0;"},                   // value 0 kept as written
-        {"&amp&lt;", "&<"},                 // a reference ends the one before
+        {"&#x20AC;&#X41;",
+         "\xE2\x82\xAC"
+         "A"},
+        {"&#65", "A"},           // no ';' at the end
+        {"&foo; x", "&foo; x"},  // unknown, ';' kept
+        {"&amp x", "& x"},       // known, the space kept
+        {"&#0;", "&#0;"},        // value 0 kept as written
+        {"&amp&lt;", "&<"},      // a reference ends the one before
         {"line&nl;two", "line\ntwo"},
-        {"a<b", "a<b"},                     // no inline tags: '<' is text
+        {"a<b", "a<b"},  // no inline tags: '<' is text
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
     };
     for (const tDecodeCase& c : cases) EXPECT_EQ(Decode(c.in), c.out) << c.in;
@@ -56,7 +58,9 @@ TEST_F(SvgmlTextReports, ATruncatedDecodeKeepsWhatFitsAndSaysWhy) {
 }
 
 TEST(SvgmlText, Utf8IsCutOnlyBetweenSequences) {
-    char text[8] = "a\xE2\x82\xAC" "b";
+    char text[8] =
+        "a\xE2\x82\xAC"
+        "b";
     uint32_t n = 5;
     EXPECT_EQ(truncate_utf8(nullptr, text, &n, 4, 0), 84);
     EXPECT_EQ(n, 1u);
@@ -83,7 +87,7 @@ TEST(SvgmlText, WhiteSpaceTrimAndNameMatch) {
 
 // A textArea with tspan children, built the way the parser builds it.
 class SvgmlTspans : public SvgmlLoadEnv {
-  protected:
+protected:
     PELUview* Area(const char* markup) {
         Markup("/mnt/assets/tspans.view", markup);
         return Load("/mnt/assets/tspans.view");
@@ -143,9 +147,18 @@ TEST_F(SvgmlTspans, InlineRunsInMarkupContentBecomeRuns) {
     };
     const tCase cases[] = {
         {"text", "<text id=\"ta\" max-tspans=\"2\">", "A<tspan fill=\"red\">B</tspan>C", "</text>", "ABC", {1, 1}},
-        {"text_area", "<textArea id=\"ta\" max-tspans=\"1\">", "one <tspan fill='#FF0000'>two</tspan> three",
-         "</textArea>", "one two three", {4, 3}},
-        {"quoted_angle", "<text id=\"ta\" max-tspans=\"1\">", "x<tspan class=\"a>b\">y</tspan>", "</text>", "xy", {1, 1}},
+        {"text_area",
+         "<textArea id=\"ta\" max-tspans=\"1\">",
+         "one <tspan fill='#FF0000'>two</tspan> three",
+         "</textArea>",
+         "one two three",
+         {4, 3}},
+        {"quoted_angle",
+         "<text id=\"ta\" max-tspans=\"1\">",
+         "x<tspan class=\"a>b\">y</tspan>",
+         "</text>",
+         "xy",
+         {1, 1}},
         {"empty_run", "<text id=\"ta\" max-tspans=\"1\">", "ab<tspan/>c", "</text>", "abc", {2, 0}},
     };
     for (const tCase& c : cases) {

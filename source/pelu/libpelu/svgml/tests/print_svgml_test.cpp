@@ -38,7 +38,7 @@ std::string LogOf(const std::function<void()>& f) {
 }
 
 class SvgmlPrint : public SvgmlLoadEnv {
-  protected:
+protected:
     PELUview* View(const std::string& markup) {
         Markup("/mnt/assets/p.view", markup);
         PELUview* v = Load("/mnt/assets/p.view");
@@ -55,8 +55,9 @@ class SvgmlPrint : public SvgmlLoadEnv {
 };
 
 TEST_F(SvgmlPrint, OneElementALineWithContinuationsAndClosingTags) {
-    PELUview* v = View("<svg id=\"main\"><rect x=\"1\" y=\"2\" width=\"3\" height=\"4\" fill=\"red\"/>"
-                       "<g id=\"g\"><circle cx=\"5\" cy=\"6\" r=\"7\"/></g></svg>");
+    PELUview* v = View(
+        "<svg id=\"main\"><rect x=\"1\" y=\"2\" width=\"3\" height=\"4\" fill=\"red\"/>"
+        "<g id=\"g\"><circle cx=\"5\" cy=\"6\" r=\"7\"/></g></svg>");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Print(v),
               "<svg id='main'>\n"
@@ -97,8 +98,10 @@ TEST_F(SvgmlPrint, TextKeepsWhatMarkupCanHoldAndReferencesTheRest) {
         "<svg id=\"main\"><text id=\"t\">\xE2\x82\xAC it's&nbsp;a&amp;b &lt;c&gt; 22&deg;C K&auml;se \"q\" &#x11;</text></svg>");
     ASSERT_NE(v, nullptr);
     std::string out = Print(v, Find(v, "t"));
-    EXPECT_NE(out.find("\n      text-buffer='&#x20AC; it&apos;s&#xA0;a&amp;b &lt;c> 22&#xB0;C K&#xE4;se &quot;q&quot; &#xE011;'"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            "\n      text-buffer='&#x20AC; it&apos;s&#xA0;a&amp;b &lt;c> 22&#xB0;C K&#xE4;se &quot;q&quot; &#xE011;'"),
+        std::string::npos)
         << out;
 }
 

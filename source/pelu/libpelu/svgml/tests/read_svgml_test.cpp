@@ -11,14 +11,13 @@ namespace {
 
 using SvgmlLoad = SvgmlLoadEnv;
 
-std::string TextOf(const uint8_t* r) {
-    return std::string(reinterpret_cast<const char*>(r + 106), pelu_rd16(r + 64));
-}
+std::string TextOf(const uint8_t* r) { return std::string(reinterpret_cast<const char*>(r + 106), pelu_rd16(r + 64)); }
 
 TEST_F(SvgmlLoad, AViewLoadsWithItsValuesAndTheViewportSize) {
-    Markup("/mnt/assets/basic.view",
-           "<svg id=\"main\" width=\"100%\" height=\"100%\"><rect id=\"r\" x=\"10\" y=\"20\" width=\"30\" height=\"40\" "
-           "fill=\"red\"/><text id=\"t\">a &amp; b</text></svg>");
+    Markup(
+        "/mnt/assets/basic.view",
+        "<svg id=\"main\" width=\"100%\" height=\"100%\"><rect id=\"r\" x=\"10\" y=\"20\" width=\"30\" height=\"40\" "
+        "fill=\"red\"/><text id=\"t\">a &amp; b</text></svg>");
     PELUview* v = Load("/mnt/assets/basic.view");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(U32(v, "r", kTestRectX), 10u);
@@ -85,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         tErrorCase{"doctype", "<!DOCTYPE svg>\n<svg id=\"main\"/>", "Bad SVGML", 1, 1},
         tErrorCase{"unknown", "<svg id=\"main\"><blob id=\"x\"><rect id=\"c\"/></blob></svg>", "Unknown element", 1, 2},
         tErrorCase{"unclosed", "<svg id=\"main\"><g id=\"g\"><rect id=\"r\">\n</g></svg>", "Unclosed element", 2, 1},
-        tErrorCase{"attribute", "<svg id=\"main\">\n<rect bogus=\"1\" xlink:href=\"x\"/></svg>", "Unknown attribute", 2, 1},
+        tErrorCase{"attribute", "<svg id=\"main\">\n<rect bogus=\"1\" xlink:href=\"x\"/></svg>", "Unknown attribute", 2,
+                   1},
         tErrorCase{"line_in_value", "<svg id=\"main\"><rect id=\"a\nb\"/>\n<zap/></svg>", "Unknown element", 3, 1},
         tErrorCase{"open_at_end", "<svg id=\"main\"><g id=\"g\">", "Unclosed element", 1, 2}),
     [](const ::testing::TestParamInfo<tErrorCase>& info) { return std::string(info.param.name); });
@@ -113,7 +113,8 @@ TEST_F(SvgmlLoad, AnEndTagClosesTheElementsLeftOpenInsideIt) {
 TEST_F(SvgmlLoad, TwoTopLevelElementsAreRefusedOutsideDefinitionFiles) {
     Markup("/mnt/assets/two.view", "<svg id=\"a\"/><svg id=\"b\"/>");
     EXPECT_EQ(Load("/mnt/assets/two.view"), nullptr);
-    std::vector<tSvgmlReport> first = Reports("Invalid file, only definition files may have multiple top-level elements");
+    std::vector<tSvgmlReport> first =
+        Reports("Invalid file, only definition files may have multiple top-level elements");
     std::vector<tSvgmlReport> failed = Reports("Failed to read SVGML");
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(failed.size(), 1u);
@@ -137,15 +138,16 @@ TEST_F(SvgmlLoad, AViewMustStartWithSvgOrUse) {
 }
 
 TEST_F(SvgmlLoad, AUseCopiesTheSymbolsChildrenAndFillsWhatItLeftUnset) {
-    Markup("/mnt/assets/use.view",
-           "<svg id=\"main\"><symbol id=\"card\" x=\"7\" width=\"50\" fill=\"red\"><rect id=\"inner\" x=\"2\"/></symbol>"
-           "<use id=\"u\" href=\"#card\" width=\"60\"/></svg>");
+    Markup(
+        "/mnt/assets/use.view",
+        "<svg id=\"main\"><symbol id=\"card\" x=\"7\" width=\"50\" fill=\"red\"><rect id=\"inner\" x=\"2\"/></symbol>"
+        "<use id=\"u\" href=\"#card\" width=\"60\"/></svg>");
     PELUview* v = Load("/mnt/assets/use.view");
     ASSERT_NE(v, nullptr);
     PELUelementOffset u = Find(v, "u");
     ASSERT_NE(u, PELUundefined);
-    EXPECT_EQ(U32(v, "u", 64), 7u);                   // x from the symbol
-    EXPECT_EQ(U32(v, "u", kTestRootWidth), 60u);      // its own width stays
+    EXPECT_EQ(U32(v, "u", 64), 7u);               // x from the symbol
+    EXPECT_EQ(U32(v, "u", kTestRootWidth), 60u);  // its own width stays
     PELUelementOffset card = find_relative_svgml_elem(v, 0, 0, PELU_FIND_FOLLOWING, PELU_KIND_SYMBOL, "card");
     ASSERT_NE(card, PELUundefined);
     EXPECT_EQ(U32(v, "u", 40), pelu_rd32(get_svgml_elem(v, card, 0) + 40));  // fill
@@ -357,8 +359,8 @@ TEST_F(SvgmlLoad, AnimationsNeedATargetAndRestoreItsValue) {
     const uint8_t* a = Rec(v, "a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(pelu_rd32(a + PELU_ANIM_FIELD), kTestRectX);  // the parent's x
-    EXPECT_EQ(pelu_rd32(a + 96), 7u);                      // restore value
-    EXPECT_EQ(pelu_rd32(a + 84), 7u);                      // and the start, which was not set
+    EXPECT_EQ(pelu_rd32(a + 96), 7u);                       // restore value
+    EXPECT_EQ(pelu_rd32(a + 84), 7u);                       // and the start, which was not set
     EXPECT_EQ(Find(v, "b"), PELUundefined);
     EXPECT_EQ(Reports("Undefined attribute 'attributeName'").size(), 1u);
     EXPECT_NE(Find(v, "c"), PELUundefined);
@@ -396,8 +398,9 @@ TEST_F(SvgmlLoad, ElementIdsAndTheirSpecialOffsets) {
 }
 
 TEST_F(SvgmlLoad, RelativePathsWalkIntoNamedElements) {
-    Markup("/mnt/assets/rel.view",
-           "<svg id=\"main\"><g id=\"list\"><g><rect id=\"item\"/></g></g><rect id=\"item\" x=\"1\"/><g id=\"\"/></svg>");
+    Markup(
+        "/mnt/assets/rel.view",
+        "<svg id=\"main\"><g id=\"list\"><g><rect id=\"item\"/></g></g><rect id=\"item\" x=\"1\"/><g id=\"\"/></svg>");
     PELUview* v = Load("/mnt/assets/rel.view");
     ASSERT_NE(v, nullptr);
     PELUelementOffset list = Find(v, "list");
@@ -423,8 +426,8 @@ TEST_F(SvgmlLoad, AnIdSearchFindsOnlyTheElementWhoseIdIsTheSegment) {
         const char* path;
         uint32_t x;  // 0: nothing found
     } cases[] = {
-        {"item", 2}, {"#items", 3}, {"list/item", 2}, {"a", 1}, {"ite", 0}, {"itemsx", 0}, {"nowhere", 0},
-        {"a/item", 0},
+        {"item", 2}, {"#items", 3}, {"list/item", 2}, {"a", 1},
+        {"ite", 0},  {"itemsx", 0}, {"nowhere", 0},   {"a/item", 0},
     };
     for (const auto& c : cases) {
         PELUelementOffset found = find_relative_svgml_elem(v, 0, 0, PELU_FIND_FOLLOWING, 0, c.path);
@@ -487,8 +490,9 @@ const char* CardClass(PELUview* view, uint32_t type, int32_t* kind, void** handl
 
 TEST_F(SvgmlLoad, ACompositeClassSizesItsInstanceData) {
     glueSetTypeHandleToTypeCallback(ctx_, CardClass);
-    Markup("/mnt/assets/card.view",
-           "<svg id=\"main\"><canvas id=\"c\" type=\"Card\"/><canvas id=\"wrong\" type=\"Card\" data-size=\"16\"/></svg>");
+    Markup(
+        "/mnt/assets/card.view",
+        "<svg id=\"main\"><canvas id=\"c\" type=\"Card\"/><canvas id=\"wrong\" type=\"Card\" data-size=\"16\"/></svg>");
     PELUview* v = Load("/mnt/assets/card.view");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(pelu_rec_own(Rec(v, "c")), 140u);  // 24 + 115, rounded down to 4, and the surface id word

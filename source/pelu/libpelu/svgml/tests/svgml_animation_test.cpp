@@ -39,7 +39,7 @@ int64_t Rd64(const uint8_t* p) {
 }
 
 class SvgmlAnimation : public SvgmlLoadEnv {
-  protected:
+protected:
     void SetUp() override {
         SvgmlLoadEnv::SetUp();
         events().clear();
@@ -74,9 +74,9 @@ TEST_F(SvgmlAnimation, LinearValueAndTheFinalRules) {
         int32_t after;
     } cases[] = {{"freeze", 100}, {"remove", 7}};
     for (const auto& c : cases) {
-        PELUview* v = Animated(std::string("attributeName=\"value\" from=\"0\" to=\"100\" dur=\"1000ms\" final=\"") +
-                                   c.final_rule + "\"",
-                               "7");
+        PELUview* v = Animated(
+            std::string("attributeName=\"value\" from=\"0\" to=\"100\" dur=\"1000ms\" final=\"") + c.final_rule + "\"",
+            "7");
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(Value(v), 0) << c.final_rule;
         At(v, 500);
@@ -97,7 +97,7 @@ TEST_F(SvgmlAnimation, AnAudioIntervalsEndStopsTheVibration) {
     } cases[] = {
         {"dur=\"500ms\"", 250, 500, false},
         {"dur=\"500ms\"", 250, 700, false},  // a late pass
-        {"dur=\"0ms\"", 0, 100, true},         // no length: the pattern plays out on its own
+        {"dur=\"0ms\"", 0, 100, true},       // no length: the pattern plays out on its own
     };
     for (const auto& c : cases) {
         const std::string path = "/mnt/assets/audio" + std::to_string(views_.size()) + ".view";
@@ -237,8 +237,10 @@ TEST_F(SvgmlAnimation, EveryValueKindReachesItsTargetField) {
         {"g", "animateTransform attributeName=\"transform\" attributeType=\"rotate\" from=\"0\" to=\"90\"", 72, 4,
          45u << 16, 90u << 16},
         // a group's translation and scale, three components each (x checked)
-        {"g", "animateTransform attributeName=\"transform\" attributeType=\"translate\" from=\"0,0\" "
-              "to=\"100,40\"", 60, 4, 50, 100},
+        {"g",
+         "animateTransform attributeName=\"transform\" attributeType=\"translate\" from=\"0,0\" "
+         "to=\"100,40\"",
+         60, 4, 50, 100},
         {"g", "animateTransform attributeName=\"transform\" attributeType=\"scale\" from=\"1\" to=\"3\"", 88, 4,
          2u << 16, 3u << 16},
         // display, an enum: discrete

@@ -58,8 +58,10 @@ protected:
     }
     // Switches the document into its parse state (edits allowed).
     void parsing(bool on) {
-        if (on) view_->flags_b |= PELU_VIEW_B_PARSING;
-        else view_->flags_b &= ~PELU_VIEW_B_PARSING;
+        if (on)
+            view_->flags_b |= PELU_VIEW_B_PARSING;
+        else
+            view_->flags_b &= ~PELU_VIEW_B_PARSING;
         update_svgml_view_coverage(view_);
     }
 };

@@ -81,7 +81,8 @@ protected:
     uint32_t children(PELUelementHandle h, uint32_t kind) {
         uint32_t n = 0;
         PELUelementHandle scope = duplicate_xml_elem_handle(view_, h);
-        for (PELUelementHandle c = get_first_child_xml_elem(view_, h); c != 0; c = get_next_xml_elem(view_, 2, scope, c)) {
+        for (PELUelementHandle c = get_first_child_xml_elem(view_, h); c != 0;
+             c = get_next_xml_elem(view_, 2, scope, c)) {
             if (get_xml_elem_handle_kind(view_, c) == kind) n++;
         }
         return n;
@@ -206,8 +207,8 @@ TEST_F(SvgmlAttributes, AnimateIsSpecialisedByItsTargetsType) {
         uint32_t size;
     };
     const Case cases[] = {
-        {"display", 0x80D21, 88},  {"layer", 0x80F25, 96},   {"shortcut", 0x80F25, 96}, {"value", 0x80F02, 104},
-        {"fill", 0x80F03, 104},    {"opacity", 0x80F23, 96}, {"transform", 0, 0},
+        {"display", 0x80D21, 88}, {"layer", 0x80F25, 96},   {"shortcut", 0x80F25, 96}, {"value", 0x80F02, 104},
+        {"fill", 0x80F03, 104},   {"opacity", 0x80F23, 96}, {"transform", 0, 0},
     };
     for (const Case& c : cases) {
         PELUelementHandle g = add(kG);
@@ -282,7 +283,9 @@ TEST_F(SvgmlAttributes, RepeatCountWords) {
         const char* text;
         uint16_t stored;
         const char* printed;
-    } cases[] = {{"indefinite", 0x7FFF, "indefinite"}, {"32767", 0x7FFF, "indefinite"}, {"3", 3, "3"},
+    } cases[] = {{"indefinite", 0x7FFF, "indefinite"},
+                 {"32767", 0x7FFF, "indefinite"},
+                 {"3", 3, "3"},
                  {"inherit", 0xC000, "inherit"}};
     for (const auto& c : cases) {
         ASSERT_EQ(set(anim, "repeatCount", c.text), 0) << c.text;

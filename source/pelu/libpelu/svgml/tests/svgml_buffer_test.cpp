@@ -117,18 +117,19 @@ TEST_F(SvgmlBuffer, InsertingInAFullBlockShiftsParentsSubtreesAndHandles) {
 std::vector<uint32_t> marks_in_order(PELUview* view) {
     std::vector<uint32_t> out;
     for (svgmlbuffer* b = get_svgml_first_buffer(view); b != nullptr; b = b->next) {
-        for (uint32_t pos = 0; pos < b->used; pos += pelu_rec_own(b->data + pos)) out.push_back(pelu_rd32(b->data + pos + kMarkAt));
+        for (uint32_t pos = 0; pos < b->used; pos += pelu_rec_own(b->data + pos))
+            out.push_back(pelu_rd32(b->data + pos + kMarkAt));
     }
     return out;
 }
 
 TEST_F(SvgmlBuffer, SpillsCascadeThroughFullBlocksAndStopWhereRecordsStayInPlace) {
     struct Case {
-        uint32_t records;        // flat children of record 0
-        uint32_t removed_from;   // records [removed_from, removed_from + 50) removed first, 0 for none
+        uint32_t records;       // flat children of record 0
+        uint32_t removed_from;  // records [removed_from, removed_from + 50) removed first, 0 for none
         uint32_t insert_before;
         uint32_t blocks_after;
-        uint32_t moved;          // bytes the insertion moves, 0: not checked
+        uint32_t moved;  // bytes the insertion moves, 0: not checked
     } cases[] = {
         // two full blocks: block 1 spills into 2, which spills into a new block 3
         {200, 0, 30, 3, 0},
@@ -251,16 +252,18 @@ TEST_F(SvgmlBuffer, ABrokenRecordInTheTailStopsThePlanBeforeAnyChange) {
         uint32_t field;
         uint32_t value;
     } cases[] = {
-        {PELU_REC_OWN, 0},         // own size 0
-        {PELU_REC_SUBTREE, 100},   // subtree smaller than the record
-        {PELU_REC_OWN, 20004},     // above the largest record
+        {PELU_REC_OWN, 0},        // own size 0
+        {PELU_REC_SUBTREE, 100},  // subtree smaller than the record
+        {PELU_REC_OWN, 20004},    // above the largest record
     };
     for (const Case& c : cases) {
         uint8_t* r = get_svgml_buffer_pointer(view_, at(80));
         uint8_t saved[4];
         std::memcpy(saved, r + c.field, 4);
-        if (c.field == PELU_REC_OWN) pelu_wr16(r + c.field, static_cast<uint16_t>(c.value));
-        else pelu_wr32(r + c.field, c.value);
+        if (c.field == PELU_REC_OWN)
+            pelu_wr16(r + c.field, static_cast<uint16_t>(c.value));
+        else
+            pelu_wr32(r + c.field, c.value);
         std::vector<uint8_t> before = content();
         EXPECT_EQ(insert_svgml_block(view_, at(10), at(0), 24, nullptr, 0), 22) << c.value;
         EXPECT_EQ(content(), before);

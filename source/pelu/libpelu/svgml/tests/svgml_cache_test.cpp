@@ -17,7 +17,7 @@ constexpr const char* kView =
     "<text id=\"t\">a &amp; b</text></g></svg>";
 
 class SvgmlCache : public SvgmlLoadEnv {
-  protected:
+protected:
     void SetUp() override {
         SvgmlLoadEnv::SetUp();
         glueSetFlag(ctx_, 8, 1);
@@ -63,19 +63,24 @@ struct tDamage {
 const tDamage kDamages[] = {
     {"magic", [](std::vector<uint8_t>& im) { im[0] = 'x'; }},
     {"schema", [](std::vector<uint8_t>& im) { pelu_wr32(im.data() + 4, pelu_rd32(im.data() + 4) ^ 1); }},
-    {"elements_past_the_end", [](std::vector<uint8_t>& im) { pelu_wr32(im.data() + 12, pelu_rd32(im.data() + 12) + 400); }},
+    {"elements_past_the_end",
+     [](std::vector<uint8_t>& im) { pelu_wr32(im.data() + 12, pelu_rd32(im.data() + 12) + 400); }},
     {"short_file", [](std::vector<uint8_t>& im) { im.resize(im.size() - 3); }},
     {"subtree_below_own", [](std::vector<uint8_t>& im) { pelu_wr32(im.data() + 20 + 8, 8); }},
-    {"child_past_parent", [](std::vector<uint8_t>& im) {
+    {"child_past_parent",
+     [](std::vector<uint8_t>& im) {
          uint8_t* root = im.data() + 20;
          pelu_wr32(root + 8, pelu_rec_own(root) + 4);  // the root's subtree ends inside its child
      }},
-    {"wrong_parent", [](std::vector<uint8_t>& im) {
+    {"wrong_parent",
+     [](std::vector<uint8_t>& im) {
          uint8_t* child = im.data() + 20 + pelu_rec_own(im.data() + 20);
          pelu_wr32(child + 4, 0x1234);
      }},
-    {"unknown_kind", [](std::vector<uint8_t>& im) { pelu_wr32(im.data() + 20, (pelu_rd32(im.data() + 20) & ~0xFFFFFu) | 0x3F); }},
-    {"text_capacity", [](std::vector<uint8_t>& im) {
+    {"unknown_kind",
+     [](std::vector<uint8_t>& im) { pelu_wr32(im.data() + 20, (pelu_rd32(im.data() + 20) & ~0xFFFFFu) | 0x3F); }},
+    {"text_capacity",
+     [](std::vector<uint8_t>& im) {
          // the text record is the last one: its capacity past the record
          size_t pos = 20, last = 20, end = 20 + pelu_rd32(im.data() + 12);
          while (pos < end) {
@@ -207,8 +212,7 @@ TEST_F(SvgmlCache, MapModeReadsAnImageInPlaceAndReadOnly) {
     const Case cases[] = {
         {"mapped", kView, PELU_VIEW_A_MAP_MODE, true},
         {"copied", kView, 0, false},
-        {"line cache",
-         "<svg id=\"main\"><textArea id=\"r\" width=\"150\" cached-rows=\"2\">wraps</textArea></svg>",
+        {"line cache", "<svg id=\"main\"><textArea id=\"r\" width=\"150\" cached-rows=\"2\">wraps</textArea></svg>",
          PELU_VIEW_A_MAP_MODE, false},
     };
     for (const Case& c : cases) {

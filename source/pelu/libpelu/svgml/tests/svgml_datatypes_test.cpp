@@ -212,9 +212,9 @@ TEST_F(SvgmlValues, TransformOrderAndRepeatsWarnButStillStore) {
     std::vector<uint8_t> b;
     ASSERT_EQ(parse(kpelu_type_transform, "scale(1) translate(5)", &b), 0);
     EXPECT_TRUE(reported("Error 0 Invalid transform order")) << all_reports();
-    EXPECT_EQ(svgml_test_u32(b, 0), 5u);               // translate x
-    EXPECT_EQ(svgml_test_u32(b, 12), 0x80000000u);     // no rotate
-    EXPECT_EQ(svgml_test_u32(b, 28), 0x10000u);        // scale x
+    EXPECT_EQ(svgml_test_u32(b, 0), 5u);            // translate x
+    EXPECT_EQ(svgml_test_u32(b, 12), 0x80000000u);  // no rotate
+    EXPECT_EQ(svgml_test_u32(b, 28), 0x10000u);     // scale x
     EXPECT_EQ(print(kpelu_type_transform, b.data()), "translate(5) scale(1)");
 
     svgml_test_reports().clear();
@@ -317,10 +317,14 @@ TEST_F(SvgmlValues, TheTypeTableHoldsEachTypesSizeAndPatterns) {
         const char* error;
     };
     const Case cases[] = {
-        {1, 1, true, true, "Invalid enum value"},       {5, 4, true, true, "Invalid color value"},
-        {7, 4, true, false, "Invalid length value"},    {9, 2, false, false, "Invalid value"},
-        {11, 4, false, false, "Invalid value"},         {16, 40, true, false, "Invalid transform value"},
-        {19, 8, false, false, "Invalid animation trigger value"}, {21, 2, false, false, "Invalid value"},
+        {1, 1, true, true, "Invalid enum value"},
+        {5, 4, true, true, "Invalid color value"},
+        {7, 4, true, false, "Invalid length value"},
+        {9, 2, false, false, "Invalid value"},
+        {11, 4, false, false, "Invalid value"},
+        {16, 40, true, false, "Invalid transform value"},
+        {19, 8, false, false, "Invalid animation trigger value"},
+        {21, 2, false, false, "Invalid value"},
         {22, 2, false, true, "Invalid bitmask value"},
     };
     for (const Case& c : cases) {
@@ -355,7 +359,7 @@ TEST(SvgmlEventset, CodesStaySortedUniqueAndAtMostFive) {
     EXPECT_EQ(seen, (std::vector<uint32_t>{3, 10, 20, 41}));
     EXPECT_EQ(EVENTSET_SET(&set, 63), 0);
     EXPECT_EQ(EVENTSET_SET(&set, 1), PELU_ERR_INVALID);  // a sixth code
-    EXPECT_EQ(EVENTSET_SET(&set, 10), 0);                 // already there
+    EXPECT_EQ(EVENTSET_SET(&set, 10), 0);                // already there
     EXPECT_EQ(EVENTSET_SET(&set, 64), PELU_ERR_INVALID);
     EXPECT_TRUE(eventset_contains(set, 63));
     EXPECT_FALSE(eventset_contains(set, 64));

@@ -32,7 +32,7 @@ constexpr tRgb kRgbBlack = {0, 0, 0};
 constexpr uint32_t kRectFill = 40;
 
 class SvgmlDraw : public SvgmlGlDoc {
-  protected:
+protected:
     tDisplayImage Draw(PELUview* v) {
         EXPECT_EQ(draw_svgml(v), 0);
         return Snapshot();
@@ -53,11 +53,13 @@ TEST_F(SvgmlDraw, ARectOnAFilledViewport) {
 }
 
 TEST_F(SvgmlDraw, AnUpperViewCoveringTheViewportHidesTheOnesBelow) {
-    PELUview* upper = Load("<svg id=\"main\" viewport-fill=\"blue\"><rect x=\"100\" width=\"10\" height=\"10\" "
-                           "fill=\"lime\"/></svg>");
+    PELUview* upper = Load(
+        "<svg id=\"main\" viewport-fill=\"blue\"><rect x=\"100\" width=\"10\" height=\"10\" "
+        "fill=\"lime\"/></svg>");
     // loaded later, it goes below
-    PELUview* lower = Load("<svg id=\"main\" viewport-fill=\"black\"><rect width=\"50\" height=\"50\" "
-                           "fill=\"red\"/></svg>");
+    PELUview* lower = Load(
+        "<svg id=\"main\" viewport-fill=\"black\"><rect width=\"50\" height=\"50\" "
+        "fill=\"red\"/></svg>");
     ASSERT_NE(upper, nullptr);
     ASSERT_NE(lower, nullptr);
     ASSERT_EQ(upper->previous, lower);
@@ -341,7 +343,7 @@ TEST_F(SvgmlDraw, SelectionNamesTheElementsUnderThePointTopmostFirst) {
         int32_t x, y;
         const char* first;
         const char* second;
-    } cases[] = {{40, 40, "b", "a"},   {15, 15, "a", nullptr},      {70, 70, "b", nullptr},
+    } cases[] = {{40, 40, "b", "a"},           {15, 15, "a", nullptr},     {70, 70, "b", nullptr},
                  {150, 150, nullptr, nullptr}, {205, 205, "box", nullptr}, {240, 240, "box", nullptr}};
     for (const auto& c : cases) {
         ASSERT_EQ(begin_canvas_selection(canvas_, c.x, c.y), 0);
@@ -349,9 +351,11 @@ TEST_F(SvgmlDraw, SelectionNamesTheElementsUnderThePointTopmostFirst) {
         EXPECT_EQ(end_canvas_selection(canvas_), 0);
         const intptr_t none = -1;
         EXPECT_EQ(get_canvas_selection(canvas_, 0, none),
-                  c.first != nullptr ? static_cast<intptr_t>(Find(v, c.first)) : none) << c.x << "," << c.y;
+                  c.first != nullptr ? static_cast<intptr_t>(Find(v, c.first)) : none)
+            << c.x << "," << c.y;
         EXPECT_EQ(get_canvas_selection(canvas_, 1, none),
-                  c.second != nullptr ? static_cast<intptr_t>(Find(v, c.second)) : none) << c.x << "," << c.y;
+                  c.second != nullptr ? static_cast<intptr_t>(Find(v, c.second)) : none)
+            << c.x << "," << c.y;
     }
     // Drawing afterwards is not in selection mode any more.
     EXPECT_EQ(Draw(v).At(40, 40), kRgbBlue);
@@ -421,9 +425,10 @@ TEST_F(SvgmlDraw, TheDebugOverlayDrawsAGridAndOutlinesTheInspectedElement) {
 }
 
 class SvgmlDrawingContext : public SvgmlDraw {
-  protected:
+protected:
     PELUview* CanvasView() {
-        return Load("<svg id=\"main\" viewport-fill=\"black\"><canvas id=\"cv\" width=\"100%\" height=\"100%\"/></svg>");
+        return Load(
+            "<svg id=\"main\" viewport-fill=\"black\"><canvas id=\"cv\" width=\"100%\" height=\"100%\"/></svg>");
     }
     PELUelementHandle Element(PELUview* v) { return create_temporary_xml_elem_handle(v, Find(v, "cv")); }
 };
@@ -471,8 +476,8 @@ TEST_F(SvgmlDrawingContext, ImmediateDrawingWorksOnlyInsideTheCanvasCallback) {
     static int s_calls;
     s_element = Element(v);
     s_calls = 0;
-    v->data->callback = [](PELUview* view, uint32_t offset, uint32_t, int64_t, uint32_t code, uint32_t,
-                           uint32_t, uint32_t) -> int32_t {
+    v->data->callback = [](PELUview* view, uint32_t offset, uint32_t, int64_t, uint32_t code, uint32_t, uint32_t,
+                           uint32_t) -> int32_t {
         if (code != PELU_EVENT_CANVAS_DRAW || offset != 0xFFFFFFFFu) return 0;
         ++s_calls;
         PELUdrawingContext* c = get_drawing_context(view, s_element, 1);

@@ -6,9 +6,7 @@
 
 namespace {
 
-TEST(SvgmlSchema, HashMatchesTheRecordLayoutsOfCompiledImages) {
-    EXPECT_EQ(get_svgml_schema_hash(), 0x0E945E5Eu);
-}
+TEST(SvgmlSchema, HashMatchesTheRecordLayoutsOfCompiledImages) { EXPECT_EQ(get_svgml_schema_hash(), 0x0E945E5Eu); }
 
 TEST(SvgmlSchema, KindNamesByIndex) {
     struct Case {
@@ -40,11 +38,11 @@ TEST(SvgmlSchema, TagNamesResolveToKindValues) {
         size_t length;
         uint32_t kind;
     } cases[] = {
-        {"textArea", 8, 0x6F41D}, {"textarea", 8, 0x6F41D}, {"a", 1, 0x21401},       {"var", 3, 0xA0420},
-        {"svg", 3, 0x27419},      {"symbol", 6, 0x8741A},   {"animate", 7, 0x80F02}, {"animateColor", 12, 0x80F03},
-        {"animat", 6, 0x80000000}, // a prefix of a tag is no tag
-        {"svgx", 3, 0x27419},     // only the given length counts
-        {"tspan", 5, 0x80000000}, {"", 0, 0x80000000},
+        {"textArea", 8, 0x6F41D},  {"textarea", 8, 0x6F41D}, {"a", 1, 0x21401},       {"var", 3, 0xA0420},
+        {"svg", 3, 0x27419},       {"symbol", 6, 0x8741A},   {"animate", 7, 0x80F02}, {"animateColor", 12, 0x80F03},
+        {"animat", 6, 0x80000000},  // a prefix of a tag is no tag
+        {"svgx", 3, 0x27419},       // only the given length counts
+        {"tspan", 5, 0x80000000},  {"", 0, 0x80000000},
     };
     for (const Case& c : cases) EXPECT_EQ(get_svgml_kind_by_name(c.text, c.length), c.kind) << c.text;
 }
@@ -63,9 +61,10 @@ TEST(SvgmlSchema, AttributeNamesGiveIdAndType) {
         uint32_t id;
         uint32_t type;
     } cases[] = {
-        {"actuate", 1, kpelu_type_event}, {"x", 100, kpelu_type_length}, {"y2", 107, kpelu_type_length},
-        {"d", 19, kpelu_type_path},       {"d-length", 20, kpelu_type_short}, {"xmlns:xlink", 104, 0},
-        {"fill", 28, kpelu_type_color},   {"rendering-hint", 70, kpelu_type_bitmask},
+        {"actuate", 1, kpelu_type_event},   {"x", 100, kpelu_type_length},
+        {"y2", 107, kpelu_type_length},     {"d", 19, kpelu_type_path},
+        {"d-length", 20, kpelu_type_short}, {"xmlns:xlink", 104, 0},
+        {"fill", 28, kpelu_type_color},     {"rendering-hint", 70, kpelu_type_bitmask},
     };
     for (const Case& c : cases) {
         PELUattributeHandle d = find_xml_attribute_by_name(c.name, std::strlen(c.name));
@@ -94,14 +93,14 @@ TEST(SvgmlSchema, StyleBitsOfOwnAttributesFollowTheKindsGroups) {
         uint32_t id;
         uint32_t offset;
     } cases[] = {
-        {0x27419, 27, kpelu_attr_width, 72},   // svg: core, interaction, presentation, text
+        {0x27419, 27, kpelu_attr_width, 72},  // svg: core, interaction, presentation, text
         {0x27419, 10, kpelu_attr_display, 29},
-        {0x6F41B, 33, kpelu_attr_x, 72},       // text adds spacing and the text box
+        {0x6F41B, 33, kpelu_attr_x, 72},  // text adds spacing and the text box
         {0x6F41B, 32, kpelu_attr_max_tspans, 92},
-        {0x21401, 10, kpelu_attr_actuate, 32}, // a: core and interaction
+        {0x21401, 10, kpelu_attr_actuate, 32},  // a: core and interaction
         {0x80F02, 3, kpelu_attr_attributeName, 64},
         {0x80F02, 10, kpelu_attr_easing, 76},
-        {0x80018, 0, kpelu_attr_selector, 14}, // style has no groups
+        {0x80018, 0, kpelu_attr_selector, 14},  // style has no groups
     };
     for (const Case& c : cases) {
         PELUattributeHandle d = get_xml_elem_style_bit_attribute(c.kind, c.bit, nullptr);
@@ -130,9 +129,9 @@ TEST_F(SvgmlDefaults, NewAnchorHoldsAnUnsetEmptyHref) {
     for (uint32_t i = 42; i < 136; i++) ASSERT_EQ(r[i], 0) << i;
     EXPECT_EQ(pelu_rd32(r + 32), 0x80000000u);  // actuate
     EXPECT_EQ(pelu_rd32(r + 36), 0u);
-    EXPECT_EQ(pelu_rd16(r + 22), 0x8000u);      // shortcut
-    EXPECT_EQ(r[24], 0x80);                     // focusable, an unset enum
-    EXPECT_EQ(r[30], 0);                        // style bytes
+    EXPECT_EQ(pelu_rd16(r + 22), 0x8000u);  // shortcut
+    EXPECT_EQ(r[24], 0x80);                 // focusable, an unset enum
+    EXPECT_EQ(r[30], 0);                    // style bytes
     EXPECT_EQ(r[31], 0);
 }
 
@@ -159,23 +158,20 @@ TEST_F(SvgmlDefaults, KindRulesWriteTheirMarkers) {
         uint32_t width;
         uint32_t value;
     } cases[] = {
-        {0x23414, 57, 2, 0xFFFF},      // path data length
-        {0x23414, 52, 2, 0x8000},      // d-length
-        {0x80018, 24, 4, 0x80000000},  // style: no next style
-        {0x80018, 100, 4, 0},
-        {0x80F02, 73, 1, 1},           // animation state
-        {0x80F02, 24, 4, 0},           // begin time low word of 0x8000000000000000
-        {0x80F02, 28, 4, 0x80000000},
-        {0x80F02, 76, 2, 0x8000},      // easing
-        {0x6F41D, 112, 2, 0x0100},     // textArea: unset text buffer
-        {0x6F41D, 90, 2, 1},           // text capacity
-        {0x6F41C, 96, 4, 0x80000000},  // textArc r overrides the u16 at 96
-        {0xA1410, 30, 2, 0x8000},      // keymap key
-        {0x81417, 168, 2, 0x0100},     // set: text 253 unset
-        {0x81417, 40, 4, 0},
-        {0x3340D, 64, 4, 0x80000000},  // gradient colour
-        {0x3340D, 80, 2, 0x8000},      // gradient opacity
-        {0x3340D, 112, 2, 0x8000},     // sweep-angle
+        {0x23414, 57, 2, 0xFFFF},                                    // path data length
+        {0x23414, 52, 2, 0x8000},                                    // d-length
+        {0x80018, 24, 4, 0x80000000},                                // style: no next style
+        {0x80018, 100, 4, 0},         {0x80F02, 73, 1, 1},           // animation state
+        {0x80F02, 24, 4, 0},                                         // begin time low word of 0x8000000000000000
+        {0x80F02, 28, 4, 0x80000000}, {0x80F02, 76, 2, 0x8000},      // easing
+        {0x6F41D, 112, 2, 0x0100},                                   // textArea: unset text buffer
+        {0x6F41D, 90, 2, 1},                                         // text capacity
+        {0x6F41C, 96, 4, 0x80000000},                                // textArc r overrides the u16 at 96
+        {0xA1410, 30, 2, 0x8000},                                    // keymap key
+        {0x81417, 168, 2, 0x0100},                                   // set: text 253 unset
+        {0x81417, 40, 4, 0},          {0x3340D, 64, 4, 0x80000000},  // gradient colour
+        {0x3340D, 80, 2, 0x8000},                                    // gradient opacity
+        {0x3340D, 112, 2, 0x8000},                                   // sweep-angle
     };
     for (const Case& c : cases) {
         const uint8_t* r = rec(add(c.kind));
@@ -192,9 +188,9 @@ TEST_F(SvgmlDefaults, AnUnknownKindIsRefusedBeforeTheSpaceChanges) {
 TEST_F(SvgmlDefaults, StyledAttributesGoBackToUndefined) {
     PELUelementHandle h = add(0x23415);  // rect
     uint8_t* r = rec(h);
-    pelu_wr32(r + 48, 17);  // x
+    pelu_wr32(r + 48, 17);           // x
     pelu_wr32(r + 40, 0x00FF0000u);  // fill
-    pelu_wr32(r + 52, 9);  // y, written by the markup
+    pelu_wr32(r + 52, 9);            // y, written by the markup
     PELUattributeHandle x = get_xml_elem_style_bit_attribute(0x23415, 19, nullptr);
     PELUattributeHandle fill = get_xml_elem_style_bit_attribute(0x23415, 12, nullptr);
     ASSERT_EQ(pelu_attr_offset(x), 48u);

@@ -16,7 +16,7 @@
 namespace {
 
 class SvgmlGeometry : public SvgmlLoadEnv {
-  protected:
+protected:
     PELUview* View(const std::string& markup, const std::string& name = "g") {
         std::string path = "/mnt/assets/" + name + ".view";
         Markup(path, markup);
@@ -36,8 +36,9 @@ class SvgmlGeometry : public SvgmlLoadEnv {
 };
 
 TEST_F(SvgmlGeometry, APercentageWidthIsTakenOfTheEnclosingContainer) {
-    PELUview* v = View("<svg id=\"main\"><svg id=\"outer\" width=\"200\"><svg id=\"inner\" width=\"50%\">"
-                       "<rect id=\"r\" width=\"10\" height=\"10\"/></svg></svg></svg>");
+    PELUview* v = View(
+        "<svg id=\"main\"><svg id=\"outer\" width=\"200\"><svg id=\"inner\" width=\"50%\">"
+        "<rect id=\"r\" width=\"10\" height=\"10\"/></svg></svg></svg>");
     ASSERT_NE(v, nullptr);
     int32_t w = 0, h = 0;
     ASSERT_EQ(get_container_size(v, Find(v, "inner"), &w, &h), 0);
@@ -70,12 +71,9 @@ TEST_F(SvgmlGeometry, BoxesByKindAndTheFlowOfRelativePositions) {
         const char* id;
         tRect want;
     } cases[] = {
-        {"a", {10, 4, 20, 6}},
-        {"b", {30, 0, 5, 5}},   // starts where a ended
-        {"c", {37, 0, 0, 3}},   // after b (35) plus 2; a negative width is 0
-        {"o", {40, 40, 20, 20}},
-        {"l", {1, 2, 10, 20}},
-        {"p", {168, 84, 34, 10}},  // 10% of 336 is 33.6
+        {"a", {10, 4, 20, 6}},   {"b", {30, 0, 5, 5}},  // starts where a ended
+        {"c", {37, 0, 0, 3}},                           // after b (35) plus 2; a negative width is 0
+        {"o", {40, 40, 20, 20}}, {"l", {1, 2, 10, 20}}, {"p", {168, 84, 34, 10}},  // 10% of 336 is 33.6
     };
     for (const auto& c : cases) {
         tRect r = Position(v, c.id);
@@ -247,12 +245,12 @@ TEST_F(SvgmlGeometry, MeasuredTextsLieByTheirAnchor) {
         const char* id;
         tRect want;
     } cases[] = {
-        {"mid", {80, 168, 40, 10}},   // centred on x; without a y, centred in the height
-        {"end", {60, 50, 40, 10}},    // right edge on x
-        {"next", {60, 60, 1, 1}},     // the flow goes on from the text's left edge
-        {"lr", {59, 0, 40, 10}},      // a writing mode: x - width - 1
-        {"sized", {100, 0, 30, 9}},   // given sizes are not measured and not anchored
-        {"arc", {80, 168, 40, 40}},   // around its centre, from y (half the height) down
+        {"mid", {80, 168, 40, 10}},     // centred on x; without a y, centred in the height
+        {"end", {60, 50, 40, 10}},      // right edge on x
+        {"next", {60, 60, 1, 1}},       // the flow goes on from the text's left edge
+        {"lr", {59, 0, 40, 10}},        // a writing mode: x - width - 1
+        {"sized", {100, 0, 30, 9}},     // given sizes are not measured and not anchored
+        {"arc", {80, 168, 40, 40}},     // around its centre, from y (half the height) down
         {"inside", {80, -30, 40, 40}},  // a negative radius: the arc above y
     };
     for (const auto& c : cases) {

@@ -16,7 +16,7 @@
 #include "source/pelu/libpelu/svgml/svgml_state.h"
 
 class SvgmlGlDoc : public GraphicsTest {
-  protected:
+protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         canvas_ = create_canvas(ctx_, kDisplay, kDisplay, 32, 0, 0);

@@ -29,7 +29,8 @@ TEST_F(SvgmlHandles, ADeletedHandleNamesNothingAndASecondDeleteFails) {
     EXPECT_EQ(get_xml_elem_handle_pointer(view_, h, nullptr), nullptr);
     EXPECT_EQ(get_xml_elem_handle_kind(view_, h), PELUundefined);
     EXPECT_EQ(delete_xml_elem_handle(view_, h), 22);
-    for (PELUelementHandle reserved : {0u, 1u, 2u, 3u}) EXPECT_EQ(get_xml_elem_handle_offset(view_, reserved), PELUundefined);
+    for (PELUelementHandle reserved : {0u, 1u, 2u, 3u})
+        EXPECT_EQ(get_xml_elem_handle_offset(view_, reserved), PELUundefined);
 }
 
 TEST_F(SvgmlHandles, AFullTableRefusesTheNextHandleWith12) {
@@ -53,7 +54,8 @@ TEST_F(SvgmlHandles, AFullTableRefusesTheNextHandleWith12) {
 
 TEST_F(SvgmlHandles, PurgeEndsTemporariesButKeepsPersistentHandles) {
     PELUelementHandle t = create_temporary_xml_elem_handle(view_, off(r2_));
-    PELUelementHandle p = promote_to_persistent_xml_elem_handle(view_, create_temporary_xml_elem_handle(view_, off(c_)));
+    PELUelementHandle p =
+        promote_to_persistent_xml_elem_handle(view_, create_temporary_xml_elem_handle(view_, off(c_)));
     EXPECT_EQ(purge_temporary_xml_elem_handles(ctx_), 0);
     EXPECT_EQ(get_xml_elem_handle_offset(view_, t), PELUundefined);
     EXPECT_EQ(get_xml_elem_handle_offset(view_, p), off(c_));
@@ -88,8 +90,10 @@ TEST_F(SvgmlHandles, ModeOneWalkVisitsTheSubtreeInOrderAndEndsOnce) {
     while (it != 0) {
         seen.push_back(get_xml_elem_handle_offset(view_, it));
         PELUelementHandle next = get_next_xml_elem(view_, 1, g_, it);
-        if (next == 0) zeros++;
-        else EXPECT_EQ(get_xml_elem_handle_offset(view_, it), PELUundefined);  // the old value is stale
+        if (next == 0)
+            zeros++;
+        else
+            EXPECT_EQ(get_xml_elem_handle_offset(view_, it), PELUundefined);  // the old value is stale
         it = next;
     }
     EXPECT_EQ(zeros, 1u);
@@ -98,7 +102,8 @@ TEST_F(SvgmlHandles, ModeOneWalkVisitsTheSubtreeInOrderAndEndsOnce) {
 
 TEST_F(SvgmlHandles, OtherModesSkipSubtrees) {
     std::vector<PELUelementOffset> seen;
-    for (PELUelementHandle it = get_first_child_xml_elem(view_, root_); it != 0; it = get_next_xml_elem(view_, 0, root_, it)) {
+    for (PELUelementHandle it = get_first_child_xml_elem(view_, root_); it != 0;
+         it = get_next_xml_elem(view_, 0, root_, it)) {
         seen.push_back(get_xml_elem_handle_offset(view_, it));
     }
     EXPECT_EQ(seen, (std::vector<PELUelementOffset>{off(g_), off(r3_)}));

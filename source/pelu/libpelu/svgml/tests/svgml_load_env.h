@@ -34,7 +34,7 @@ inline eQxStatus svgml_record_report(const char*, int32_t line, int32_t, uint32_
 }
 
 class SvgmlLoadEnv : public CacheTestEnv {
-  protected:
+protected:
     void SetUp() override {
         CacheTestEnv::SetUp();
         svgml_reports().clear();

@@ -108,8 +108,8 @@ TEST_F(SvgmlMedia, NumbersAndFeatureNames) {
     struct {
         const char* text;
         float value;
-    } numbers[] = {{"-.5", -0.5f}, {"--5", 5.0f}, {"+-2.25", -2.25f}, {"7.", 7.0f}, {"-", 0.0f},
-                   {"width", 336.0f}, {"height", 336.0f}};
+    } numbers[] = {{"-.5", -0.5f}, {"--5", 5.0f},     {"+-2.25", -2.25f}, {"7.", 7.0f},
+                   {"-", 0.0f},    {"width", 336.0f}, {"height", 336.0f}};
     for (const auto& n : numbers) {
         EXPECT_FLOAT_EQ(get_feature_value(view_, 0, n.text, static_cast<uint32_t>(std::strlen(n.text))), n.value)
             << n.text;

@@ -57,7 +57,7 @@ std::string ReadText(const std::string& path) {
 // One run of the simulator with a folder of views of the test's own beside the
 // system's resources and fonts.
 class SvgmlSim : public ::testing::Test {
-  protected:
+protected:
     void Start(const std::vector<std::pair<std::string, std::string>>& views) {
         // a simulator that ended shows in its output, not as this process's death
         signal(SIGPIPE, SIG_IGN);
@@ -72,8 +72,8 @@ class SvgmlSim : public ::testing::Test {
         std::filesystem::copy(fonts, contents + "/fonts", std::filesystem::copy_options::recursive, ec);
         shots_ = sim_.root + "/shots";
         std::filesystem::create_directories(shots_);
-        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless", "--simulator-autotest-input", contents + "/at"}, QxSimStdin::kPipe,
-                                {"AUTOTEST_OUTPUT=" + shots_, "AUTOTEST_PREFIX=/Resources/at"}));
+        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless", "--simulator-autotest-input", contents + "/at"},
+                                QxSimStdin::kPipe, {"AUTOTEST_OUTPUT=" + shots_, "AUTOTEST_PREFIX=/Resources/at"}));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "mfgtst $ ", kStartMs)) << sim_.output;
     }
     // Starts the simulator with the markup in place of the assistant's set-up
@@ -96,9 +96,7 @@ class SvgmlSim : public ::testing::Test {
         }
     }
     // The dump of the view in front (it prints no result record).
-    std::string Dump() {
-        return QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim_, "xml -sys", kReplyMs));
-    }
+    std::string Dump() { return QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim_, "xml -sys", kReplyMs)); }
     size_t Occurrences(const std::string& text) const {
         size_t n = 0;
         for (size_t at = sim_.output.find(text); at != std::string::npos; at = sim_.output.find(text, at + 1)) ++n;
@@ -155,11 +153,11 @@ class SvgmlSim : public ::testing::Test {
 // drawn like the ones without, and no surface error is logged on the way.
 TEST_F(SvgmlSim, ContainersOfEveryDataSizeAreDrawn) {
     const int sizes[12] = {0, 4, 8, 12, 16, 32, 64, 128, 192, 256, 320, 352};
-    const std::array<uint8_t, 3> colours[12] = {
-        {255, 0, 0},   {0, 255, 0},     {0, 0, 255},   {255, 255, 0},   {0, 255, 255},   {255, 0, 255},
-        {255, 255, 255}, {255, 165, 0}, {128, 0, 128}, {128, 128, 128}, {255, 192, 203}, {128, 128, 0}};
-    const char* names[12] = {"red", "lime", "blue", "yellow", "cyan", "magenta",
-                             "white", "orange", "purple", "gray", "pink", "olive"};
+    const std::array<uint8_t, 3> colours[12] = {{255, 0, 0},   {0, 255, 0},     {0, 0, 255},     {255, 255, 0},
+                                                {0, 255, 255}, {255, 0, 255},   {255, 255, 255}, {255, 165, 0},
+                                                {128, 0, 128}, {128, 128, 128}, {255, 192, 203}, {128, 128, 0}};
+    const char* names[12] = {"red",   "lime",   "blue",   "yellow", "cyan", "magenta",
+                             "white", "orange", "purple", "gray",   "pink", "olive"};
     std::string markup = "<svg id=\"m\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" viewport-fill=\"black\">";
     for (int i = 0; i < 12; ++i) {
         markup += "<svg id=\"b" + std::to_string(i) + "\" x=\"" + std::to_string(20 + (i % 4) * 80) + "\" y=\"" +
@@ -224,7 +222,8 @@ TEST_F(SvgmlSim, TextAreasWithLineCachesAndInlineRunsAreDrawn) {
         EXPECT_NE(printed.find("Hello &#x5E9;&#x5DC;&#x5D5;&#x5DD; world"), std::string::npos) << printed;
         EXPECT_NE(printed.find("Hello &#x645;&#x631;&#x62D;&#x628;&#x627; world"), std::string::npos) << printed;
         EXPECT_NE(printed.find("text-buffer='ABC'"), std::string::npos) << printed;
-        EXPECT_NE(printed.find("<tspan apply-style='at-parse' fill='red' text-buffer='B'/>"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("<tspan apply-style='at-parse' fill='red' text-buffer='B'/>"), std::string::npos)
+            << printed;
     }
     EXPECT_FALSE(sim_.exited) << sim_.output;
 }
@@ -233,8 +232,7 @@ TEST_F(SvgmlSim, TextAreasWithLineCachesAndInlineRunsAreDrawn) {
 // is drawn in its colour with its label, stacked from the top, and the list
 // keeps all five.
 TEST_F(SvgmlSim, TileListOfFiveEntriesIsDrawn) {
-    const std::array<uint8_t, 3> colours[5] = {
-        {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
+    const std::array<uint8_t, 3> colours[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
     const char* names[5] = {"red", "lime", "blue", "yellow", "magenta"};
     std::string markup =
         "<svg id=\"m\" x=\"0\" y=\"0\" width=\"336\" height=\"336\" viewport-fill=\"black\">"
@@ -242,9 +240,11 @@ TEST_F(SvgmlSim, TileListOfFiveEntriesIsDrawn) {
     for (int i = 0; i < 5; ++i) {
         markup += "<svg id=\"entry-" + std::to_string(i) +
                   "\" type=\"tile-list-item\" data-size=\"128\" width=\"336\" height=\"60\">"
-                  "<rect x=\"40\" y=\"4\" width=\"256\" height=\"52\" fill=\"" + names[i] + "\"/>"
-                  "<text x=\"60\" y=\"38\" font-size=\"20\" fill=\"black\">Entry " + std::to_string(i) +
-                  "</text></svg>";
+                  "<rect x=\"40\" y=\"4\" width=\"256\" height=\"52\" fill=\"" +
+                  names[i] +
+                  "\"/>"
+                  "<text x=\"60\" y=\"38\" font-size=\"20\" fill=\"black\">Entry " +
+                  std::to_string(i) + "</text></svg>";
     }
     markup += "</svg></svg>";
     Start(Copies(markup));

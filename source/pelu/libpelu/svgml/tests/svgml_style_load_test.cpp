@@ -34,8 +34,9 @@ protected:
 };
 
 TEST_F(SvgmlStyleLoad, MarkupValuesBeatStylesAndStylesFillTheRest) {
-    PELUview* v = view("<style selector=\"rect\" fill=\"blue\"/>"
-                       "<rect id=\"plain\"/><rect id=\"red\" fill=\"red\"/><circle id=\"c\"/>");
+    PELUview* v = view(
+        "<style selector=\"rect\" fill=\"blue\"/>"
+        "<rect id=\"plain\"/><rect id=\"red\" fill=\"red\"/><circle id=\"c\"/>");
     std::string unset = fill(v, "c");
     EXPECT_EQ(fill(v, "plain"), "blue");
     EXPECT_EQ(fill(v, "red"), "red");
@@ -43,12 +44,13 @@ TEST_F(SvgmlStyleLoad, MarkupValuesBeatStylesAndStylesFillTheRest) {
 }
 
 TEST_F(SvgmlStyleLoad, SpecificityThenDocumentOrderThenTheLastDeclaration) {
-    PELUview* v = view("<style selector=\"#a\" fill=\"red\"/>"
-                       "<style selector=\".k\" fill=\"green\" opacity=\"0.25\"/>"
-                       "<style selector=\"circle\" fill=\"black\"/>"
-                       "<style selector=\"circle\" fill=\"white\"/>"
-                       "<style selector=\"#l\" opacity=\"0.25\" opacity=\"0.75\"/>"
-                       "<rect id=\"a\" class=\"k\"/><circle id=\"c\"/><rect id=\"l\"/>");
+    PELUview* v = view(
+        "<style selector=\"#a\" fill=\"red\"/>"
+        "<style selector=\".k\" fill=\"green\" opacity=\"0.25\"/>"
+        "<style selector=\"circle\" fill=\"black\"/>"
+        "<style selector=\"circle\" fill=\"white\"/>"
+        "<style selector=\"#l\" opacity=\"0.25\" opacity=\"0.75\"/>"
+        "<rect id=\"a\" class=\"k\"/><circle id=\"c\"/><rect id=\"l\"/>");
     EXPECT_EQ(fill(v, "a"), "red");
     EXPECT_EQ(attr(v, "a", "opacity"), "0.25");
     EXPECT_EQ(fill(v, "c"), "white");
@@ -56,10 +58,11 @@ TEST_F(SvgmlStyleLoad, SpecificityThenDocumentOrderThenTheLastDeclaration) {
 }
 
 TEST_F(SvgmlStyleLoad, ChildCombinatorAndWholeClassWords) {
-    PELUview* v = view("<style selector=\"g > rect\" fill=\"blue\"/>"
-                       "<style selector=\".big\" opacity=\"0.25\"/>"
-                       "<g><rect id=\"child\" class=\"small big\"/><g><rect id=\"deep\" class=\"bigger\"/></g></g>"
-                       "<rect id=\"top\"/>");
+    PELUview* v = view(
+        "<style selector=\"g > rect\" fill=\"blue\"/>"
+        "<style selector=\".big\" opacity=\"0.25\"/>"
+        "<g><rect id=\"child\" class=\"small big\"/><g><rect id=\"deep\" class=\"bigger\"/></g></g>"
+        "<rect id=\"top\"/>");
     EXPECT_EQ(fill(v, "child"), "blue");
     EXPECT_EQ(fill(v, "deep"), "blue");
     EXPECT_NE(fill(v, "top"), "blue");
@@ -86,7 +89,8 @@ TEST_F(SvgmlStyleLoad, TheEleventhMatchEndsTheCollection) {
 }
 
 TEST_F(SvgmlStyleLoad, DefinitionFilesAlongTheOpenerChainRankBelowTheDocument) {
-    Markup("/mnt/assets/lib/theme.defs", "<svg id=\"deck\"><style selector=\"rect\" fill=\"red\" opacity=\"0.5\"/></svg>");
+    Markup("/mnt/assets/lib/theme.defs",
+           "<svg id=\"deck\"><style selector=\"rect\" fill=\"red\" opacity=\"0.5\"/></svg>");
     PELUview* defs = Load("/mnt/assets/lib/theme.defs");
     ASSERT_NE(defs, nullptr);
     ASSERT_NE(defs->flags_a & 0x2, 0u);
@@ -118,9 +122,10 @@ protected:
 };
 
 TEST_F(SvgmlStyleSheet, MediaBlocksOnTheTestCanvas) {
-    PELUview* v = linked("@media (width = 336) { rect { fill: blue } }\n"
-                         "@media (width > 400) { rect { width: 5 } }\n",
-                         "<rect id=\"plain\" width=\"20\"/><rect id=\"red\" fill=\"red\"/>");
+    PELUview* v = linked(
+        "@media (width = 336) { rect { fill: blue } }\n"
+        "@media (width > 400) { rect { width: 5 } }\n",
+        "<rect id=\"plain\" width=\"20\"/><rect id=\"red\" fill=\"red\"/>");
     EXPECT_EQ(fill(v, "plain"), "blue");
     EXPECT_EQ(attr(v, "plain", "width"), "20");
     EXPECT_EQ(fill(v, "red"), "red");
@@ -128,10 +133,11 @@ TEST_F(SvgmlStyleSheet, MediaBlocksOnTheTestCanvas) {
 }
 
 TEST_F(SvgmlStyleSheet, RulesCommentsQuotedValuesAndSkippedBlocks) {
-    PELUview* v = linked("/* shapes */ rect.a { fill : 'blue' ; opacity: 0.5; }\n"
-                         "@media screen { rect { fill: red } @media all { rect { fill: red } } }\n"
-                         "#b { fill: \"green\" }",
-                         "<rect id=\"a\" class=\"a\"/><rect id=\"b\"/>");
+    PELUview* v = linked(
+        "/* shapes */ rect.a { fill : 'blue' ; opacity: 0.5; }\n"
+        "@media screen { rect { fill: red } @media all { rect { fill: red } } }\n"
+        "#b { fill: \"green\" }",
+        "<rect id=\"a\" class=\"a\"/><rect id=\"b\"/>");
     EXPECT_EQ(fill(v, "a"), "blue");
     EXPECT_EQ(attr(v, "a", "opacity"), "0.5");
     EXPECT_EQ(fill(v, "b"), "green");

@@ -41,8 +41,8 @@ TEST_F(SvgmlStyle, SpecificityAndWordsOfCompiledSelectors) {
         uint16_t specificity;
         uint16_t bytes;
     } cases[] = {
-        {"rect", 1, 2},          {"*", 1, 2},        {"#a", 1000, 4},    {"rect.big.red", 21, 6},
-        {"g > rect#x", 1002, 6}, {"  svg g  ", 2, 4}, {"", 0, 0},        {"#a#b.c", 2010, 8},
+        {"rect", 1, 2},          {"*", 1, 2},         {"#a", 1000, 4}, {"rect.big.red", 21, 6},
+        {"g > rect#x", 1002, 6}, {"  svg g  ", 2, 4}, {"", 0, 0},      {"#a#b.c", 2010, 8},
     };
     for (const auto& c : cases) {
         int32_t status = -1;
@@ -143,8 +143,8 @@ TEST_F(SvgmlStyle, ResizingByOffsetKeepsTheDeclarationsAtTheEnd) {
     // room for 300 more bytes
     ASSERT_EQ(resize_style_elem(view_, off(h), 300), 0);
     uint32_t grown = pelu_rec_own(rec(h));
-    uint32_t used = kPeluStyleWords + pelu_rd16(rec(h) + kPeluStyleSelectorBytes) +
-                    pelu_rd16(rec(h) + kPeluStyleStringBytes) + 16;
+    uint32_t used =
+        kPeluStyleWords + pelu_rd16(rec(h) + kPeluStyleSelectorBytes) + pelu_rd16(rec(h) + kPeluStyleStringBytes) + 16;
     EXPECT_GE(grown, used + 300);
     EXPECT_EQ(grown % 4, 0u);
     EXPECT_EQ(declarations(), "fill=red;opacity=0.5;");
@@ -172,20 +172,13 @@ TEST_F(SvgmlStyle, MatchingByKindIdClassWordsAndAncestry) {
         const char* selector;
         bool child, grandchild, top;
     } cases[] = {
-        {"rect", true, true, true},
-        {"*", true, true, true},
-        {".big", true, false, true},
-        {"rect.big.small", true, false, false},
-        {"#r1", true, false, false},
-        {"#r", false, false, false},
-        {"g > rect", true, true, false},
-        {"#grp > rect", true, false, false},
-        {"#grp rect", true, true, false},
-        {"svg > g > g > rect", false, true, false},
-        {"svg rect", true, true, true},
-        {"g svg rect", false, false, false},
-        {"circle", false, false, false},
-        {"", false, false, false},
+        {"rect", true, true, true},       {"*", true, true, true},
+        {".big", true, false, true},      {"rect.big.small", true, false, false},
+        {"#r1", true, false, false},      {"#r", false, false, false},
+        {"g > rect", true, true, false},  {"#grp > rect", true, false, false},
+        {"#grp rect", true, true, false}, {"svg > g > g > rect", false, true, false},
+        {"svg rect", true, true, true},   {"g svg rect", false, false, false},
+        {"circle", false, false, false},  {"", false, false, false},
     };
     for (const auto& c : cases) {
         PELUelementHandle s = style(c.selector);

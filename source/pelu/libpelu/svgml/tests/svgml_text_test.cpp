@@ -24,7 +24,7 @@ constexpr uint32_t kTextArea = 0x6F41D;
 constexpr uint32_t kEnUs = ('e' << 24) | ('n' << 16) | ('u' << 8) | 's';
 
 class SvgmlText : public SvgmlAttrDoc {
-  protected:
+protected:
     void SetUp() override {
         QxTestFonts_Install();
         ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);
@@ -165,8 +165,7 @@ TEST_F(SvgmlText, BidiTextAreaMeasuresWithAFullLayout) {
     PELUtextLineCache* cache = get_textarea_line_cache(rec(area));
     ASSERT_NE(cache, nullptr) << "bidi gives the textArea a cache";
     int32_t width = 0, height = 0, shown = 0;
-    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, 0x80000000u, 0x8000),
-              0);
+    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, 0x80000000u, 0x8000), 0);
     cache = get_textarea_line_cache(rec(area));
     EXPECT_EQ(cache->key, 1u);
     const PELUtextLayout* layout = get_text_line_cache_layout(cache);
@@ -217,13 +216,11 @@ TEST_F(SvgmlText, PlainTextAreaMeasuresInLines) {
     ASSERT_EQ(set(area, "width", "100"), 0);
     ASSERT_EQ(set(area, "text-buffer", "one\ntwo"), 0);
     int32_t width = 0, height = 0, shown = 0;
-    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, 0x80000000u, 0x8000),
-              0);
+    ASSERT_EQ(calculate_textarea_metrics(view_, off(area), &width, &height, &shown, 0x80000000u, 0x8000), 0);
     EXPECT_EQ(width, 100);
     int32_t line = 0, ascender = 0, descender = 0;
     get_font_metrics(&fonts_, "Barlow", 20, 0, &line, &ascender, &descender);
-    EXPECT_EQ(height, 2 * line)
-        << "baseline + descent + one line increment";
+    EXPECT_EQ(height, 2 * line) << "baseline + descent + one line increment";
     EXPECT_EQ(shown, 7);
 }
 
@@ -250,8 +247,9 @@ TEST_F(SvgmlText, ParsedTextAreaKeepsItsLineCacheWhileTheTextGrows) {
         SCOPED_TRACE(c.name);
         PELUview* v = create_svgml(ctx_, "area.view", 336, 336, 0, 0, 0, 0, nullptr);
         ASSERT_NE(v, nullptr);
-        const std::string markup = std::string("<svg id=\"m\"><textArea id=\"a\" x=\"10\" width=\"150\" height=\"60\" "
-                                               "font-family=\"Barlow\" font-size=\"18\" ") +
+        const std::string markup = std::string(
+                                       "<svg id=\"m\"><textArea id=\"a\" x=\"10\" width=\"150\" height=\"60\" "
+                                       "font-family=\"Barlow\" font-size=\"18\" ") +
                                    c.attributes + ">" + c.text + "</textArea></svg>";
         ASSERT_EQ(create_parser(v), 0);
         EXPECT_EQ(parse_svgml_buffer(v, static_cast<int32_t>(markup.size()), markup.c_str()), 0);
@@ -272,7 +270,8 @@ TEST_F(SvgmlText, ParsedTextAreaKeepsItsLineCacheWhileTheTextGrows) {
             // the full layout is built once and kept until the cache is let go
             int32_t width = 0, height = 0, shown = 0;
             ASSERT_EQ(calculate_textarea_metrics(v, at, &width, &height, &shown, 0x80000000u, 0x8000), 0);
-            const PELUtextLayout* first = get_text_line_cache_layout(get_textarea_line_cache(get_svgml_buffer_pointer(v, at)));
+            const PELUtextLayout* first =
+                get_text_line_cache_layout(get_textarea_line_cache(get_svgml_buffer_pointer(v, at)));
             ASSERT_NE(first, nullptr);
             EXPECT_GT(width, 0);
             ASSERT_EQ(calculate_textarea_metrics(v, at, &width, &height, &shown, 0x80000000u, 0x8000), 0);

@@ -14,11 +14,20 @@ TEST(SvgmlVocabulary, ColourNamesAndValues) {
         const char* name;
         uint32_t value;  // 0x00BBGGRR
     } cases[] = {
-        {"gray", 0x808080},        {"grey", 0x808080},           {"red", 0x0000FF},
-        {"cornflowerblue", 0xED9564}, {"yellowgreen", 0x32CD9A}, {"aliceblue", 0xFFF8F0},
-        {"none", 0xE0000000},      {"inherit", 0xC0000000},      {"futile", 0xFF000000},
-        {"qx-blue", 0xFF864D},     {"device-pink-sec", 0x000066}, {"qx-yellow-press", 0x034039},
-        {"rebeccapurple", 0x80000000}, {"qx-", 0x80000000},
+        {"gray", 0x808080},
+        {"grey", 0x808080},
+        {"red", 0x0000FF},
+        {"cornflowerblue", 0xED9564},
+        {"yellowgreen", 0x32CD9A},
+        {"aliceblue", 0xFFF8F0},
+        {"none", 0xE0000000},
+        {"inherit", 0xC0000000},
+        {"futile", 0xFF000000},
+        {"qx-blue", 0xFF864D},
+        {"device-pink-sec", 0x000066},
+        {"qx-yellow-press", 0x034039},
+        {"rebeccapurple", 0x80000000},
+        {"qx-", 0x80000000},
     };
     for (const Case& c : cases) EXPECT_EQ(color(c.name), c.value) << c.name;
     EXPECT_EQ(get_svgml_color_value("redder", 3), 0x0000FFu);  // only the given length counts
@@ -36,7 +45,7 @@ TEST(SvgmlVocabulary, KeyNames) {
         const char* name;
         uint16_t code;
     } cases[] = {
-        {"ctrl+m", 0x200D}, {"continue", 0x200D}, {"ctrl+a", 0x2001}, {"ctrl+z", 0x201A}, {"alt+a", 0x4061},
+        {"ctrl+m", 0x200D}, {"continue", 0x200D}, {"ctrl+a", 0x2001}, {"ctrl+z", 0x201A},  {"alt+a", 0x4061},
         {"alt+z", 0x407A},  {"f1", 0x0FBE},       {"alt+f8", 0x4FC5}, {"ctrl+f3", 0x2FC0}, {"end", 0x0F57},
         {"none", 0},        {"backtab", 0x1029},  {"q", 'q'},         {"ctrl+", 0x8000},   {"bogus", 0x8000},
     };
@@ -50,8 +59,8 @@ TEST(SvgmlVocabulary, EventOpposites) {
         uint32_t code;
         uint32_t opposite;
     } cases[] = {
-        {40, 41}, {41, 40}, {10, 0}, {2, 3}, {3, 2}, {12, 13}, {35, 36}, {28, 29},
-        {0, 0},   {39, 0},  {15, 0x80000000}, {32, 0x80000000}, {42, 0x80000000},
+        {40, 41}, {41, 40}, {10, 0}, {2, 3},           {3, 2},           {12, 13},         {35, 36},
+        {28, 29}, {0, 0},   {39, 0}, {15, 0x80000000}, {32, 0x80000000}, {42, 0x80000000},
     };
     for (const Case& c : cases) EXPECT_EQ(get_event_opposite(c.code), c.opposite) << c.code;
 }
@@ -95,9 +104,9 @@ TEST(SvgmlVocabulary, RenderingHintsAndEasings) {
 
 // Binary search needs every table in byte order of its names.
 TEST(SvgmlVocabulary, TablesAreSortedByName) {
-    const tPeluVocabTable* tables[] = {&k_svgml_enum_table,  &k_svgml_event_table,     &k_svgml_library_event_table,
-                                       &k_svgml_event_state_table, &k_svgml_key_table, &k_svgml_color_table,
-                                       &k_svgml_palette_table, &k_svgml_bitmask_table};
+    const tPeluVocabTable* tables[] = {&k_svgml_enum_table,        &k_svgml_event_table,  &k_svgml_library_event_table,
+                                       &k_svgml_event_state_table, &k_svgml_key_table,    &k_svgml_color_table,
+                                       &k_svgml_palette_table,     &k_svgml_bitmask_table};
     for (const tPeluVocabTable* t : tables) {
         for (uint32_t i = 1; i < t->count; i++) {
             EXPECT_LT(std::strcmp(t->rows[i - 1].name, t->rows[i].name), 0) << t->rows[i].name;

@@ -13,7 +13,7 @@
 namespace {
 
 class Bidi : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { glue_ = glueCreateContext(&host_); }
     void TearDown() override { glueDeleteContext(glue_); }
     // The text in visual order (and the resolved paragraph level).
@@ -49,12 +49,17 @@ TEST_F(Bidi, VisualOrderOfMixedText) {
     } cases[] = {
         {U"abc", PELU_BIDI_AUTO, U"abc", 0},
         {std::u32string{A, B, G}, PELU_BIDI_LTR, std::u32string{G, B, A}, 0},
-        {std::u32string{U'a', U'b', U'c', U' ', A, B, G}, PELU_BIDI_AUTO, std::u32string{U'a', U'b', U'c', U' ', G, B, A}, 0},
+        {std::u32string{U'a', U'b', U'c', U' ', A, B, G}, PELU_BIDI_AUTO,
+         std::u32string{U'a', U'b', U'c', U' ', G, B, A}, 0},
         {std::u32string{A, B, U' ', U'a', U'b'}, PELU_BIDI_AUTO, std::u32string{U'a', U'b', U' ', B, A}, 1},
         // Numbers keep their order inside right-to-left text.
         {std::u32string{A, U' ', U'1', U'2', U' ', B}, PELU_BIDI_AUTO, std::u32string{B, U' ', U'1', U'2', U' ', A}, 1},
         // A right-to-left override turns Latin letters around.
-        {std::u32string{U'\u202E', U'a', U'b', U'c', U'\u202C'}, PELU_BIDI_LTR, U"\u202E" U"cba" U"\u202C", 0},
+        {std::u32string{U'\u202E', U'a', U'b', U'c', U'\u202C'}, PELU_BIDI_LTR,
+         U"\u202E"
+         U"cba"
+         U"\u202C",
+         0},
         // Brackets in right-to-left text are mirrored.
         {std::u32string{A, U'(', B, U')'}, PELU_BIDI_AUTO, std::u32string{U'(', B, U')', A}, 1},
     };

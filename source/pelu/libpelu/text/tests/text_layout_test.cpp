@@ -17,7 +17,7 @@
 namespace {
 
 class TextLayout : public TextTest {
-  protected:
+protected:
     void TearDown() override {
         delete_text_layout(glue_, layout_);
         layout_ = nullptr;

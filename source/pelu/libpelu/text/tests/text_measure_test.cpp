@@ -13,10 +13,10 @@
 namespace {
 
 class TextMeasure : public TextTest {
-  protected:
+protected:
     int32_t Width(const std::string& text, uint32_t size, int32_t spacing = 0, int32_t* advance = nullptr) {
-        return get_text_width(&fonts_, kTestFamily, size, 0, spacing, static_cast<int32_t>(text.size()),
-                              text.c_str(), advance);
+        return get_text_width(&fonts_, kTestFamily, size, 0, spacing, static_cast<int32_t>(text.size()), text.c_str(),
+                              advance);
     }
     int32_t LineLength(const std::string& text, int32_t max_width, uint8_t mode = PELU_OVERFLOW_CLIP) {
         const int32_t n = static_cast<int32_t>(text.size());
@@ -105,9 +105,9 @@ TEST_F(TextMeasure, EllipsisModeCutsWithRoomForTheEllipsis) {
     EXPECT_EQ(count, 8) << "clip mode keeps what fits";
     ellipsize_text(&fonts_, &width, &advance, &count, 1000, kTestFamily, 20, 0, 0, 'T', 0, n, n, text.c_str());
     EXPECT_EQ(count, n) << "all fits: no ellipsis";
-    EXPECT_EQ(LineLength(text, max, 'T'), measure_text_prefix(&fonts_, kTestFamily, 20, 0, 0,
-                                                              max - Width("\xE2\x80\xA6", 20), nullptr, nullptr, 0,
-                                                              n, n, text.c_str()));
+    EXPECT_EQ(LineLength(text, max, 'T'),
+              measure_text_prefix(&fonts_, kTestFamily, 20, 0, 0, max - Width("\xE2\x80\xA6", 20), nullptr, nullptr, 0,
+                                  n, n, text.c_str()));
 }
 
 TEST_F(TextMeasure, LinesOfABlockAndTheirCache) {
@@ -118,8 +118,8 @@ TEST_F(TextMeasure, LinesOfABlockAndTheirCache) {
     auto* cache = reinterpret_cast<PELUtextLineCache*>(storage.data());
     init_text_line_cache(cache, 4);
     int32_t height = 0, consumed = 0;
-    ASSERT_EQ(measure_text_lines(&fonts_, &height, &consumed, 4 * a, static_cast<int32_t>(0x80000000), kTestFamily,
-                                 20, 0, 0, 'S', 10, 5, 24, 0x8000, n, text.c_str(), cache),
+    ASSERT_EQ(measure_text_lines(&fonts_, &height, &consumed, 4 * a, static_cast<int32_t>(0x80000000), kTestFamily, 20,
+                                 0, 0, 'S', 10, 5, 24, 0x8000, n, text.c_str(), cache),
               0);
     EXPECT_EQ(consumed, n);
     EXPECT_EQ(height, 10 + 5 + 3 * 24) << "four lines: the newline makes the first";
@@ -134,8 +134,8 @@ TEST_F(TextMeasure, LinesOfABlockAndTheirCache) {
     EXPECT_EQ(c2, consumed);
     // Two lines at most.
     init_text_line_cache(cache, 4);
-    measure_text_lines(&fonts_, &height, &consumed, 4 * a, static_cast<int32_t>(0x80000000), kTestFamily, 20, 0, 0,
-                       'S', 0, 0, 24, 2, n, text.c_str(), cache);
+    measure_text_lines(&fonts_, &height, &consumed, 4 * a, static_cast<int32_t>(0x80000000), kTestFamily, 20, 0, 0, 'S',
+                       0, 0, 24, 2, n, text.c_str(), cache);
     EXPECT_EQ(height, 24);
     EXPECT_EQ(consumed, 5);
 }

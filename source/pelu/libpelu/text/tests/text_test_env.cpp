@@ -44,9 +44,7 @@ void TextTest::TearDown() {
     Qx_Gui_FontDestroy();
 }
 
-void TextTest::SetLanguage(const char* code) {
-    host_.language_code = prv_pack(code);
-}
+void TextTest::SetLanguage(const char* code) { host_.language_code = prv_pack(code); }
 
 PELUtextStyle TextTest::Style(int16_t size, uint32_t flags, int32_t max_width, int32_t max_height) {
     PELUtextStyle style;

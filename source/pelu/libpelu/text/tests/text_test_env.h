@@ -12,7 +12,7 @@
 constexpr const char kTestFamily[] = "Barlow";
 
 class TextTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
     // The application's language, as its settings name it ("kokr", "dede").
@@ -20,13 +20,13 @@ class TextTest : public ::testing::Test {
     // A style for kTestFamily at size with the given flags and box.
     static PELUtextStyle Style(int16_t size, uint32_t flags, int32_t max_width, int32_t max_height = 0);
 
-  public:
+public:
     // The same for code outside the fixture (threads of their own).
     static PELUtextStyle StyleFor(int16_t size, uint32_t flags, int32_t max_width) {
         return Style(size, flags, max_width);
     }
 
-  protected:
+protected:
     // Width of one character at size, measured through the font layer.
     int32_t Advance(uint32_t c, uint32_t size);
 

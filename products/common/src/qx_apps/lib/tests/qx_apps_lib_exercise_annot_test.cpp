@@ -78,11 +78,9 @@ TEST_F(ExerciseAnnotTest, StepsCountOnlyWhatGrewWhileRunning) {
         uint32_t reading;
         uint32_t total;
     } steps[] = {
-        {0, 100, 0},   // the first reading only becomes the last
-        {1, 150, 50},
-        {1, 120, 50},  // a daily reset: nothing added, the new last reading
-        {1, 130, 60},
-        {0, 200, 60},  // paused: only the last reading moves
+        {0, 100, 0},                 // the first reading only becomes the last
+        {1, 150, 50}, {1, 120, 50},  // a daily reset: nothing added, the new last reading
+        {1, 130, 60}, {0, 200, 60},  // paused: only the last reading moves
         {1, 210, 70},
     };
     for (const auto& s : steps) {
@@ -188,8 +186,8 @@ TEST_F(ExerciseAnnotTest, SwimLengthsGiveTheDistance) {
         uint16_t lengths;
         uint32_t distance;  // 1/128 m
     } cases[] = {
-        {25, 1, 4, 12800},      // 100 m
-        {25, 0, 4, 4 * 2924},   // 25 yd = 22.85 m, one length 2924/128 m
+        {25, 1, 4, 12800},     // 100 m
+        {25, 0, 4, 4 * 2924},  // 25 yd = 22.85 m, one length 2924/128 m
         {50, 1, 1, 6400},
     };
     for (const auto& c : cases) {
@@ -216,10 +214,9 @@ TEST_F(ExerciseAnnotTest, PluralCategory) {
         uint32_t decimals;
         uint32_t category;
     } cases[] = {
-        {128, 2, 1}, {129, 2, 2}, {0, 2, 0},   {256, 2, 2}, {127, 2, 2},
-        {127, 1, 1},  // 0.99 shows as 1.0
-        {134, 1, 2},  // 1.05 shows as 1.1
-        {127, 0, 1},  {160, 0, 1}, {192, 0, 2},  // 1.5 rounds up to 2
+        {128, 2, 1}, {129, 2, 2}, {0, 2, 0},   {256, 2, 2}, {127, 2, 2}, {127, 1, 1},  // 0.99 shows as 1.0
+        {134, 1, 2},                                                                   // 1.05 shows as 1.1
+        {127, 0, 1}, {160, 0, 1}, {192, 0, 2},                                         // 1.5 rounds up to 2
         {1, 0, 0},
     };
     for (const auto& c : cases) {
@@ -239,7 +236,7 @@ TEST_F(ExerciseAnnotTest, PacesPerUnitLength) {
     EXPECT_EQ(Qxapps_Lib_ExerciseAnnotGetCurrentPace(&w), 45u);  // 100 yd
     w.unit = 1;
     EXPECT_EQ(Qxapps_Lib_ExerciseAnnotGetCurrentPace(&w), 50u);  // 100 m
-    w.totals.distance = 128 * 300;  // 300 m in 100 s: 3 m/s
+    w.totals.distance = 128 * 300;                               // 300 m in 100 s: 3 m/s
     w.totals.active_ms = 100000;
     uint32_t remainder = 7;
     EXPECT_EQ(Qxapps_Lib_ExerciseAnnotGetAveragePace(&w, &remainder), 33u);
@@ -306,17 +303,17 @@ TEST_F(ExerciseAnnotTest, EndWritesSummaryAndTotalsAndAddsTheHistoryEntry) {
     Record totals{};
     std::memcpy(totals.data(), w.annotation, 8);
     totals[4] = 9;
-    totals[8] = 1;                   // metric
-    Put(totals, 9, 2000000, 4);      // mm
-    totals[13] = 150;                // average heart rate
-    totals[14] = 170;                // maximum
-    Put(totals, 15, 25, 2);          // elevation
-    Put(totals, 17, 200, 2);         // calories
-    Put(totals, 19, 2500, 2);        // steps
-    Put(totals, 21, 5, 2);           // pace 5:00 per km at 3333 mm/s
+    totals[8] = 1;               // metric
+    Put(totals, 9, 2000000, 4);  // mm
+    totals[13] = 150;            // average heart rate
+    totals[14] = 170;            // maximum
+    Put(totals, 15, 25, 2);      // elevation
+    Put(totals, 17, 200, 2);     // calories
+    Put(totals, 19, 2500, 2);    // steps
+    Put(totals, 21, 5, 2);       // pace 5:00 per km at 3333 mm/s
     Put(totals, 23, 0, 2);
-    Put(totals, 25, 3333, 4);        // average speed
-    Put(totals, 29, 18000, 4);       // 5 m/s is 18 km/h
+    Put(totals, 25, 3333, 4);   // average speed
+    Put(totals, 29, 18000, 4);  // 5 m/s is 18 km/h
     EXPECT_EQ(s_records[1], totals);
     EXPECT_EQ(s_rings, (std::vector<uint32_t>{1, 1}));
 
@@ -335,7 +332,7 @@ TEST_F(ExerciseAnnotTest, EndWritesSummaryAndTotalsAndAddsTheHistoryEntry) {
 TEST_F(ExerciseAnnotTest, TheEndRecordsMaximumSpeedIsInTheWorkoutsUnit) {
     const struct {
         uint8_t unit;
-        uint32_t max_speed;  // of 5 m/s
+        uint32_t max_speed;                // of 5 m/s
     } cases[] = {{1, 18000}, {0, 11184}};  // metres per hour; 18 km/h is 11.184 mph
     for (const auto& c : cases) {
         s_records.clear();
@@ -409,7 +406,7 @@ TEST_F(ExerciseAnnotTest, StartAndProgressRecordsKeepTheTemplate) {
     EXPECT_EQ(s_records[0][8], 0x58);   // the template's own byte
     EXPECT_EQ(s_records[0][12], 0xC0);  // the extension of type 113
     EXPECT_EQ(s_records[0][36], 0xC0 + 24);
-    EXPECT_EQ(s_records[1][8], 0x44);   // the start time
+    EXPECT_EQ(s_records[1][8], 0x44);  // the start time
     EXPECT_EQ(s_records[1][11], 0x11);
     EXPECT_EQ(s_records[2][8], 0x04);   // active time
     EXPECT_EQ(s_records[2][12], 0xE8);  // 1000 mm
@@ -453,7 +450,7 @@ TEST_F(ExerciseAnnotTest, LapAndSplitRecords) {
 
 TEST_F(ExerciseAnnotTest, KindAboveEightEndsTheProcess) {
     Template(3);
-    EXPECT_DEATH(Qxapps_Lib_ExerciseAnnotWrite(&w, 9), QX_TEST_FATAL_AT("qx_apps_lib_exercise_annot.cpp", 406));
+    EXPECT_DEATH(Qxapps_Lib_ExerciseAnnotWrite(&w, 9), QX_TEST_FATAL_AT("qx_apps_lib_exercise_annot.cpp", 407));
 }
 
 }  // namespace

@@ -73,7 +73,10 @@ TEST_F(Locale, DigitsGroupByTheUsersSeparatorAndSize) {
         {',', 0, 1234567, "1234567"},
         {'\0', 3, 1234567, "1234567"},
         {'\'', 2, 1234567, "1'23'45'67"},
-        {' ', 3, 1234567, "1\xE2\x80\xAF" "234\xE2\x80\xAF" "567"},  // a space is always U+202F
+        {' ', 3, 1234567,
+         "1\xE2\x80\xAF"
+         "234\xE2\x80\xAF"
+         "567"},  // a space is always U+202F
     };
     for (const Case& c : cases) {
         Config('.', c.group, c.size);
@@ -106,8 +109,9 @@ TEST_F(Locale, DecimalSeparatorNeedsRoomForItsWholeCharacter) {
     } cases[] = {{' ', 4, 3, "\xE2\x80\xAF"}, {' ', 3, 0, ""}, {',', 2, 1, ","}, {',', 1, 0, ""}, {'\0', 8, 0, ""}};
     for (const Case& c : cases) {
         Config(c.decimal, ',', 3);
-        EXPECT_EQ(Into(c.size, c.length, [](char* b, uint32_t s) { return Qxapps_Lib_LocaleGetDecimalSeparator(b, s); }),
-                  c.out)
+        EXPECT_EQ(
+            Into(c.size, c.length, [](char* b, uint32_t s) { return Qxapps_Lib_LocaleGetDecimalSeparator(b, s); }),
+            c.out)
             << c.decimal << " " << c.size;
     }
     EXPECT_EQ(Into(2, 1, [](char* b, uint32_t s) { return Qxapps_Lib_LocaleGetTimeSeparator(b, s); }), ":");
@@ -124,10 +128,17 @@ TEST_F(Locale, FixedValuesRoundAndCarry) {
         const char* out;
     } cases[] = {
         {'.', 255, 1, "2.0"},  // 1.99 rounds its tenths to 10 and carries
-        {'.', 255, 2, "1.99"}, {'.', 255, 0, "2"},    {',', 192, 1, "1,5"},
-        {'.', 128 * 1234 + 64, 2, "1,234.50"},        {' ', 160, 2, "1\xE2\x80\xAF" "25"},
+        {'.', 255, 2, "1.99"},
+        {'.', 255, 0, "2"},
+        {',', 192, 1, "1,5"},
+        {'.', 128 * 1234 + 64, 2, "1,234.50"},
+        {' ', 160, 2,
+         "1\xE2\x80\xAF"
+         "25"},
         // Negative values keep their sign, grouped and rounded as their magnitude.
-        {',', -128, 1, "-1,0"}, {'.', -255, 1, "-2.0"}, {'.', -(128 * 1234 + 64), 2, "-1,234.50"},
+        {',', -128, 1, "-1,0"},
+        {'.', -255, 1, "-2.0"},
+        {'.', -(128 * 1234 + 64), 2, "-1,234.50"},
         {'.', -1, 1, "0.0"},  // rounds to nothing: no sign on a zero
         {'.', INT32_MIN, 0, "-16,777,216"},
     };
@@ -146,13 +157,14 @@ TEST_F(Locale, DistancesPastFortyThreeKilometresDoNotOverflow) {
         uint32_t unit;
         const char* out;
     } cases[] = {
-        {100000000, 1, "100.00"}, {42950000, 1, "42.95"},   {1609344, 2, "1.00"},
+        {100000000, 1, "100.00"}, {42950000, 1, "42.95"},       {1609344, 2, "1.00"},
         {160934400, 2, "100.00"}, {4294967295u, 1, "4,294.97"}, {4999, 1, "0.00"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Into(32, static_cast<uint32_t>(strlen(c.out)),
-                       [&](char* b, uint32_t s) { return Qxapps_Lib_LocaleFormatDistance(b, s, c.millimetres, 0, c.unit); }),
-                  c.out)
+        EXPECT_EQ(
+            Into(32, static_cast<uint32_t>(strlen(c.out)),
+                 [&](char* b, uint32_t s) { return Qxapps_Lib_LocaleFormatDistance(b, s, c.millimetres, 0, c.unit); }),
+            c.out)
             << c.millimetres;
     }
     EXPECT_TRUE(Qxapps_Lib_LocaleDistanceIsZero(4999, 1));
@@ -169,8 +181,8 @@ TEST_F(Locale, DistancesPastFortyThreeKilometresDoNotOverflow) {
         uint32_t unit;
         const char* out;
     } q7[] = {
-        {50000u * 128, 2, 2, "50.00"},  {100000u * 128, 2, 1, "62.13"}, {205996, 2, 1, "1.00"},
-        {1950u * 128, 1, 2, "2.0"},     {1449u * 128, 0, 2, "1"},       {1500u * 128, 0, 2, "2"},
+        {50000u * 128, 2, 2, "50.00"}, {100000u * 128, 2, 1, "62.13"}, {205996, 2, 1, "1.00"},
+        {1950u * 128, 1, 2, "2.0"},    {1449u * 128, 0, 2, "1"},       {1500u * 128, 0, 2, "2"},
     };
     for (const Q7Case& c : q7) {
         EXPECT_EQ(Into(32, static_cast<uint32_t>(strlen(c.out)),
@@ -196,9 +208,10 @@ TEST_F(Locale, SpeedsAndPaces) {
         {100, 1, 0, "--"},      {2778, 2, 0, "9'39\""}, {2500, 1, 10, "6'40\""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Into(16, static_cast<uint32_t>(strlen(c.out)),
-                       [&](char* b, uint32_t s) { return Qxapps_Lib_LocaleFormatPace(b, s, c.speed, 0, c.unit, c.step); }),
-                  c.out)
+        EXPECT_EQ(
+            Into(16, static_cast<uint32_t>(strlen(c.out)),
+                 [&](char* b, uint32_t s) { return Qxapps_Lib_LocaleFormatPace(b, s, c.speed, 0, c.unit, c.step); }),
+            c.out)
             << c.speed << " step " << c.step;
     }
     EXPECT_EQ(Into(5, 0, [](char* b, uint32_t s) { return Qxapps_Lib_LocaleFormatPace(b, s, 2778, 0, 1, 0); }), "");
@@ -209,8 +222,13 @@ TEST_F(Locale, DoublesKeepUpToThreeDecimalsWithAPoint) {
     struct Case {
         double value;
         const char* out;
-    } cases[] = {{-0.5, "-0.5"}, {1.9996, "2"},        {1.25, "1.25"},    {-3.0, "-3"},
-                 {0.001, "0.001"}, {1234.25, "1.234.25"}, {1234567.5, "1.234.567.5"}};
+    } cases[] = {{-0.5, "-0.5"},
+                 {1.9996, "2"},
+                 {1.25, "1.25"},
+                 {-3.0, "-3"},
+                 {0.001, "0.001"},
+                 {1234.25, "1.234.25"},
+                 {1234567.5, "1.234.567.5"}};
     for (const Case& c : cases) {
         EXPECT_EQ(Into(32, static_cast<uint32_t>(strlen(c.out)),
                        [&](char* b, uint32_t s) { return Qxapps_Lib_LocaleFormatDouble(b, s, 0, c.value); }),
@@ -229,7 +247,9 @@ TEST_F(Locale, AlternateDigitsSpareOnlyALeadingOneInModeTwo) {
     char plain[] = "12";
     EXPECT_EQ(Qxapps_Lib_LocaleToAltDigits(plain, sizeof plain, 0), 0u);
     EXPECT_EQ(Qxapps_Lib_LocaleToAltDigits(nullptr, 4, 1), 0u);
-    char accented[] = "\xC3\xA9" "5";
+    char accented[] =
+        "\xC3\xA9"
+        "5";
     Qxapps_Lib_LocaleToAltDigits(accented, sizeof accented, 1);
     EXPECT_STREQ(accented, "\xC3\xA9\x15");
     EXPECT_EQ(Into(16, 5, [](char* b, uint32_t s) { return Qxapps_Lib_LocaleFormatUint(b, s, 1234, 2); }),
@@ -243,8 +263,8 @@ TEST_F(Locale, StopwatchTextsByElapsedTime) {
         const char* main;
         const char* fraction;
     } cases[] = {
-        {5430, true, "05", ".43"},       {5430, false, "05", ".4"},        {65432, true, "1:05", ".43"},
-        {700000, true, "11:40", ".0"},   {3725000, true, "1:02", ":05"},   {40000000, true, "11:06", ":40"},
+        {5430, true, "05", ".43"},     {5430, false, "05", ".4"},      {65432, true, "1:05", ".43"},
+        {700000, true, "11:40", ".0"}, {3725000, true, "1:02", ":05"}, {40000000, true, "11:06", ":40"},
     };
     for (const Case& c : cases) {
         char main[16];
@@ -274,9 +294,8 @@ TEST_F(Locale, AgesPickTheirTextsAndNumber) {
         eQxStatus rc;
         const char* out;
     } cases[] = {
-        {30, kqx_ok, "just now"},          {300, kqx_ok, "5 min ago"},  {3600, kqx_ok, "1 hour ago"},
-        {100000, kqx_ok, "yesterday"},
-        {7200, kqx_error, ""},             // its leading text is missing
+        {30, kqx_ok, "just now"},      {300, kqx_ok, "5 min ago"}, {3600, kqx_ok, "1 hour ago"},
+        {100000, kqx_ok, "yesterday"}, {7200, kqx_error, ""},  // its leading text is missing
         {200000, kqx_error, ""},
     };
     for (const Case& c : cases) {

@@ -63,7 +63,7 @@ struct BackSwipeCase {
 // on a loaded machine a case's steps can take that long: the next touch would
 // then only wake it), the assistant set up, and the control server's port known.
 class PopupBackSwipeSim : public QxPopupsSim {
-  protected:
+protected:
     void SetUp() override {
         signal(SIGPIPE, SIG_IGN);
         ASSERT_TRUE(QxSim_Start(&sim, {"--headless", "--simulator-control-port", "0"}, QxSimStdin::kPipe));
@@ -71,8 +71,9 @@ class PopupBackSwipeSim : public QxPopupsSim {
         ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kSimStartMs)) << sim.output;
         QxSim_WaitForQuiet(&sim, 500, kSimStartMs);
         port_ = std::atoi(sim.output.c_str() + sim.output.find(kStarting) + sizeof(kStarting) - 1);
-        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
-                                 "settings set backlight_delay 96 234", "settings set va_status 1 0 0 0 1 0 0 0", "gfx wu"}) {
+        for (const char* line :
+             {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings set backlight_delay 96 234",
+              "settings set va_status 1 0 0 0 1 0 0 0", "gfx wu"}) {
             ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
         }
         home_ = shot("home");
@@ -259,8 +260,8 @@ TEST_F(PopupBackSwipeSim, ControlServerDragMovesThePopupWithTheFinger) {
     touch(drag, false);
     // the finger is 117 pixels in: so is the button, from 88..248 to 205..365
     const Pixels held = QxSim_TakeScreenUntil(
-        &sim, sim.root + "/music_held",
-        [](const Pixels& p) { return White(QxSim_ScreenPixelAt(p, 300, 255)); }, kSimPolls, kSimCommandMs);
+        &sim, sim.root + "/music_held", [](const Pixels& p) { return White(QxSim_ScreenPixelAt(p, 300, 255)); },
+        kSimPolls, kSimCommandMs);
     EXPECT_TRUE(White(QxSim_ScreenPixelAt(held, 300, 255))) << "see " << sim.root << "/music_held.png";
     EXPECT_FALSE(White(QxSim_ScreenPixelAt(held, 93, 255))) << "see " << sim.root << "/music_held.png";
     touch({drag.back()}, true, false);  // lifted where it is

@@ -28,10 +28,10 @@ namespace {
 constexpr uint32_t kAnswerEvent = 52;
 constexpr uint32_t kDeclineEvent = 53;
 
-const std::vector<uint32_t> kStrings = {
-    0x01E8539C, 0x04468DA2, 0x22BE6B42, 0x1854786E, 0x075341A9, 0x015EA5C4, 0x265596AD, 0x0CF1A9EC, 0x2F18A8B9,
-    0x018B0883, 0x0C2F3E1C, 0x011BBD2C, 0x3C8FD076, 0x07637353, 0x3C34D06F, 0x2C626C53, 0x3C0DD06C, 0x05626953,
-    0x0449CC71, 0x07266E4F, 0x03EECC6A, 0x2C26674F, 0x03C7CC67, 0x0526644F};
+const std::vector<uint32_t> kStrings = {0x01E8539C, 0x04468DA2, 0x22BE6B42, 0x1854786E, 0x075341A9, 0x015EA5C4,
+                                        0x265596AD, 0x0CF1A9EC, 0x2F18A8B9, 0x018B0883, 0x0C2F3E1C, 0x011BBD2C,
+                                        0x3C8FD076, 0x07637353, 0x3C34D06F, 0x2C626C53, 0x3C0DD06C, 0x05626953,
+                                        0x0449CC71, 0x07266E4F, 0x03EECC6A, 0x2C26674F, 0x03C7CC67, 0x0526644F};
 
 std::string S(uint32_t id) {
     char text[16];
@@ -50,10 +50,10 @@ class CallPopup : public PopupsEnv {
 protected:
     void SetUp() override {
         PopupsEnv::SetUp();
-        for (const char* v : {"call_alert.view", "popup_call_in_progress.view", "popup_call_ended.view",
-                              "popup_call_discard.view", "popup_call_more_opt.view", "popup_call_on_phone_watch.view",
-                              "popup_call_hands_free_discard.view", "popup_call_inform.view",
-                              "popup_call_bt_error.view", "popup_call_low_bat.view", "popup_keypad.view"}) {
+        for (const char* v :
+             {"call_alert.view", "popup_call_in_progress.view", "popup_call_ended.view", "popup_call_discard.view",
+              "popup_call_more_opt.view", "popup_call_on_phone_watch.view", "popup_call_hands_free_discard.view",
+              "popup_call_inform.view", "popup_call_bt_error.view", "popup_call_low_bat.view", "popup_keypad.view"}) {
             ShipView(v);
         }
         for (uint32_t id : kStrings) FakeSwitcherStrings_Set(id, S(id).c_str());
@@ -484,8 +484,10 @@ TEST_F(CallPopup, LowBatteryViewByLevel) {
         EXPECT_EQ(S(c.text), Text("call-low-bat-header")) << int(c.level);
         std::string fill = Attr("low-bat-img", "fill");
         EXPECT_EQ(fill, Attr("call-low-bat-header", "fill")) << int(c.level);
-        if (c.level == 5) red_fill = fill;
-        else EXPECT_NE(red_fill, fill) << int(c.level);
+        if (c.level == 5)
+            red_fill = fill;
+        else
+            EXPECT_NE(red_fill, fill) << int(c.level);
         Deliver(kqx_popup_call, "swipe-back-handle", kqx_pelu_ev_activate);
         PumpAll();
         ASSERT_EQ(kqx_popup_call_state_in_progress, Data()->state) << int(c.level);
@@ -514,14 +516,17 @@ TEST_F(CallPopup, CallTimerTexts) {
         Data()->slot1.start_time = Qx_Vos_GetRtcSeconds(nullptr) - c.elapsed;
         RunTimersAfter(1000);
         Data()->slot1.start_time = Qx_Vos_GetRtcSeconds(nullptr) - c.elapsed;
-        InLoop([&] { PopupCallback(ViewOf(kqx_popup_call), 1, Context(kqx_popup_call), Now(), kqx_pelu_ev_timer,
-                                   0xA5A5A5A5, 0, 0); });
+        InLoop([&] {
+            PopupCallback(ViewOf(kqx_popup_call), 1, Context(kqx_popup_call), Now(), kqx_pelu_ev_timer, 0xA5A5A5A5, 0,
+                          0);
+        });
         EXPECT_EQ(c.text, Text("call-timer")) << c.elapsed;
     }
     // No start time yet: 0 and 0.
     Data()->slot1.start_time = 0;
-    InLoop([&] { PopupCallback(ViewOf(kqx_popup_call), 1, Context(kqx_popup_call), Now(), kqx_pelu_ev_timer,
-                               0xA5A5A5A5, 0, 0); });
+    InLoop([&] {
+        PopupCallback(ViewOf(kqx_popup_call), 1, Context(kqx_popup_call), Now(), kqx_pelu_ev_timer, 0xA5A5A5A5, 0, 0);
+    });
     EXPECT_EQ(timer(0x3C8FD076, 0, 0x07637353, 0x0449CC71, 0, 0x07266E4F), Text("call-timer"));
     (void)start;
 }
@@ -529,8 +534,10 @@ TEST_F(CallPopup, CallTimerTexts) {
 TEST_F(CallPopup, BackWithoutACallDeclines) {
     StoreCall("Ada");
     Actions();
-    InLoop([&] { PopupCallback(ViewOf(kqx_popup_call), 1, Context(kqx_popup_call), Now(), kqx_pelu_ev_keypress,
-                               peluGetKeyCode("cancel"), 0, 0); });
+    InLoop([&] {
+        PopupCallback(ViewOf(kqx_popup_call), 1, Context(kqx_popup_call), Now(), kqx_pelu_ev_keypress,
+                      peluGetKeyCode("cancel"), 0, 0);
+    });
     PumpAll();
     EXPECT_EQ(std::vector<uint32_t>{kDeclineEvent}, Actions());
     EXPECT_FALSE(Live());
@@ -561,10 +568,10 @@ TEST_F(CallPopup, EveryStateChangeCodeInEveryCallStateIsAValue) {
         uint32_t expected;
     };
     const Code codes[] = {
-        {0x2, 0},      {0x3, 0},      {0x4, 0},     {0x5, 0},     {0x8, 0},      {0x10, 0},     {0x20, 0},
-        {0x40, 0},     {0x80, 0},     {0x100, 0},   {0x400, 0},   {0x401, 0},    {0x800, 0},    {0x1000, 0},
-        {0x2000, 0},   {0x4000, 0},   {0x8000, 0},  {0x10000, 0}, {0x20000, 0},  {0x40000, 0},  {0x80000, 0},
-        {0x83FFF, 0},  {0x201, 0},    {0x200, kqx_popup_req_discard},
+        {0x2, 0},     {0x3, 0},     {0x4, 0},     {0x5, 0},     {0x8, 0},    {0x10, 0},
+        {0x20, 0},    {0x40, 0},    {0x80, 0},    {0x100, 0},   {0x400, 0},  {0x401, 0},
+        {0x800, 0},   {0x1000, 0},  {0x2000, 0},  {0x4000, 0},  {0x8000, 0}, {0x10000, 0},
+        {0x20000, 0}, {0x40000, 0}, {0x80000, 0}, {0x83FFF, 0}, {0x201, 0},  {0x200, kqx_popup_req_discard},
     };
     StoreCall("Ada");
     ASSERT_TRUE(Live());

@@ -16,8 +16,9 @@ protected:
     void SetUp() override {
         ShortcutPopups::SetUp();
         // The setup popup's own view comes with its popup; any view lets it stay queued here.
-        Markup("./Resources/popups/popup_voice_service_setup.view",
-               "<svg id=\"setup\" viewport-fill=\"black\"><g id=\"popup\"><rect width=\"336\" height=\"336\"/></g></svg>");
+        Markup(
+            "./Resources/popups/popup_voice_service_setup.view",
+            "<svg id=\"setup\" viewport-fill=\"black\"><g id=\"popup\"><rect width=\"336\" height=\"336\"/></g></svg>");
     }
     void Open() {
         Show(kqx_popup_corner_keys);
@@ -26,8 +27,8 @@ protected:
     tQxCornerKeysState* Keys() { return State<tQxCornerKeysState>(kqx_popup_corner_keys); }
     std::string Grid() {
         std::string shown;
-        for (const char* g : {"corner-keys-grid-default", "corner-keys-grid-with-music",
-                              "corner-keys-grid-without-music"}) {
+        for (const char* g :
+             {"corner-keys-grid-default", "corner-keys-grid-with-music", "corner-keys-grid-without-music"}) {
             if (Started(kqx_popup_corner_keys, (std::string(g) + "-on").c_str())) {
                 shown += shown.empty() ? g : std::string(",") + g;
             }

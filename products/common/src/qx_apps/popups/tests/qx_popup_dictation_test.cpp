@@ -58,8 +58,8 @@ protected:
     }
     // A dictation for this test's requester, the service listening.
     void Start(uint8_t show_errors = 1) {
-        ASSERT_EQ(kqx_ok, Qxgui_PopupDictation_Request(&requester_, &OnResult, Qxpub_Dictation_Locale("dede"),
-                                                       show_errors));
+        ASSERT_EQ(kqx_ok,
+                  Qxgui_PopupDictation_Request(&requester_, &OnResult, Qxpub_Dictation_Locale("dede"), show_errors));
         Settle();
         ASSERT_TRUE(Queued(kqx_popup_dictation));
     }

@@ -71,14 +71,15 @@ size_t FileColours(const std::string& path) {
 const Rgb kBlue = {0x3D, 0x7B, 0xE0};  // the bars' fill
 
 class DrawnViewsSim : public QxPopupsAwakeSim {
-  protected:
+protected:
     Pixels shotUntil(const std::string& name, const std::function<bool(const Pixels&)>& wanted) {
         return QxSim_TakeScreenUntil(&sim, sim.root + "/" + name, wanted, kSimPolls, kSimCommandMs);
     }
     // A line of the "fwup" menu, whose commands print no result record: the
     // prompt after it says it has run, and nothing says it failed.
     void fwup(const std::string& command) {
-        const std::string out = QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "fwup " + command, kSimCommandMs));
+        const std::string out =
+            QxSim_WithoutLogRecords(QxSim_RunConsoleLineToPrompt(&sim, "fwup " + command, kSimCommandMs));
         EXPECT_NE(std::string::npos, out.find("mfgtst $ ")) << command;
         EXPECT_EQ(std::string::npos, out.find("FAIL")) << command << ": " << out;
     }
@@ -105,9 +106,8 @@ class DrawnViewsSim : public QxPopupsAwakeSim {
         ASSERT_NE(std::string::npos, run("popup show 31").find("*dat,PASS"));
         ASSERT_TRUE(Displayed(waitQueue("Music", true), "Music"));
         ASSERT_NE(std::string::npos, run("xmltap got-it -sys").find("*dat,PASS"));
-        const std::string xml = dumpUntil([](const std::string& d) {
-            return std::regex_search(d, std::regex("id='splash'[^>]*display='none'"));
-        });
+        const std::string xml = dumpUntil(
+            [](const std::string& d) { return std::regex_search(d, std::regex("id='splash'[^>]*display='none'")); });
         ASSERT_TRUE(std::regex_search(xml, std::regex("id='splash'[^>]*display='none'"))) << xml;
     }
 };
@@ -133,7 +133,9 @@ TEST_F(DrawnViewsSim, VolumeKeysMoveTheVolumeBar) {
         SCOPED_TRACE(press.key);
         const std::string name = "volume_" + std::to_string(i++);
         ASSERT_NE(std::string::npos, run(std::string("xmltap ") + press.key + " -sys").find("*dat,PASS"));
-        auto moved = [&](const Pixels& p) { return press.wider ? fill(p) > before : (fill(p) >= 0 && fill(p) < before); };
+        auto moved = [&](const Pixels& p) {
+            return press.wider ? fill(p) > before : (fill(p) >= 0 && fill(p) < before);
+        };
         shot = shotUntil(name, moved);
         EXPECT_TRUE(moved(shot)) << "the bar stayed at " << before << " pixels; " << see(name);
         before = fill(shot);
@@ -187,7 +189,8 @@ TEST_F(DrawnViewsSim, DeviceManagerRowsAreButtonsLabelledByTheirDevices) {
         ASSERT_NE(std::string::npos, button) << xml;
         ASSERT_NE(std::string::npos, name) << xml;
         EXPECT_LT(button, name) << "the name stands outside the button";
-        EXPECT_EQ(std::string::npos, xml.substr(button, name - button).find("</svg>")) << "the name stands outside the button";
+        EXPECT_EQ(std::string::npos, xml.substr(button, name - button).find("</svg>"))
+            << "the name stands outside the button";
     }
     // on the screen: the button's grey pill, with the name drawn on it
     const Rgb pill = {0x20, 0x20, 0x20};
@@ -234,8 +237,8 @@ TEST_F(DrawnViewsSim, EmptyAlertListShowsItsFooters) {
     for (const char* footer : {"alarm-footer", "reminder-footer", "timer-footer"}) {
         SCOPED_TRACE(footer);
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(xml, m, std::regex(std::string("id='") + footer +
-                                                         "' display='inline'[^>]*y='([0-9]+)'")))
+        ASSERT_TRUE(
+            std::regex_search(xml, m, std::regex(std::string("id='") + footer + "' display='inline'[^>]*y='([0-9]+)'")))
             << xml;
         const int y = std::stoi(m[1].str());
         EXPECT_GT(y, last_y) << "footers overlap";
@@ -247,7 +250,8 @@ TEST_F(DrawnViewsSim, EmptyAlertListShowsItsFooters) {
     }
     // each footer's header is drawn in its own band of rows
     const Pixels shot = shotUntil("alert_list", [](const Pixels& p) {
-        return Bright(p, 60, 76, 276, 104) > 40 && Bright(p, 60, 136, 276, 164) > 40 && Bright(p, 60, 196, 276, 224) > 40;
+        return Bright(p, 60, 76, 276, 104) > 40 && Bright(p, 60, 136, 276, 164) > 40 &&
+               Bright(p, 60, 196, 276, 224) > 40;
     });
     for (int top : {76, 136, 196}) {
         EXPECT_GT(Bright(shot, 60, top, 276, top + 28), 40) << "row " << top << "; " << see("alert_list");
@@ -289,7 +293,7 @@ TEST_F(DrawnViewsSim, GoalCelebrationMovesOverItsFirstSecond) {
         const std::string xml = dump();
         const std::string view = xml.find("id='fireworks-celebration'") != std::string::npos ? "fireworks"
                                  : xml.find("id='rainbow-celebration'") != std::string::npos ? "rainbow"
-                                                                                              : "";
+                                                                                             : "";
         ASSERT_FALSE(view.empty()) << xml;
         if (seen.insert(view).second) {
             SCOPED_TRACE(view);
@@ -311,7 +315,9 @@ TEST_F(DrawnViewsSim, PerfectDayDrawsItsArcs) {
     ASSERT_TRUE(Displayed(waitQueue("RTM", true), "RTM"));
     const Rgb teal = {0x00, 0xB0, 0xB9};
     // the ring's left and right bands, clear of the logo in the middle
-    auto arcs = [&](const Pixels& p) { return CountNear(p, 18, 100, 40, 236, teal) + CountNear(p, 296, 100, 318, 236, teal); };
+    auto arcs = [&](const Pixels& p) {
+        return CountNear(p, 18, 100, 40, 236, teal) + CountNear(p, 296, 100, 318, 236, teal);
+    };
     const Pixels shot = shotUntil("perfect_day", [&](const Pixels& p) { return arcs(p) > 400; });
     EXPECT_GT(arcs(shot), 400) << see("perfect_day");
 }
@@ -341,9 +347,12 @@ TEST_F(DrawnViewsSim, FirmwareUpdateBarGrowsAndTheEndClosesIt) {
 // source buttons each have more than one colour, as files and on the screen.
 TEST_F(DrawnViewsSim, CornerKeyAndMusicDevicePicturesHaveMoreThanOneColour) {
     const std::string images = sim.root + "/Contents/Resources/popups/images/";
-    std::vector<std::string> files = {"corner_keys/icn_app_music.png", "corner_keys/icn_app_quick_settings.png",
-                                      "corner_keys/icn_app_payments.png", "corner_keys/icn_app_orla.png",
-                                      "corner_keys/icn_app_voice_assistant.png", "music/icn_btn_shortcut.png",
+    std::vector<std::string> files = {"corner_keys/icn_app_music.png",
+                                      "corner_keys/icn_app_quick_settings.png",
+                                      "corner_keys/icn_app_payments.png",
+                                      "corner_keys/icn_app_orla.png",
+                                      "corner_keys/icn_app_voice_assistant.png",
+                                      "music/icn_btn_shortcut.png",
                                       "music/icn_tick.png"};
     for (int n : {2, 4, 5, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 36, 37, 38}) {
         files.push_back("corner_keys/" + std::to_string(n) + ".png");
@@ -395,7 +404,8 @@ TEST_F(DrawnViewsSim, AlwaysOnGaugesShowTheirGoalsIcons) {
     // the gauges' boxes on the screen, both faces alike
     const int lefts[] = {88, 188};
     for (const auto& f : faces) {
-        const std::string name = std::string("aod_") + f.face + "_" + std::to_string(f.gauge_1) + std::to_string(f.gauge_2);
+        const std::string name =
+            std::string("aod_") + f.face + "_" + std::to_string(f.gauge_1) + std::to_string(f.gauge_2);
         SCOPED_TRACE(name);
         // clock mode, the style, gauge kinds at bytes 12 and 16, gauges and status bar shown
         std::string blob = "settings set aod_enabled 1 0 0 0 " + std::to_string(f.style) + " 0 0 0 0 0 0 0 " +
@@ -452,8 +462,9 @@ TEST_F(DrawnViewsSim, AssistantNoInternetErrorFromTheConsole) {
     ASSERT_TRUE(Displayed(waitQueue("Halvon Assistant", true), "Halvon Assistant"));
     ASSERT_NE(std::string::npos, run("hv error 6").find("*dat,PASS"));
     ASSERT_TRUE(Displayed(waitQueue("Halvon Assistant Error", true), "Halvon Assistant Error"));
-    const std::string xml =
-        dumpUntil([](const std::string& d) { return d.find("id='popup-halvon-assistant-err' class='internet'") != std::string::npos; });
+    const std::string xml = dumpUntil([](const std::string& d) {
+        return d.find("id='popup-halvon-assistant-err' class='internet'") != std::string::npos;
+    });
     EXPECT_NE(std::string::npos, xml.find("id='popup-halvon-assistant-err' class='internet'")) << xml;
 }
 

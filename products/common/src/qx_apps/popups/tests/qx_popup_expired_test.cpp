@@ -76,8 +76,9 @@ TEST_F(ExpiredPopup, StaleAndDisabledAlertsAreDismissedUnseen) {
         bool enabled;
         Strings events;
     };
-    for (const Case& c : {Case{classic_alarm, 1800, true, {}}, Case{alert_alarm, 7200, true, {}},
-                          Case{alert_timer, 3600, true, {"Stopped:tok"}}, Case{alert_alarm, 0, false, {"Stopped:tok"}}}) {
+    for (const Case& c :
+         {Case{classic_alarm, 1800, true, {}}, Case{alert_alarm, 7200, true, {}},
+          Case{alert_timer, 3600, true, {"Stopped:tok"}}, Case{alert_alarm, 0, false, {"Stopped:tok"}}}) {
         uint64_t id = Ringing(c.type, c.type == classic_alarm ? nullptr : "tok", nullptr, c.enabled);
         Strings events = EventsDuring([&] { Expire(id, Now() - c.age); });
         EXPECT_FALSE(Shown()) << c.type << " " << c.age;
@@ -234,7 +235,8 @@ TEST_F(ExpiredPopup, IgnoredAnswersSnoozeAlarmsFreeCountdownsAndDismissAssistant
         ASSERT_EQ((std::vector<uint32_t>{1, 3, 4, 5}), Kinds()) << how;
         for (int step = 0; step < 4 && Shown(); ++step) {
             if (std::string(how) == "back") {
-                Deliver(kqx_popup_expired, nullptr, kqx_pelu_ev_keypress, static_cast<int64_t>(peluGetKeyCode("cancel")));
+                Deliver(kqx_popup_expired, nullptr, kqx_pelu_ev_keypress,
+                        static_cast<int64_t>(peluGetKeyCode("cancel")));
                 Settle();
             } else {
                 Wait(60000);
@@ -280,8 +282,8 @@ TEST_F(ExpiredPopup, AFullQueueSnoozesAnAlarmAtOnceAndDropsACountdown) {
     tQxAlarmEvent e{};
     e.alarm_id = a;
     e.time = Now();
-    EXPECT_EQ(kqx_popup_req_no_change, g_qx_popup_expired.notice(kqx_popup_op_refused, nullptr, kqx_msg_alarm,
-                                                                 kqx_alarm_event_expired, &e));
+    EXPECT_EQ(kqx_popup_req_no_change,
+              g_qx_popup_expired.notice(kqx_popup_op_refused, nullptr, kqx_msg_alarm, kqx_alarm_event_expired, &e));
     tQxAlarmInfo info = Alarm(a);
     EXPECT_EQ(0u, info.alert_state);
     EXPECT_EQ(1u, info.snz_count);
@@ -453,7 +455,10 @@ TEST_F(TimerHandOff, LockedOpenButtonAsksForThePinFirst) {
     EXPECT_TRUE(Queued(kqx_popup_pin_pad));
     uint8_t proceed = 0;
     tQxPopupShowRecord answer{kqx_popup_pin_pad, 255, 0, &proceed, 3};
-    launches = LaunchesDuring([&] { (void)Notice(kqx_popup_op_live_show, 21, 4, &answer); Settle(); });
+    launches = LaunchesDuring([&] {
+        (void)Notice(kqx_popup_op_live_show, 21, 4, &answer);
+        Settle();
+    });
     EXPECT_EQ(0u, answer.result);
     EXPECT_TRUE(launches.empty()) << "a failed PIN opens nothing";
     EXPECT_FALSE(Shown());
@@ -463,7 +468,10 @@ TEST_F(TimerHandOff, LockedOpenButtonAsksForThePinFirst) {
     Press("secondary-button");
     proceed = 1;
     answer.result = 3;
-    launches = LaunchesDuring([&] { (void)Notice(kqx_popup_op_live_show, 21, 4, &answer); Settle(); });
+    launches = LaunchesDuring([&] {
+        (void)Notice(kqx_popup_op_live_show, 21, 4, &answer);
+        Settle();
+    });
     EXPECT_EQ(Strings{""}, launches);
 }
 

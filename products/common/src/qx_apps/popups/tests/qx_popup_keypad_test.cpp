@@ -81,7 +81,10 @@ TEST_F(KeypadPopup, TheLineKeepsTheLastEightDigits) {
     for (char k = '1'; k <= '8'; ++k) Tap(std::string(1, k).c_str());
     EXPECT_EQ("12345678", Header("digits"));
     Tap("9");
-    EXPECT_EQ("\xE2\x80\xA6" "23456789", Header("digits"));
+    EXPECT_EQ(
+        "\xE2\x80\xA6"
+        "23456789",
+        Header("digits"));
 }
 
 TEST_F(KeypadPopup, HeldKeyKeepsItOpenAndTheReleaseRestartsTheDeadline) {
@@ -99,7 +102,9 @@ TEST_F(KeypadPopup, ReloadEmptiesTheLine) {
     Tap("4");
     ASSERT_EQ("4", Header("digits"));
     PELUview* v = ViewOf(kqx_popup_keypad);
-    InLoop([&] { PopupCallback(v, peluGetTopmostElement(v), Context(kqx_popup_keypad), Now(), kqx_pelu_ev_reload, 0, 0, 2); });
+    InLoop([&] {
+        PopupCallback(v, peluGetTopmostElement(v), Context(kqx_popup_keypad), Now(), kqx_pelu_ev_reload, 0, 0, 2);
+    });
     auto* d = static_cast<tQxPopupKeypadData*>(Qxgui_PopupMgr_GetPrivateData(Context(kqx_popup_keypad)));
     EXPECT_EQ(0u, d->next);
     EXPECT_EQ(0, d->ring[0]);

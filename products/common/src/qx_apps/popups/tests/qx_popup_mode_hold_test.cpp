@@ -191,8 +191,8 @@ TEST_F(ModeHold, TheExerciseRadioWithATypeStoredOpensNoChooserButTheLinkDoes) {
     (void)Deliver(kqx_popup_mode_hold_select, "radio-button-exercise", kqx_pelu_ev_select);
     Settle();
     EXPECT_FALSE(Queued(kqx_popup_exercise_shortcut_select));
-    EXPECT_EQ(0, DeliverUnder(kqx_popup_mode_hold_select, "radio-button-exercise", "link-button",
-                              kqx_pelu_ev_activate));
+    EXPECT_EQ(0,
+              DeliverUnder(kqx_popup_mode_hold_select, "radio-button-exercise", "link-button", kqx_pelu_ev_activate));
     Settle();
     ASSERT_TRUE(Queued(kqx_popup_exercise_shortcut_select));
     EXPECT_EQ(1, Value(kqx_popup_exercise_shortcut_select, "exercise-type-5")) << "the stored type is selected";
@@ -202,9 +202,14 @@ TEST_F(ModeHold, RadioKindsAndExerciseTitles) {
     const struct {
         const char* id;
         uint32_t kind;
-    } kinds[] = {{"radio-button-music", 1},  {"radio-button-quick-settings", 2}, {"radio-button-va", 3},
-                 {"radio-button-wallet", 4}, {"radio-button-exercise", 6},       {"radio-button-1234", 12},
-                 {"music", 0},               {"radio-music", 0}};
+    } kinds[] = {{"radio-button-music", 1},
+                 {"radio-button-quick-settings", 2},
+                 {"radio-button-va", 3},
+                 {"radio-button-wallet", 4},
+                 {"radio-button-exercise", 6},
+                 {"radio-button-1234", 12},
+                 {"music", 0},
+                 {"radio-music", 0}};
     for (const auto& k : kinds) {
         EXPECT_EQ(k.kind, Qxgui_PopupModeHold_RadioKind(k.id)) << k.id;
     }

@@ -293,7 +293,8 @@ TEST_F(MusicPopups, VolumeChangesSignalTheViewOnlyForTheirStream) {
 // ---- Music ----
 
 TEST_F(MusicPopups, MusicStaysAwayWhileTheAssistantIsQueued) {
-    Markup("./Resources/popups/popup_voice_assistant_setup.view", "<svg id=\"main\" viewport-fill=\"black\"><g id=\"popup\"><rect/></g></svg>");
+    Markup("./Resources/popups/popup_voice_assistant_setup.view",
+           "<svg id=\"main\" viewport-fill=\"black\"><g id=\"popup\"><rect/></g></svg>");
     Qxgui_PopupMgr_ShowById(kqx_popup_voice_assistant, 1);
     Settle();
     ASSERT_TRUE(Queued(kqx_popup_voice_assistant));
@@ -449,7 +450,7 @@ TEST_F(MusicPopups, ACutTitleEndsWithAnEllipsisAndNoBrokenSequence) {
     const std::string a95(95, 'a');
     const std::vector<Case> cases = {
         {a95 + "b" + "cccc", a95 + "b\xE2\x80\xA6"},
-        {a95 + "\xC3\xA9" + "dd", a95 + "\xE2\x80\xA6"},           // é cut after its lead byte
+        {a95 + "\xC3\xA9" + "dd", a95 + "\xE2\x80\xA6"},  // é cut after its lead byte
         {std::string(94, 'a') + "\xE2\x82\xAC" + "x", std::string(94, 'a') + "\xE2\x80\xA6"},  // € cut
         {std::string(93, 'a') + "\xE2\x82\xAC" + "x", std::string(93, 'a') + "\xE2\x82\xAC\xE2\x80\xA6"},
         {"short", "short\xE2\x80\xA6"},
@@ -562,7 +563,9 @@ TEST_F(MusicPopups, ChoosingTheActiveOutputChangesNothingAndAnotherConnects) {
         return peluGetElementById(v, peluGetElementById(v, 0, row, "*"), "select", "*");
     };
     auto select = [&](const char* row) {
-        InLoop([&] { PopupCallback(v, select_of(row), Context(kqx_popup_output_control), Now(), kqx_pelu_ev_select, 0, 0, 0); });
+        InLoop([&] {
+            PopupCallback(v, select_of(row), Context(kqx_popup_output_control), Now(), kqx_pelu_ev_select, 0, 0, 0);
+        });
     };
     select("output-item[0]");
     EXPECT_EQ(0u, s->connection);
@@ -570,7 +573,8 @@ TEST_F(MusicPopups, ChoosingTheActiveOutputChangesNothingAndAnotherConnects) {
     EXPECT_EQ(1u, s->connection);
     EXPECT_TRUE(HasClass(ClassOf(kqx_popup_output_control, "output-item[1]"), "connecting"));
     const char* connecting = appCommon_GetText(v, 0x2F825574);
-    EXPECT_EQ(std::string(connecting != nullptr ? connecting : ""), TextOf(kqx_popup_output_control, "copy", "output-item[1]"));
+    EXPECT_EQ(std::string(connecting != nullptr ? connecting : ""),
+              TextOf(kqx_popup_output_control, "copy", "output-item[1]"));
 
     // Bluetooth 4: connected; a forwarded music message still signals and the mark stays.
     EXPECT_EQ(kqx_popup_req_signal, Forward(kqx_popup_output_control, 4));
@@ -598,7 +602,8 @@ TEST_F(MusicPopups, ADroppedConnectionKeepsOrEmptiesTheRowText) {
         auto* s = StateOf<tQxOutputControlState>(kqx_popup_output_control);
         PELUview* v = ViewOf(kqx_popup_output_control);
         InLoop([&] {
-            PELUelementHandle sel = peluGetElementById(v, peluGetElementById(v, 0, "output-item[1]", "*"), "select", "*");
+            PELUelementHandle sel =
+                peluGetElementById(v, peluGetElementById(v, 0, "output-item[1]", "*"), "select", "*");
             PopupCallback(v, sel, Context(kqx_popup_output_control), Now(), kqx_pelu_ev_select, 0, 0, 0);
         });
         ASSERT_EQ(1u, s->connection);

@@ -65,7 +65,7 @@ int LitAtTheSides(const std::vector<uint8_t>& p) {
 
 // A simulator of its own for each test, at its first prompt.
 class NotifCenterSim : public QxPopupsSim {
-  protected:
+protected:
     // The centre a new notification brings up, with its "Clear all" button and
     // its one tile filled in; the schedules of the host's hour are switched off.
     void showIncomingCentre(std::string* shown) {
@@ -147,7 +147,8 @@ TEST_F(NotifCenterSim, ThreeNotificationsShowTheirTitles) {
     }
     // the home screen is up and takes the edge's swipe: one swipe down from
     // the top edge brings the centre
-    const std::string home = dumpUntil([](const std::string& xml) { return xml.find("<svg id='svg-0'") != std::string::npos; });
+    const std::string home =
+        dumpUntil([](const std::string& xml) { return xml.find("<svg id='svg-0'") != std::string::npos; });
     ASSERT_NE(std::string::npos, home.find("<svg id='svg-0'")) << home;
     ASSERT_NE(std::string::npos, run("gfx csd 168 0 200").find("*dat,PASS"));
     const char* titles[] = {"Lunch", "Meeting", "Parcel"};
@@ -356,8 +357,7 @@ TEST_F(NotifCenterSim, DragOverTilesScrollsWithoutOpening) {
             return QxSim_ScreenPixelAt(p, 90, 16) != QxSim_ScreenPixelAt(p, 90, 30);
         };
         const std::vector<uint8_t> dragged = QxSim_TakeScreenUntil(
-            &sim, path, [&](const std::vector<uint8_t>& p) { return at_top(p) == d.at_top; }, kSimPolls,
-            kSimCommandMs);
+            &sim, path, [&](const std::vector<uint8_t>& p) { return at_top(p) == d.at_top; }, kSimPolls, kSimCommandMs);
         EXPECT_EQ(at_top(dragged), d.at_top) << d.line << ": the list did not scroll; see " << path << ".png";
     }
     const std::string queue = run("popup queue");
@@ -390,8 +390,8 @@ TEST_F(NotifCenterSim, FlungTileGoesAndOneLetGoSlidesBack) {
     ASSERT_TRUE(home_after_drag(shown)) << shown;
     const std::string path = sim.root + "/slid_back";
     const std::vector<uint8_t> back = QxSim_TakeScreenUntil(
-        &sim, path, [](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 20, 160) == kTileGrey; }, kSimPolls,
-        kSimCommandMs);
+        &sim, path, [](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 20, 160) == kTileGrey; },
+        kSimPolls, kSimCommandMs);
     EXPECT_EQ(QxSim_ScreenPixelAt(back, 20, 160), kTileGrey) << "the tile did not come home; see " << path << ".png";
     EXPECT_EQ(ListedTitles(dump()), both) << "a drag that slid back removed a tile";
     EXPECT_FALSE(Displayed(run("popup queue"), "NotifSingle")) << "the drag opened the notification";
@@ -419,8 +419,9 @@ TEST_F(NotifCenterSim, ACentreOpenedAgainStillSwipesATileAway) {
     std::string shown = dumpUntil([&](const std::string& xml) { return ListedTitles(xml) == both; });
     ASSERT_EQ(ListedTitles(shown), both) << shown;
     ASSERT_FALSE(QxSim_TakeScreenUntil(
-                     &sim, sim.root + "/reopened", [](const std::vector<uint8_t>& p) { return TextRows(p) > kTwoTilesRows; },
-                     kSimPolls, kSimCommandMs)
+                     &sim, sim.root + "/reopened",
+                     [](const std::vector<uint8_t>& p) { return TextRows(p) > kTwoTilesRows; }, kSimPolls,
+                     kSimCommandMs)
                      .empty());
 
     ASSERT_NE(std::string::npos, run("gfx csl 300 168 60").find("*dat,PASS"));
@@ -516,14 +517,14 @@ TEST_F(NotifCenterSim, TilesShowIconsSeparatorsAndWrappedTexts) {
 
     // opened: the message whole, on lines within the screen's sides
     ASSERT_NE(std::string::npos, run("gfx txy 100 160").find("*dat,PASS"));
-    shown = dumpUntil([](const std::string& xml) { return xml.find("<svg id='notif-single-view'") != std::string::npos; });
+    shown =
+        dumpUntil([](const std::string& xml) { return xml.find("<svg id='notif-single-view'") != std::string::npos; });
     const size_t single = shown.find("<svg id='notif-single-view'");
     ASSERT_NE(std::string::npos, single) << shown;
     EXPECT_NE(std::string::npos, shown.find("text-buffer='" + message + "'", single)) << shown.substr(single);
     const std::string opened_path = sim.root + "/opened";
     const std::vector<uint8_t> opened = QxSim_TakeScreenUntil(
-        &sim, opened_path, [](const std::vector<uint8_t>& p) { return TextRows(p) > 100; }, kSimPolls,
-        kSimCommandMs);
+        &sim, opened_path, [](const std::vector<uint8_t>& p) { return TextRows(p) > 100; }, kSimPolls, kSimCommandMs);
     EXPECT_GT(TextRows(opened), 100) << "see " << opened_path << ".png";
     EXPECT_EQ(LitAtTheSides(opened), 0) << "see " << opened_path << ".png";
 }

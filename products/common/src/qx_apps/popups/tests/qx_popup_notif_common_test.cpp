@@ -58,9 +58,8 @@ protected:
     uint32_t StoreCommon(const std::string& body) {
         uint32_t id = kPhone | (600 + static_cast<uint32_t>(stored_.size()) * 10);
         std::string bytes = Record(id, {}, {Section(id + 1, 36, body)});
-        EXPECT_EQ(kqx_ok,
-                  Qx_Switchboard_RecordStore_StoreRecord(id, bytes.data(), static_cast<uint32_t>(bytes.size()),
-                                                         kqx_swb_client_mfgcmd));
+        EXPECT_EQ(kqx_ok, Qx_Switchboard_RecordStore_StoreRecord(id, bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                                                 kqx_swb_client_mfgcmd));
         Pump();
         stored_.push_back(id);
         return id + 1;

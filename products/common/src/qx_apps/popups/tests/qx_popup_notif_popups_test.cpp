@@ -113,13 +113,14 @@ protected:
     }
     // A notification: popup expression id+1, NotificationCommon id+2, NotificationCenter id+3.
     void StoreNotif(uint32_t id, int64_t timestamp, const std::string& extra_common = "") {
-        std::string popup = LenField(1, Event(kShowEv, 1)) + LenField(2, Event(kHideEv, 2)) +
-                            LenField(4, VarintField(1, id + 2));
+        std::string popup =
+            LenField(1, Event(kShowEv, 1)) + LenField(2, Event(kHideEv, 2)) + LenField(4, VarintField(1, id + 2));
         std::string common = LenField(4, "App") + LenField(5, "Title " + std::to_string(id & 0xFFFF)) +
                              LenField(6, "Message") + LenField(8, "Subtitle " + std::to_string(id & 0xFFFF)) +
                              extra_common;
         if (timestamp >= 0) common += VarintField(7, static_cast<uint64_t>(timestamp));
-        std::string center = VarintField(1, id + 2) + LenField(2, Event(kOpenEv, 3)) + LenField(3, Event(kDismissEv, 4));
+        std::string center =
+            VarintField(1, id + 2) + LenField(2, Event(kOpenEv, 3)) + LenField(3, Event(kDismissEv, 4));
         Put(id, {Section(id + 1, 34, popup), Section(id + 2, 36, common), Section(id + 3, 37, center)});
     }
     // The router's popup event for a record's popup expression.
@@ -191,8 +192,8 @@ TEST_F(NotifPopups, TableWalksThirtySectionsNewestFirstAndPositionsRunOldestToNe
     uint32_t first = R(0);
     std::string center = VarintField(1, first + 2);
     Put(first, {Section(first + 1, 34, LenField(4, VarintField(1, first + 2))),
-                Section(first + 2, 36, LenField(5, "T") + VarintField(7, kStart - 1000)), Section(first + 3, 37, center),
-                Section(first + 4, 37, center)});
+                Section(first + 2, 36, LenField(5, "T") + VarintField(7, kStart - 1000)),
+                Section(first + 3, 37, center), Section(first + 4, 37, center)});
     for (uint32_t i = 1; i < 30; ++i) StoreNotif(R(i), kStart - 1000 + i);
     ASSERT_EQ(0, BuildNotifIdList());
     ASSERT_EQ(29u, NotifCenter_GetCount());
@@ -448,14 +449,17 @@ TEST_F(NotifPopups, TileListFollowsTheTableStepByStep) {
          {R(2) + 2, R(3) + 2},
          1},
         {"a newer one came", [&] { StoreNotif(R(4), kStart - 10); }, {R(2) + 2, R(3) + 2, R(4) + 2}, 1},
-        {"one older than those shown came", [&] { StoreNotif(R(5), kStart - 200); },
-         {R(5) + 2, R(2) + 2, R(3) + 2, R(4) + 2}, 2},
+        {"one older than those shown came",
+         [&] { StoreNotif(R(5), kStart - 200); },
+         {R(5) + 2, R(2) + 2, R(3) + 2, R(4) + 2},
+         2},
         {"the one looked at went",
          [&] {
              Qx_Switchboard_RecordStore_DeleteRecord(R(2), kqx_swb_client_mfgcmd);
              Pump();
          },
-         {R(5) + 2, R(3) + 2, R(4) + 2}, 1},
+         {R(5) + 2, R(3) + 2, R(4) + 2},
+         1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -481,9 +485,8 @@ TEST_F(NotifPopups, NewestNotificationSlidesInOnTheDummyCard) {
         std::string out;
         InLoop([&] {
             PELUelementHandle list = peluGetElementById(v, 0, "content", "*");
-            PELUelementHandle card =
-                dummy ? peluGetElementById(v, 0, "notif-dummy", "*")
-                      : TileList_FindItemByIndex(v, list, TileList_GetNumberOfItems(v, list) - 1);
+            PELUelementHandle card = dummy ? peluGetElementById(v, 0, "notif-dummy", "*")
+                                           : TileList_FindItemByIndex(v, list, TileList_GetNumberOfItems(v, list) - 1);
             ASSERT_NE(0u, card);
             for (const char* id : {"app-name", "title", "subtitle", "notif-content"}) {
                 char text[256] = {};
@@ -578,8 +581,8 @@ TEST_F(NotifPopups, TileTappedWhileLockedOpensOnlyAfterThePin) {
         EXPECT_NE(0u, NotifCenter_GetFlags() & 0x400);
         PostOutcome(kqx_popup_pin_pad, 4, c.outcome);
         InLoop([&] {
-            PopupCallback(v, 1, Context(kqx_popup_notif_center), Now(), kqx_pelu_ev_signal, kqx_popup_sig_requested,
-                          0, 0);
+            PopupCallback(v, 1, Context(kqx_popup_notif_center), Now(), kqx_pelu_ev_signal, kqx_popup_sig_requested, 0,
+                          0);
         });
         Settle();
         std::vector<uint32_t> sent = Sent();
@@ -621,15 +624,16 @@ class ReplyError : public NotifPopups {
 protected:
     // A reply-error record (popup expression id+1) with its template fields.
     void StoreError(uint32_t id, const std::string& template_fields) {
-        Put(id, {Section(id + 1, 34,
-                         LenField(1, Event(kShowEv, 1)) + LenField(2, Event(kHideEv, 2)) + LenField(6, template_fields))});
+        Put(id,
+            {Section(id + 1, 34,
+                     LenField(1, Event(kShowEv, 1)) + LenField(2, Event(kHideEv, 2)) + LenField(6, template_fields))});
     }
 };
 
 TEST_F(ReplyError, TextKindShowsTheTemplateTexts) {
     uint32_t e = R(20);
-    StoreError(e, VarintField(2, 1) + LenField(3, "Not delivered") + LenField(4, "Reply failed") +
-                      LenField(5, "To Ann"));
+    StoreError(e,
+               VarintField(2, 1) + LenField(3, "Not delivered") + LenField(4, "Reply failed") + LenField(5, "To Ann"));
     Incoming(e);
     ASSERT_TRUE(Queued(kqx_popup_notif_reply_error));
     EXPECT_EQ(6u, Qxsys_Vibration_LastPattern());
@@ -709,9 +713,7 @@ std::string Button(const std::string& label, uint32_t event, uint32_t context = 
 }
 
 std::vector<std::string> g_mobile;
-void OnMobile(const void* data, uint32_t length) {
-    g_mobile.emplace_back(static_cast<const char*>(data), length);
-}
+void OnMobile(const void* data, uint32_t length) { g_mobile.emplace_back(static_cast<const char*>(data), length); }
 
 class NotifSingle : public NotifPopups {
 protected:
@@ -746,11 +748,14 @@ protected:
         menu += LenField(2, Button("ok \xF0\x9F\x91\x8D", kReplyTextEv, 201));
         for (int i = 0; i < 9; ++i) menu += LenField(2, Button("Text " + std::to_string(i), kReplyTextEv, 202 + i));
         menu += LenField(2, Button("Voice", 57, id + 5));
-        std::string tmpl = VarintField(1, id + 2) + LenField(2, LenField(1, Button("Open", kActionEv, 0)) + LenField(2, menu));
+        std::string tmpl =
+            VarintField(1, id + 2) + LenField(2, LenField(1, Button("Open", kActionEv, 0)) + LenField(2, menu));
         for (int i = 1; i < 11; ++i) tmpl += LenField(2, LenField(1, Button("Act " + std::to_string(i), kActionEv, i)));
         std::string popup = LenField(1, Event(kShowEv, 1)) + LenField(2, Event(kHideEv, 2)) + LenField(4, tmpl);
-        std::string common = LenField(4, "App") + LenField(5, "Title") + LenField(6, "Body") + VarintField(7, kStart - 30);
-        std::string center = VarintField(1, id + 2) + LenField(2, Event(kOpenEv, 3)) + LenField(3, Event(kDismissEv, 4));
+        std::string common =
+            LenField(4, "App") + LenField(5, "Title") + LenField(6, "Body") + VarintField(7, kStart - 30);
+        std::string center =
+            VarintField(1, id + 2) + LenField(2, Event(kOpenEv, 3)) + LenField(3, Event(kDismissEv, 4));
         Put(id, {Section(id + 1, 34, popup), Section(id + 2, 36, common), Section(id + 3, 37, center),
                  Section(id + 5, 35, LenField(1, "reply"))});
     }
@@ -777,7 +782,8 @@ TEST_F(NotifSingle, ListsAreCappedAndEmojiLookalikesAreQuickTexts) {
     EXPECT_EQ(1u, S()->state);
     EXPECT_EQ(10u, S()->action_count) << "the eleventh action is skipped";
     EXPECT_EQ(18u, S()->emoji_count) << "the nineteenth emoji is ignored";
-    EXPECT_EQ(10u, S()->quick_text_count) << "the flag and the text with an emoji are quick texts; the eleventh is ignored";
+    EXPECT_EQ(10u, S()->quick_text_count)
+        << "the flag and the text with an emoji are quick texts; the eleventh is ignored";
     EXPECT_EQ(R(1) + 5, S()->reply_section) << "event 57 names the reply section";
     EXPECT_EQ(0u, Qxgui_Popups_GetPendingRecordId()) << "the catalogue took the pending record";
 }

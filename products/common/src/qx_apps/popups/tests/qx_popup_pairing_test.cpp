@@ -87,7 +87,7 @@ TEST_F(BatSignalPopup, PhoneHintAndTheTenMinuteWindow) {
     EXPECT_EQ("flexible-height", AttributeOf(kqx_popup_bat_signal, "open-mobile-message", "display"));
     logged_events().clear();
     EXPECT_EQ(kqx_popup_req_discard, g_qx_popup_bat_signal.notice(kqx_popup_op_secondary_deadline,
-                                                                   Context(kqx_popup_bat_signal), 0, 0, nullptr));
+                                                                  Context(kqx_popup_bat_signal), 0, 0, nullptr));
     ASSERT_EQ(1u, logged_events().size());
     EXPECT_EQ(98u, logged_events()[0].id);
     EXPECT_EQ(6u, logged_events()[0].subtype);

@@ -124,7 +124,9 @@ TEST_F(PowerAndMusicSim, MusicMainScreenDrawsItsControls) {
             const std::string splash = sim.root + "/music_splash";
             const std::vector<uint8_t> first = QxSim_TakeScreenUntil(
                 &sim, splash,
-                [](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, 168, 260) == Rgb{255, 255, 255}; },
+                [](const std::vector<uint8_t>& p) {
+                    return QxSim_ScreenPixelAt(p, 168, 260) == Rgb{255, 255, 255};
+                },
                 kSimPolls, kSimCommandMs);
             ASSERT_EQ(QxSim_ScreenPixelAt(first, 168, 260), (Rgb{255, 255, 255}))
                 << "no \"Got it\"; see " << splash << ".png";

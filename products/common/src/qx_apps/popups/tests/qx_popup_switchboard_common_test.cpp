@@ -37,8 +37,8 @@ protected:
     }
     // A record with a PopupExpression (section id + 1) showing and hiding one event each.
     void StorePopupRecord(uint32_t id) {
-        std::string body = LenField(1, Event(kShowEvent, 7)) + LenField(2, Event(kHideEvent, 8)) +
-                           LenField(4, VarintField(1, 1));
+        std::string body =
+            LenField(1, Event(kShowEvent, 7)) + LenField(2, Event(kHideEvent, 8)) + LenField(4, VarintField(1, 1));
         ASSERT_EQ(kqx_ok, Store(id, Record(id, {}, {Section(id + 1, 34, body), Section(id + 2, 36, "")})));
         Pump();
     }
@@ -129,7 +129,9 @@ TEST_F(PopupBinding, DeletedMessages) {
         Events();
         EXPECT_EQ(c.expected, Qx_PopupSwitchboardCommon_CheckIfDeleted(&common, &payload)) << c.name;
         bool gone = c.expected == kqx_nothing_there;
-        EXPECT_EQ(gone ? kqx_popup_swb_deleted : c.shown ? kqx_popup_swb_shown : kqx_popup_swb_initialized,
+        EXPECT_EQ(gone      ? kqx_popup_swb_deleted
+                  : c.shown ? kqx_popup_swb_shown
+                            : kqx_popup_swb_initialized,
                   common.state)
             << c.name;
         Qx_PopupSwitchboardCommon_Dismissed(&common);

@@ -119,7 +119,8 @@ TEST_F(TemplatePopups, SystemDialogFillsItsTextsAndClosesOnBackSwipe) {
     PELUview* v = ViewOf(kqx_popup_system_dialog);
     ASSERT_NE(nullptr, v);
     char text[64] = {};
-    InLoop([&] { peluGetWidgetText(v, peluGetElementById(v, 0, "header", "*"), nullptr, nullptr, text, sizeof(text)); });
+    InLoop(
+        [&] { peluGetWidgetText(v, peluGetElementById(v, 0, "header", "*"), nullptr, nullptr, text, sizeof(text)); });
     EXPECT_STREQ("Color Header", text);
     Deliver(kqx_popup_system_dialog, "swipe-back-handle", kqx_pelu_ev_activate);
     Settle();

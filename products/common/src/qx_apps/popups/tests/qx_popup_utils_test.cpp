@@ -89,9 +89,9 @@ TEST(PopupUtilsVolume, IconOfEachLevel) {
         uint32_t level;
         const char* icon;
     } cases[] = {
-        {1, 0, "hv_volume_level_0"}, {2, 0, "/volume_level_0"},  {1, 34, "hv_volume_level_1"},
-        {2, 34, "/volume_level_2"},  {1, 35, "hv_volume_level_2"}, {1, 50, "hv_volume_level_2"},
-        {2, 50, "/volume_level_2"},  {2, 51, "/volume_level_3"},  {1, 68, "hv_volume_level_3"},
+        {1, 0, "hv_volume_level_0"},  {2, 0, "/volume_level_0"},    {1, 34, "hv_volume_level_1"},
+        {2, 34, "/volume_level_2"},   {1, 35, "hv_volume_level_2"}, {1, 50, "hv_volume_level_2"},
+        {2, 50, "/volume_level_2"},   {2, 51, "/volume_level_3"},   {1, 68, "hv_volume_level_3"},
         {1, 67, "hv_volume_level_2"},
     };
     for (const Case& c : cases) {

@@ -98,18 +98,30 @@ protected:
             ShipView(v);
         }
         strings_ = QxTest_BuildStringTable({
-            {"", 735056509, "%I:%M", 0},           {"", 701370492, "%H:%M", 0},
-            {"", 471635981, "%M:%S left", 0},      {"", 780952803, "Every day", 0},
-            {"", 71040363, "Weekdays", 0},         {"", 562620792, "Weekends", 0},
-            {"", 845103540, "Every %a", 0},        {"", 151421083, "%d.%m.", 0},
-            {"", 956793478, "Tomorrow", 0},        {"", 353932554, "Today", 0},
-            {"", 24839445, " from %d.%m.", 0},     {"", 545844132, "No alarms", 0},
-            {"", 284047332, "Ask for one", 0},     {"", 627391958, "Alarms full", 0},
-            {"", 854157622, "Three at most", 0},   {"", 748439953, "No reminders", 0},
-            {"", 795812930, "Ask to be reminded", 0}, {"", 825112889, "Reminder footer", 0},
-            {"", 802544584, "No timers", 0},       {"", 972905428, "Ask for a timer", 0},
-            {"", 495019478, "Timer footer", 0},    {"", 847494582, "Set ", 0},
-            {"", 286044992, " min ago", 0},        {"", 1069760998, "Alarm footer", 0},
+            {"", 735056509, "%I:%M", 0},
+            {"", 701370492, "%H:%M", 0},
+            {"", 471635981, "%M:%S left", 0},
+            {"", 780952803, "Every day", 0},
+            {"", 71040363, "Weekdays", 0},
+            {"", 562620792, "Weekends", 0},
+            {"", 845103540, "Every %a", 0},
+            {"", 151421083, "%d.%m.", 0},
+            {"", 956793478, "Tomorrow", 0},
+            {"", 353932554, "Today", 0},
+            {"", 24839445, " from %d.%m.", 0},
+            {"", 545844132, "No alarms", 0},
+            {"", 284047332, "Ask for one", 0},
+            {"", 627391958, "Alarms full", 0},
+            {"", 854157622, "Three at most", 0},
+            {"", 748439953, "No reminders", 0},
+            {"", 795812930, "Ask to be reminded", 0},
+            {"", 825112889, "Reminder footer", 0},
+            {"", 802544584, "No timers", 0},
+            {"", 972905428, "Ask for a timer", 0},
+            {"", 495019478, "Timer footer", 0},
+            {"", 847494582, "Set ", 0},
+            {"", 286044992, " min ago", 0},
+            {"", 1069760998, "Alarm footer", 0},
         });
         app_.host.language_block = strings_.data();
         qx_popups_memory_kv.clear();
@@ -235,9 +247,10 @@ protected:
         Deliver(kqx_popup_voice_assistant, "view-alerts-button", kqx_pelu_ev_activate);
         Settle();
         ASSERT_EQ(kqx_va_alert_list, S()->state);
-        ASSERT_EQ("./Resources/popups/popup_voice_assistant_alert_list.view",
-                  std::string(Qxgui_Popups_GetDescriptor(kqx_popup_voice_assistant)->view_path(
-                      Context(kqx_popup_voice_assistant))));
+        ASSERT_EQ(
+            "./Resources/popups/popup_voice_assistant_alert_list.view",
+            std::string(
+                Qxgui_Popups_GetDescriptor(kqx_popup_voice_assistant)->view_path(Context(kqx_popup_voice_assistant))));
     }
     bool RowShown(const char* id) { return QxPopupVa_LastAnimation(id) == 36; }
     std::string Row(const char* row, const char* part) { return TextIn(kqx_popup_voice_assistant, row, part); }
@@ -311,8 +324,8 @@ TEST_F(VaActions, AFourthAssistantAlarmFailsAndShowsTheAlertError) {
     EXPECT_TRUE(Has(log, "SetAlert directive failure, token: d."));
     EXPECT_EQ(3u, Upcoming().size());
     ASSERT_TRUE(Queued(kqx_popup_va_alert_error));
-    const auto* r = static_cast<const tQxVaAlertErrorRecord*>(
-        Qxgui_PopupMgr_GetPrivateData(Context(kqx_popup_va_alert_error)));
+    const auto* r =
+        static_cast<const tQxVaAlertErrorRecord*>(Qxgui_PopupMgr_GetPrivateData(Context(kqx_popup_va_alert_error)));
     ASSERT_NE(nullptr, r);
     EXPECT_EQ(Now() + 5400, r->time);
     EXPECT_EQ(static_cast<uint32_t>(alert_alarm), r->alert_type);
@@ -375,8 +388,8 @@ TEST_F(VaActions, DeleteAlertSucceedsOnlyForOneDeletedAlarm) {
         d.delete_alert.token.funcs.encode = &EncodeText;
         d.delete_alert.token.arg = const_cast<char*>(c.first);
         std::string log = Send({d});
-        EXPECT_TRUE(Has(log, "SendDeleteAlertResponse called with success:" + std::to_string(c.second) +
-                                 ", token:\"" + c.first + "\""))
+        EXPECT_TRUE(Has(log, "SendDeleteAlertResponse called with success:" + std::to_string(c.second) + ", token:\"" +
+                                 c.first + "\""))
             << log;
     }
     EXPECT_TRUE(Upcoming().empty());
@@ -453,8 +466,7 @@ TEST_F(VaActions, CannedLaunchStartsTheExerciseAppAndClosesThePopup) {
     Open();
     Qx_Voice_AssistantOverride_Response_LaunchApp();
     std::string log = LogDuring([&] { Pump(); });
-    EXPECT_TRUE(Has(log, "Fake launching app uuid 000013f2-0000-4000-8000-0000005c0a93 with params: '31' '1'"))
-        << log;
+    EXPECT_TRUE(Has(log, "Fake launching app uuid 000013f2-0000-4000-8000-0000005c0a93 with params: '31' '1'")) << log;
     EXPECT_FALSE(Queued(kqx_popup_voice_assistant));
 }
 
@@ -465,9 +477,9 @@ TEST_F(VaActions, LaunchParametersByKindAndApplication) {
         uint32_t kind;
         const char* params;
     };
-    const Case cases[] = {{0x13F2, true, 1, "'2' '1'"},   {0x13F2, true, 23, "'65535' '1'"},
-                          {0x13F2, true, 24, "'0' '1'"},  {0x13F2, true, 0, "'0' '1'"},
-                          {0x13F2, false, 0, "'' '1'"},   {0x13ED, true, 15, "'' '1'"}};
+    const Case cases[] = {{0x13F2, true, 1, "'2' '1'"},  {0x13F2, true, 23, "'65535' '1'"},
+                          {0x13F2, true, 24, "'0' '1'"}, {0x13F2, true, 0, "'0' '1'"},
+                          {0x13F2, false, 0, "'' '1'"},  {0x13ED, true, 15, "'' '1'"}};
     for (const Case& c : cases) {
         tQxVaDirective d = tQxVaDirective_init_zero;
         d.has_launch_app = true;

@@ -94,10 +94,10 @@ TEST_F(AlertError, RepeatTextByDaysAndDate) {
         uint32_t flags;
         const char* text;
     };
-    for (const Case& c : {Case{60, 0xFF, "Every day"}, Case{60, 0x9F, "Weekdays"}, Case{60, 0xBF, "Weekdays"},
-                          Case{60, 0xE0, "Weekends"}, Case{60, 0x81, "Every 22"}, Case{60, 0x01, "Today"},
-                          Case{60, 0, "Today"}, Case{86400, 0, "Tomorrow"}, Case{3 * 86400, 0, "17.11."},
-                          Case{-86400, 0, "13.11."}}) {
+    for (const Case& c :
+         {Case{60, 0xFF, "Every day"}, Case{60, 0x9F, "Weekdays"}, Case{60, 0xBF, "Weekdays"},
+          Case{60, 0xE0, "Weekends"}, Case{60, 0x81, "Every 22"}, Case{60, 0x01, "Today"}, Case{60, 0, "Today"},
+          Case{86400, 0, "Tomorrow"}, Case{3 * 86400, 0, "17.11."}, Case{-86400, 0, "13.11."}}) {
         struct tm at {};
         prv_popup_va_time_to_tm(static_cast<uint32_t>(Now() + c.offset), &at, true);
         char text[64] = "x";

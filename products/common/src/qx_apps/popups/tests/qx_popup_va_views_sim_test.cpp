@@ -60,7 +60,7 @@ int Blue(const tPixels& p, int x0, int y0, int x1, int y1) {
 }
 
 class VaViewsSim : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { Start(); }
     void TearDown() override { QxSim_Kill(sim_.get()); }
 
@@ -112,7 +112,8 @@ class VaViewsSim : public ::testing::Test {
     void OpenListening() {
         EXPECT_NE(std::string::npos, Run("gfx wu").find("*dat,PASS"));
         EXPECT_NE(std::string::npos, Run("va open").find("*dat,PASS"));
-        SendUntil("", [](const std::string& dump) { return dump.find("id='voice-assistant-widget'") != std::string::npos; });
+        SendUntil(
+            "", [](const std::string& dump) { return dump.find("id='voice-assistant-widget'") != std::string::npos; });
         SendUntil("va state 1", On("orla-start-listening"));
     }
 
@@ -235,14 +236,15 @@ std::string TextOf(const std::string& dump, const std::string& id) {
 TEST_F(VaViewsSim, AQueryWalksFromListeningToEachAnswer) {
     struct Step {
         const char* respond;
-        const char* shown;     // the element that shows the answer
-        const char* id;        // an element whose text the answer sets
-        const char* text;      // the start of that text
-        int y0, y1;            // rows of the screen where that text is drawn
+        const char* shown;  // the element that shows the answer
+        const char* id;     // an element whose text the answer sets
+        const char* text;   // the start of that text
+        int y0, y1;         // rows of the screen where that text is drawn
     };
     const Step steps[] = {
         {"va respond 0", "caption-item-1", "caption-text-widget", "this is a caption.", 70, 100},
-        {"va respond 1", "voice-continuation-instruction", "caption-text-widget", "This is a continuation caption", 70, 100},
+        {"va respond 1", "voice-continuation-instruction", "caption-text-widget", "This is a continuation caption", 70,
+         100},
         {"va respond 2", "expand-button", "label", "Show card", 112, 140},
         {"va respond 3", "expand-button", "label", "Show card", 112, 140},
         {"va respond 4 2", "expand-button", "label", "Show card", 112, 140},
@@ -313,11 +315,12 @@ TEST_F(VaViewsSim, HalvonAssistantWalksFromInvocationToItsAnswerAndErrors) {
     auto widget = [](const std::string& value) {
         return [value](const std::string& d) {
             std::smatch m;
-            return std::regex_search(d, m, std::regex("id='halvon-assistant-main-widget'(?:[^>'\"]|'[^']*')*?value='([0-9]+)'")) &&
+            return std::regex_search(
+                       d, m, std::regex("id='halvon-assistant-main-widget'(?:[^>'\"]|'[^']*')*?value='([0-9]+)'")) &&
                    m[1].str() == value;
         };
     };
-    Run("hv next_state");  // start listening
+    Run("hv next_state");                            // start listening
     dump = SendUntil("hv next_state", widget("2"));  // listening
     EXPECT_EQ("inline", Display(dump, "main-widget-holder")) << dump;
     Run("hv speech");
@@ -381,7 +384,8 @@ TEST_F(VaViewsSim, HalvonAssistantWalksFromInvocationToItsAnswerAndErrors) {
         Run("popup clear");
         ASSERT_NE(std::string::npos, Run("hv open").find("*dat,PASS"));
         SendUntil("", shown("invocation-container"));
-        dump = SendUntil(e.error, [](const std::string& d) { return d.find("popup-halvon-assistant-err") != std::string::npos; });
+        dump = SendUntil(
+            e.error, [](const std::string& d) { return d.find("popup-halvon-assistant-err") != std::string::npos; });
         EXPECT_NE(std::string::npos, dump.find("text-buffer='" + std::string(e.header) + "'")) << dump;
         EXPECT_NE(std::string::npos, dump.find("text-buffer='" + std::string(e.button) + "'")) << dump;
         shot = Shoot("hv_error");

@@ -44,9 +44,9 @@ void OnVaEvent(uint32_t event, const void* payload, void*) {
 std::vector<uint32_t> g_reported;
 void OnReport(uint32_t code) { g_reported.push_back(code); }
 
-constexpr int32_t kStrings[] = {599078386, 599209460, 896983615, 625519548, 738635275, 447979174, 989248669,
-                                58876234,  307504345, 849660293, 697156728, 708733221, 569231038, 542600043,
-                                458485834, 808555767, 845055718, 815803283};
+constexpr int32_t kStrings[] = {599078386, 599209460, 896983615, 625519548, 738635275, 447979174,
+                                989248669, 58876234,  307504345, 849660293, 697156728, 708733221,
+                                569231038, 542600043, 458485834, 808555767, 845055718, 815803283};
 std::string T(int32_t id) { return "t" + std::to_string(id); }
 
 // A response encoded here, for the shapes the override cannot build.
@@ -85,12 +85,11 @@ protected:
     void SetUp() override {
         PopupsEnv::SetUp();
         // The assistant's widget and weather icons record what they are given.
-        for (const char* v : {"popup_voice_assistant_main.view", "popup_voice_assistant_setup.view",
-                              "popup_voice_assistant_response_caption.view",
-                              "popup_voice_assistant_response_default_card.view",
-                              "popup_voice_assistant_response_list_card.view",
-                              "popup_voice_assistant_response_weather_card.view",
-                              "popup_voice_assistant_alert_list.view"}) {
+        for (const char* v :
+             {"popup_voice_assistant_main.view", "popup_voice_assistant_setup.view",
+              "popup_voice_assistant_response_caption.view", "popup_voice_assistant_response_default_card.view",
+              "popup_voice_assistant_response_list_card.view", "popup_voice_assistant_response_weather_card.view",
+              "popup_voice_assistant_alert_list.view"}) {
             ShipRecorded(v);
         }
         std::vector<QxTestString> strings;
@@ -418,7 +417,8 @@ TEST_F(VaPopup, ResponseErrors) {
         uint32_t error;
     };
     const Case cases[] = {
-        {"empty content", [] {
+        {"empty content",
+         [] {
              ASSERT_TRUE(Qx_Voice_AssistantOverride_Build_AddCaption("x", "y"));
              Qx_Voice_AssistantOverride_Build_Reinit();  // the content stays, empty
              ASSERT_TRUE(FAKE_Voice_Assistant_Add_Dispatch());
@@ -426,8 +426,7 @@ TEST_F(VaPopup, ResponseErrors) {
          kqx_va_error, 16},
         {"missing response", [] { ASSERT_TRUE(Qx_Voice_AssistantOverride_Response_ErrorMissingResponse()); },
          kqx_va_idle, 0},
-        {"no internet", [] { ASSERT_TRUE(Qx_Voice_AssistantOverride_Response_ErrorNoInternet()); }, kqx_va_error,
-         11},
+        {"no internet", [] { ASSERT_TRUE(Qx_Voice_AssistantOverride_Response_ErrorNoInternet()); }, kqx_va_error, 11},
     };
     for (const Case& c : cases) {
         Thinking();
@@ -614,9 +613,9 @@ TEST_F(VaPopup, CaptionCutKeepsCharactersWhole) {
     std::string a500(500, 'a');
     const Case cases[] = {
         {"short", 5},
-        {a500, 500},                 // 500 + 7 = 507 fits with the NUL
+        {a500, 500},  // 500 + 7 = 507 fits with the NUL
         {std::string(501, 'a'), 500},
-        {a500 + "é", 500},           // the two bytes of é would end at 502
+        {a500 + "é", 500},  // the two bytes of é would end at 502
         {std::string(499, 'a') + "é", 499},
         {std::string(498, 'a') + "€", 498},
     };

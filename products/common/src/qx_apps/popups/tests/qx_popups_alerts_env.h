@@ -22,6 +22,7 @@
 #include "qx_private/qx_include/qx_msg_types.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
 #include "qx_private/qx_switchboard/qx_switchboard_router.h"
+#include "qx_private/qx_switchboard/tests/qx_switchboard_fixture.h"
 #include "qx_private/qx_system/qx_alarms.h"
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
@@ -38,22 +39,31 @@ protected:
         setenv("TZ", "UTC0", 1);
         tzset();
         PopupsEnv::SetUp();
-        for (const char* v : {"popup_voice_assistant_error.view", "popup_voice_service_setup.view", "alarms_alert.view",
-                              "countdown_complete.view", "popup_voice_assistant_alarm.view",
-                              "popup_voice_assistant_timer.view", "popup_voice_assistant_reminder.view",
-                              "payments/payment_pad.view"}) {
+        for (const char* v :
+             {"popup_voice_assistant_error.view", "popup_voice_service_setup.view", "alarms_alert.view",
+              "countdown_complete.view", "popup_voice_assistant_alarm.view", "popup_voice_assistant_timer.view",
+              "popup_voice_assistant_reminder.view", "payments/payment_pad.view"}) {
             ShipView(v);
         }
         strings_ = QxTest_BuildStringTable({
-            {"", 735056509, "%I:%M", 0},        {"", 701370492, "%H:%M", 0},
-            {"", 471635981, "%M:%S left", 0},   {"", 780952803, "Every day", 0},
-            {"", 71040363, "Weekdays", 0},      {"", 562620792, "Weekends", 0},
-            {"", 845103540, "Every %H", 0},     {"", 151421083, "%d.%m.", 0},
-            {"", 956793478, "Tomorrow", 0},     {"", 353932554, "Today", 0},
-            {"", 495019478, "Timer footer", 0}, {"", 825112889, "Reminder footer", 0},
-            {"", 1069760998, "Alarm footer", 0}, {"", 71865080, "Set up on phone", 0},
-            {"", 236682922, "Check your phone", 0}, {"", 0x3CC995CE, "%I:%M", 0},
-            {"", 0x26B83062, "%H:%M", 0},       {"", 0x3F20A0CF, "%p", 0},
+            {"", 735056509, "%I:%M", 0},
+            {"", 701370492, "%H:%M", 0},
+            {"", 471635981, "%M:%S left", 0},
+            {"", 780952803, "Every day", 0},
+            {"", 71040363, "Weekdays", 0},
+            {"", 562620792, "Weekends", 0},
+            {"", 845103540, "Every %H", 0},
+            {"", 151421083, "%d.%m.", 0},
+            {"", 956793478, "Tomorrow", 0},
+            {"", 353932554, "Today", 0},
+            {"", 495019478, "Timer footer", 0},
+            {"", 825112889, "Reminder footer", 0},
+            {"", 1069760998, "Alarm footer", 0},
+            {"", 71865080, "Set up on phone", 0},
+            {"", 236682922, "Check your phone", 0},
+            {"", 0x3CC995CE, "%I:%M", 0},
+            {"", 0x26B83062, "%H:%M", 0},
+            {"", 0x3F20A0CF, "%p", 0},
             {"", 0x2B2BAE4F, "Alert", 0},
         });
         app_.host.language_block = strings_.data();
@@ -113,21 +123,14 @@ protected:
         }
     }
 
-    // The notification record store is made once for the run, on a service
-    // queue each test makes afresh (StopRecordStore gives it back); making it
-    // resets the router, which loses the catalogue's event 48.
+    // A fresh notification record store for each test, on a service queue of
+    // its own; making it resets the router, which loses the catalogue's event
+    // 48: it goes back to the system application's queue.
     void StartRecordStore() {
-        Qxsys_ServiceThread_CreateQueue();
-        static bool store_made = false;
-        if (!store_made) {
-            store_made = true;
-            Qx_Switchboard_EarlyInit();
-            ASSERT_EQ(kqx_ok, Qx_Switchboard_Init());
-            Qx_Switchboard_Router_Unregister(48);
-            ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, queue_, 3));
-        }
+        swbtest::StartRecords();
+        ASSERT_EQ(kqx_ok, Qx_Switchboard_Router_Register(48, queue_, 3));
     }
-    static void StopRecordStore() { Qx_Vos_MsgQueueDelete(Qxsys_ServiceThread_GetQueue(0)); }
+    static void StopRecordStore() { swbtest::StopRecords(); }
 
     static uint32_t Now() { return Qx_Vos_GetRtcSeconds(nullptr); }
     // Moves the clock on and lets the popup manager's deadlines pass.
@@ -154,9 +157,10 @@ protected:
         EXPECT_EQ(kqx_ok, Qxpub_AlarmMgr_SetAlarm(&info));
         uint64_t id = info.id;
         if (token != nullptr || message != nullptr) {
-            EXPECT_EQ(kqx_ok, Qxpub_AlarmMgr_SetMsgAndToken(
-                                  &id, message, static_cast<uint16_t>(message != nullptr ? std::strlen(message) + 1 : 0),
-                                  token, static_cast<uint16_t>(token != nullptr ? std::strlen(token) + 1 : 0)));
+            EXPECT_EQ(kqx_ok,
+                      Qxpub_AlarmMgr_SetMsgAndToken(
+                          &id, message, static_cast<uint16_t>(message != nullptr ? std::strlen(message) + 1 : 0), token,
+                          static_cast<uint16_t>(token != nullptr ? std::strlen(token) + 1 : 0)));
         }
         EXPECT_EQ(kqx_ok, Qxpub_AlarmMgr_GetAlarm(&id, &info));
         info.unix_time = Now() - 1;

@@ -17,14 +17,13 @@ class DevicePopups : public PopupsEnv {
 protected:
     void SetUp() override {
         PopupsEnv::SetUp();
-        for (const char* v :
-             {"payments/payment_pad.view", "payments/payment_implicit.view",
-              "payments/payment_implicit_double_press.view", "popup_payment.view", "popup_ipass.view",
-              "security_locked.view", "popup_success.view", "popup_failure.view", "popup_failure_nfc.view",
-              "popup_fwup.view", "popup_calibration_start.view", "popup_calibration_instructions.view",
-              "popup_calibration_status.view", "popup_calibration_error.view", "popup_app_close_confirm.view",
-              "popup_reset_fail.view", "popup_pairing.view", "popup_bt_classic_pairing.view",
-              "popup_bat_signal.view"}) {
+        for (const char* v : {"payments/payment_pad.view", "payments/payment_implicit.view",
+                              "payments/payment_implicit_double_press.view", "popup_payment.view", "popup_ipass.view",
+                              "security_locked.view", "popup_success.view", "popup_failure.view",
+                              "popup_failure_nfc.view", "popup_fwup.view", "popup_calibration_start.view",
+                              "popup_calibration_instructions.view", "popup_calibration_status.view",
+                              "popup_calibration_error.view", "popup_app_close_confirm.view", "popup_reset_fail.view",
+                              "popup_pairing.view", "popup_bt_classic_pairing.view", "popup_bat_signal.view"}) {
             ShipView(v);
         }
         ASSERT_EQ(kqx_ok, Qx_Pay_Stub_Reset());

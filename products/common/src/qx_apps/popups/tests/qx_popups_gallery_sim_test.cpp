@@ -128,14 +128,20 @@ std::vector<Shown> ShownElements(const std::string& dump) {
         const std::string name = m[2].str();
         const std::string attrs = m[3].str();
         const Level& up = stack.back();
-        Level here{up.x, up.y, up.hidden || Attr(attrs, "display") == "none" || name == "defs",
+        Level here{up.x,
+                   up.y,
+                   up.hidden || Attr(attrs, "display") == "none" || name == "defs",
                    up.scrolls || Attr(attrs, "type") == "tile-list",
                    {up.clip[0], up.clip[1], up.clip[2], up.clip[3]}};
         const double x = up.x + Number(attrs, "x", 0);
         const double y = up.y + Number(attrs, "y", 0);
-        out.push_back({name, Attr(attrs, "id"), attrs,
-                       {x, y, x + Number(attrs, "width", 0), y + Number(attrs, "height", 0)}, here.hidden,
-                       up.scrolls, {up.clip[0], up.clip[1], up.clip[2], up.clip[3]}});
+        out.push_back({name,
+                       Attr(attrs, "id"),
+                       attrs,
+                       {x, y, x + Number(attrs, "width", 0), y + Number(attrs, "height", 0)},
+                       here.hidden,
+                       up.scrolls,
+                       {up.clip[0], up.clip[1], up.clip[2], up.clip[3]}});
         if ((name == "svg" || name == "use") && stack.size() > 1) {
             here.x = x;
             here.y = y;
@@ -201,8 +207,8 @@ std::vector<std::string> TextFaults(const std::string& dump) {
             // spare rows) or clipped by its list is not seen and has no place
             // to leave; a list's content that the top or bottom edge cuts
             // scrolls in.
-            const bool unseen = box[2] <= 0 || box[0] >= 336 || box[3] <= 0 || box[1] >= 336 ||
-                                !Clipped(e, box) || (e.scrolls && (box[1] < 0 || box[3] > 336));
+            const bool unseen = box[2] <= 0 || box[0] >= 336 || box[3] <= 0 || box[1] >= 336 || !Clipped(e, box) ||
+                                (e.scrolls && (box[1] < 0 || box[3] > 336));
             for (int corner = 0; corner < 4 && !unseen; ++corner) {
                 const double cx = box[corner & 1 ? 2 : 0];
                 const double cy = box[corner & 2 ? 3 : 1];
@@ -536,7 +542,10 @@ TEST_F(PopupGallerySim, EachPopupShowsItsTextsImagesAndButtons) {
         {23, "Blocked", {}, "", {}},
         {24, "Dictation", {}, "", {}},
         {25, "Voice Service Setup", {}, "", {}},
-        {26, "VoiceAssistant", {"settings set va_status 1 0 0 0 1 0 0 0"}, "",
+        {26,
+         "VoiceAssistant",
+         {"settings set va_status 1 0 0 0 1 0 0 0"},
+         "",
          {{"va-volume-button", Answer::kOpens, "VolumeControl"}}},
         {26, "VoiceAssistant", {"settings set va_status 0 0 0 0 0 0 0 0"}, "", {}},  // the setup screen
         {27, "VAAlertError", {}, "", {}},
@@ -573,7 +582,9 @@ TEST_F(PopupGallerySim, PopupsSpeakTheLanguageChosen) {
         {{37, "Halvon Assistant", {}, "", {}}, {"Wie kann ich helfen?"}, {"How can I help?"}},
         {{38, "Halvon Assistant Error", {}, "", {}}, {"Etwas ist schiefgelaufen", "OK"}, {"Something went wrong"}},
         {{44, "AzmNudge", {}, "", {}}, {"Ab in die Zone"}, {"Get in the zone"}},
-        {{2, "RTM", {"popup set_off_wrist 0"}, "popup msg 14", {}}, {"Zeit für Bewegung", "Nur noch "}, {"Time to move"}},
+        {{2, "RTM", {"popup set_off_wrist 0"}, "popup msg 14", {}},
+         {"Zeit für Bewegung", "Nur noch "},
+         {"Time to move"}},
         {{15, "Run Detect", {}, "", {}}, {"Aufzeichnen?"}, {"running"}},
     };
     for (const auto& c : cases) {
@@ -606,8 +617,8 @@ TEST_F(PopupGallerySim, NotificationMusicAndPowerPopupsShowTheirTextsImagesAndBu
 TEST_F(PopupGallerySim, CallScreenOutlastsTheDisplayGoingOffAndTimingOut) {
     Run("swb ancs install_call Bob 1");
     ASSERT_TRUE(WaitDisplayed("Call")) << Run("popup queue");
-    for (const char* line : {"popup set_display 0", "popup set_display 1", "popup set_touch_timeout",
-                             "popup set_display 1"}) {
+    for (const char* line :
+         {"popup set_display 0", "popup set_display 1", "popup set_touch_timeout", "popup set_display 1"}) {
         SCOPED_TRACE(line);
         Run(line);
         ASSERT_TRUE(Alive());
@@ -644,8 +655,8 @@ TEST_F(PopupGallerySim, IncomingCallButtonsShowTheirImages) {
     ASSERT_FALSE(pixels.empty());
     for (const Probe& p : probes) {
         const auto rgb = QxSim_ScreenPixelAt(pixels, p.x, p.y);
-        EXPECT_GT(rgb[p.channel], p.above) << p.what << " shows no image: " << int(rgb[0]) << "," << int(rgb[1]) << ","
-                                           << int(rgb[2]);
+        EXPECT_GT(rgb[p.channel], p.above)
+            << p.what << " shows no image: " << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2]);
     }
 }
 

@@ -13,7 +13,10 @@
 inline std::map<uint16_t, std::vector<uint8_t>> qx_popups_memory_kv;
 
 inline const tSwitcherStoreKvOps kQxPopupsMemoryStore = {
-    [](uint32_t, tQxHandle* h) { *h = 1; return kqx_ok; },
+    [](uint32_t, tQxHandle* h) {
+        *h = 1;
+        return kqx_ok;
+    },
     [](tQxHandle) { return kqx_ok; },
     [](tQxHandle, uint16_t key, uint16_t size, uint16_t* length, void* buffer) {
         auto it = qx_popups_memory_kv.find(key);

@@ -231,7 +231,8 @@ TEST_F(PinPadSim, PaymentScreenGoesFromTheLockToTheCardToTheReadyHeader) {
     Run("popup show 32");
     ASSERT_TRUE(WaitDisplayed("Payment")) << Run("popup queue");
     const Point lock = {168, 170}, card = {100, 130}, band = {168, 44};
-    ExpectStage({"locked", {"payment-lock"}, {"p-splash", "p-error-splash", "payment-hdbg", "card-0", "balance-footer"}});
+    ExpectStage(
+        {"locked", {"payment-lock"}, {"p-splash", "p-error-splash", "payment-hdbg", "card-0", "balance-footer"}});
     EXPECT_TRUE(WaitPixel("payment_locked", lock, [](const std::array<uint8_t, 3>& c) {
         return Near(c, 0xff, 0xd0, 0x40);
     })) << "the lock is not drawn";
@@ -250,7 +251,9 @@ TEST_F(PinPadSim, PaymentScreenGoesFromTheLockToTheCardToTheReadyHeader) {
     // The wallet reports the card active: the header asks for the reader.
     Run("pay activate");
     EXPECT_TRUE(WaitUntil([&] { return Shown("payment-hdbg"); })) << "no header once the card is active";
-    ExpectStage({"ready", {"payment-hdbg", "color-ready", "card-0", "balance-footer"}, {"color-error", "p-splash", "p-error-splash"}});
+    ExpectStage({"ready",
+                 {"payment-hdbg", "color-ready", "card-0", "balance-footer"},
+                 {"color-error", "p-splash", "p-error-splash"}});
     EXPECT_EQ("Hold near reader", Attribute("payment-header", "text-buffer"));
     EXPECT_EQ("NT$500", Attribute("balance-footer", "text-buffer"));
     EXPECT_TRUE(WaitPixel("payment_ready", band, [](const std::array<uint8_t, 3>& c) {

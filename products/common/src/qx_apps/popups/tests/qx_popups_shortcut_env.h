@@ -46,9 +46,9 @@ inline eQxStatus record_shortcut_launch(const uint8_t* uuid, const char* first, 
 // The texts the popups look up, each naming its own id.
 inline const std::vector<QxTestString>& shortcut_strings() {
     static const std::vector<QxTestString> strings = {
-        {"", 0x017F6C66, "step1:", 0}, {"", 0x015B6C63, "steps:", 0}, {"", 0x091B62EF, ":one", 0},
+        {"", 0x017F6C66, "step1:", 0}, {"", 0x015B6C63, "steps:", 0},    {"", 0x091B62EF, ":one", 0},
         {"", 0x251B5FEF, ":many", 0},  {"", 0x3574BFC2, "assistant", 0}, {"", 0x26A916B2, "orla", 0},
-        {"", 0x3D5D78DE, "halvon", 0}, {"", 0x2ECD0710, "choose", 0},   {"", 0x194D3CA3, "none", 0},
+        {"", 0x3D5D78DE, "halvon", 0}, {"", 0x2ECD0710, "choose", 0},    {"", 0x194D3CA3, "none", 0},
         {"", 0x05DD0488, "chosen", 0}, {"", 0x3B60677B, "hike", 0},      {"", 0x37140389, "first", 0},
         {"", 0x27D14446, "again", 0},
     };
@@ -58,11 +58,11 @@ inline const std::vector<QxTestString>& shortcut_strings() {
 class ShortcutPopups : public PopupsEnv {
 protected:
     static constexpr uint32_t kSettings[] = {
-        kqx_system_setting_double_press,       kqx_system_setting_long_press_shortcut,
-        kqx_system_setting_ck_top_left,        kqx_system_setting_ck_top_right,
-        kqx_system_setting_ck_bottom_left,     kqx_system_setting_ck_bottom_right,
-        kqx_system_setting_va_status,          kqx_system_setting_halvon_asst_status,
-        kqx_system_setting_active_voice_asst,  kqx_system_setting_runDetectFirstUse};
+        kqx_system_setting_double_press,      kqx_system_setting_long_press_shortcut,
+        kqx_system_setting_ck_top_left,       kqx_system_setting_ck_top_right,
+        kqx_system_setting_ck_bottom_left,    kqx_system_setting_ck_bottom_right,
+        kqx_system_setting_va_status,         kqx_system_setting_halvon_asst_status,
+        kqx_system_setting_active_voice_asst, kqx_system_setting_runDetectFirstUse};
 
     void SetUp() override {
         PopupsEnv::SetUp();
@@ -84,12 +84,12 @@ protected:
         app_.host.language_block = strings_.data();
         previous_app_ = glueGetApplicationContext(ctx_);
         (void)glueSetApplicationContext(ctx_, &app_);
-        for (const char* v : {"popup_corner_keys.view", "popup_mode_hold_select_main.view",
-                              "popup_mode_hold_change.view", "popup_mode_hold_select_confirmation.view",
-                              "popup_exercise_shortcut_select.view", "popup_azm_nudge.view",
-                              "popup_celebrate_azm.view", "popup_rtm_alert.view", "popup_rtm_goal_met.view",
-                              "popup_rtm_perfect_day.view", "popup_run_detect.view", "popup_music.view",
-                              "popup_volume_control.view", "popup_payment.view"}) {
+        for (const char* v :
+             {"popup_corner_keys.view", "popup_mode_hold_select_main.view", "popup_mode_hold_change.view",
+              "popup_mode_hold_select_confirmation.view", "popup_exercise_shortcut_select.view", "popup_azm_nudge.view",
+              "popup_celebrate_azm.view", "popup_rtm_alert.view", "popup_rtm_goal_met.view",
+              "popup_rtm_perfect_day.view", "popup_run_detect.view", "popup_music.view", "popup_volume_control.view",
+              "popup_payment.view"}) {
             ShipView(v);
         }
         Qx_MusicSim_Reset();
@@ -104,8 +104,8 @@ protected:
         Qxgui_PopupMgr_ClearQueue();
         Settle();
         for (size_t i = 0; i < saved_.size(); ++i) {
-            EXPECT_EQ(kqx_ok, QxSystemSettings_Put(kSettings[i], saved_[i].data(),
-                                                   static_cast<uint32_t>(saved_[i].size())));
+            EXPECT_EQ(kqx_ok,
+                      QxSystemSettings_Put(kSettings[i], saved_[i].data(), static_cast<uint32_t>(saved_[i].size())));
         }
         Qxgui_PopupsShortcut_SetLauncher(nullptr);
         Qxgui_PopupsShortcut_SetAutotestReader(nullptr);
@@ -243,8 +243,8 @@ protected:
         return begin != static_cast<int64_t>(0x8000000000000000ull);
     }
     // A library event to an element found under another (the icon buttons repeat their ids).
-    int32_t DeliverUnder(uint8_t popup_id, const char* under, const char* element_id, uint32_t code,
-                         int64_t value = 0, int64_t second = 0) {
+    int32_t DeliverUnder(uint8_t popup_id, const char* under, const char* element_id, uint32_t code, int64_t value = 0,
+                         int64_t second = 0) {
         tQxPopupContext* c = Context(popup_id);
         PELUview* v = ViewOf(popup_id);
         int32_t rc = -1;

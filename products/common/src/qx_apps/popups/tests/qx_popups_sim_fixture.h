@@ -11,7 +11,7 @@
 #include "tests/support/qx_sim_runner.h"
 
 class QxPopupsSim : public ::testing::Test {
-  protected:
+protected:
     // Upper bounds only: a loaded machine makes the run slower, never different.
     static constexpr int kSimStartMs = 60000;
     static constexpr int kSimCommandMs = 30000;
@@ -70,7 +70,7 @@ class QxPopupsSim : public ::testing::Test {
 // The same, awake, with no schedule of the host's hour to dim the screen or
 // cover it with the always-on face.
 class QxPopupsAwakeSim : public QxPopupsSim {
-  protected:
+protected:
     void SetUp() override {
         QxPopupsSim::SetUp();
         for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "gfx wu"}) {

@@ -28,10 +28,6 @@ inline eQxStatus record_event_log(void*, uint32_t id, uint32_t subtype, const vo
     return kqx_ok;
 }
 
-// Runs once per process (no --gtest_repeat): the set-up makes the process's
-// handle table (Qx_Handle_Init), which is made once per process and records
-// an assertion when it is made again, and the handles the first run's tests
-// took stay in it.
 class PopupsEnv : public EventTestEnv {
 protected:
     void SetUp() override;

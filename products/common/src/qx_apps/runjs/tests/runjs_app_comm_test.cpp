@@ -38,7 +38,7 @@ std::vector<std::string> g_console;
 void prv_console(uint32_t, const char* text) { g_console.push_back(text); }
 
 class JsMessaging : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
@@ -123,11 +123,12 @@ class JsMessaging : public ::testing::Test {
     std::string Eval(const std::string& source) { return QxTestJsEnv_Eval(source); }
     // The socket's events in order, as "type:fields".
     void Record() {
-        Eval("var ps = require('messaging').peerSocket; var seen = [];"
-             "ps.onopen = function (e) { seen.push('open' + (e === undefined ? '' : ':arg')); };"
-             "ps.onclose = function (e) { seen.push('close:' + e.code + ':' + e.reason + ':' + e.wasClean); };"
-             "ps.onerror = function (e) { seen.push('error:' + e.code + ':' + e.message); };"
-             "ps.onbufferedamountdecrease = function () { seen.push('decrease:' + ps.bufferedAmount); };");
+        Eval(
+            "var ps = require('messaging').peerSocket; var seen = [];"
+            "ps.onopen = function (e) { seen.push('open' + (e === undefined ? '' : ':arg')); };"
+            "ps.onclose = function (e) { seen.push('close:' + e.code + ':' + e.reason + ':' + e.wasClean); };"
+            "ps.onerror = function (e) { seen.push('error:' + e.code + ':' + e.message); };"
+            "ps.onbufferedamountdecrease = function () { seen.push('decrease:' + ps.bufferedAmount); };");
     }
     std::string Seen() { return Eval("var s = seen.join('|'); seen = []; s"); }
     static bool Logged(const std::string& prefix) {
@@ -185,8 +186,14 @@ TEST_F(JsMessaging, SendsBehindAMessageInFlightQueueAndFlushInOrder) {
         const std::vector<std::string> sent = PhoneReceived();
         ASSERT_EQ(3u, sent.size());
         EXPECT_EQ(std::string("\xa1\x61\x61\x01", 4), sent[0]);
-        EXPECT_EQ("\x61" "b", sent[1]);
-        EXPECT_EQ("\x61" "c", sent[2]);
+        EXPECT_EQ(
+            "\x61"
+            "b",
+            sent[1]);
+        EXPECT_EQ(
+            "\x61"
+            "c",
+            sent[2]);
 
         // A close drops what waits.
         EXPECT_EQ("4", Eval("ps.send('d'); ps.send('e'); ps.bufferedAmount"));
@@ -243,8 +250,9 @@ TEST_F(JsMessaging, PacketsAreDecodedForListenersAndReleasedAlways) {
         Deliver("\xff");
         EXPECT_TRUE(Logged("Failed to deserialize CBOR buf of len: 1, err: ")) << ::testing::PrintToString(g_console);
         // Larger than a message may be: never delivered.
-        Eval("got = []; ps.onmessage = null;"
-             "ps.addEventListener('message', function (e) { got.push(e.data.length); });");
+        Eval(
+            "got = []; ps.onmessage = null;"
+            "ps.addEventListener('message', function (e) { got.push(e.data.length); });");
         Deliver(std::string("\x79\x04\x01", 3) + std::string(1025, 'x'));
         Deliver(std::string("\x79\x04\x00", 3) + std::string(1024, 'x'));
         EXPECT_EQ("1024", Eval("got.join('|')"));

@@ -69,8 +69,8 @@ void prv_app_status(const uint32_t* record) {
     std::lock_guard<std::mutex> lock(s_seen->mutex);
     s_seen->statuses.push_back({record[0], record[1], record[2], record[3]});
 }
-const tQxPlumoportHostHooks kHooks = {prv_eval_result, prv_lifecycle, prv_console_message, prv_bridge_state,
-                                      prv_app_status,  nullptr,       nullptr};
+const tQxPlumoportHostHooks kHooks = {
+    prv_eval_result, prv_lifecycle, prv_console_message, prv_bridge_state, prv_app_status, nullptr, nullptr};
 void prv_console(uint32_t, const char* text) {
     std::lock_guard<std::mutex> lock(s_seen->mutex);
     s_seen->console.push_back(text);
@@ -126,7 +126,7 @@ const tQxRunJsFramework kFramework = {prv_on_create, prv_run_loop, prv_deinit, p
                                       prv_queue,     prv_glue,     prv_closing};
 
 class RunJsHost : public ::testing::Test {
- protected:
+protected:
     static void SetUpTestSuite() { QxTestSettings_Init(); }
     void SetUp() override {
         s_seen = &seen_;
@@ -158,7 +158,8 @@ class RunJsHost : public ::testing::Test {
     }
     static std::string Manifest(const std::string& extra) {
         return "{\"svgMain\": \"index.view\", \"svgWidgets\": \"widget.defs\", \"main\": \"app.js\", "
-               "\"appType\": \"app\"" + extra + "}";
+               "\"appType\": \"app\"" +
+               extra + "}";
     }
     // The created hook as the framework calls it; true when a context runs.
     bool Create() {
@@ -407,7 +408,8 @@ TEST_F(RunJsHost, TimerMessagesPreFrameTicksAndDisplayChangesReachTheScript) {
     EXPECT_EQ("timer,frame,change", Eval("log.join()"));
     // A resume gives an immediate tick, whatever the display's state.
     // Without an "apiVersion" the module object is the clock itself.
-    EXPECT_EQ("seconds", Eval("var m = require('clock'); var c = m.clock || m; c.granularity = 'seconds'; c.granularity"));
+    EXPECT_EQ("seconds",
+              Eval("var m = require('clock'); var c = m.clock || m; c.granularity = 'seconds'; c.granularity"));
     Eval("c.ontick = function (e) { log.push(e.date instanceof Date ? 'tick' : 'x'); }; 1");
     Qxapp_RunJs_OnPaused(nullptr);
     Qxapp_RunJs_OnResumed(nullptr);

@@ -27,10 +27,9 @@ namespace {
 
 constexpr uint32_t kLoad = 8, kUnload = 9, kMouseDown = 13, kActivate = 45, kSelect = 46, kUnselect = 47;
 
-const uint32_t kTextIds[] = {138134606, 650003634, 860012879, 348839075, 209731539, 942179736, 937289169,
-                             738682421, 668245776, 358321789, 543580502, 405904249, 254829900, 418588245,
-                             937245628, 752198426, 1048471674, 621380301, 997744119, 1035582120, 210096982,
-                             499500978, 77777770,  278598802};
+const uint32_t kTextIds[] = {138134606,  650003634, 860012879, 348839075,  209731539, 942179736, 937289169, 738682421,
+                             668245776,  358321789, 543580502, 405904249,  254829900, 418588245, 937245628, 752198426,
+                             1048471674, 621380301, 997744119, 1035582120, 210096982, 499500978, 77777770,  278598802};
 
 // Records keep the value they are given (the test's stand-in for image frames and toggles).
 int32_t prv_value_keeper(PELUview* view, int32_t, int32_t element, int64_t, uint32_t code, int64_t, int64_t,
@@ -46,7 +45,8 @@ int32_t prv_value_keeper(PELUview* view, int32_t, int32_t element, int64_t, uint
 }
 
 std::string Rec(const char* id, const std::string& inner = "") {
-    return std::string("<svg id=\"") + id + "\" type=\"test-recorder\" system-events=\"all\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" value=\"0\">" +
+    return std::string("<svg id=\"") + id +
+           "\" type=\"test-recorder\" system-events=\"all\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" value=\"0\">" +
            inner + "</svg>";
 }
 std::string Anim(const char* id, const char* begin) {
@@ -66,18 +66,20 @@ const std::string kBrightness =
     Rec("qs-brightness-level-indicator") + Rec("qs-brightness-level-image") +
     Rec("qs-brightness-down-button", Anim("down-enable", "enable") + Anim("down-disable", "disable")) +
     Rec("qs-brightness-up-button", Anim("up-enable", "enable") + Anim("up-disable", "disable")) + "</svg>";
-const std::string kFirstUse = "<svg id=\"quick-settings-first-time-view\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">" +
-                              Text("header") + Text("copy") + Rec("qs-ftu-image") + "</svg>";
+const std::string kFirstUse =
+    "<svg id=\"quick-settings-first-time-view\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">" + Text("header") +
+    Text("copy") + Rec("qs-ftu-image") + "</svg>";
 std::string Volume(bool restore) {
     return "<svg id=\"quick-settings-volume\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">" + Text("header") +
-           Text("copy") + Rec("qs-volume-level-image", Anim("level-forward", "forward") + Anim("level-backward", "backward")) +
+           Text("copy") +
+           Rec("qs-volume-level-image", Anim("level-forward", "forward") + Anim("level-backward", "backward")) +
            Rec("qs-up", Anim("up-custom", "custom")) + Rec("qs-down", Anim("down-custom", "custom")) +
            (restore ? Rec("qs-restore") : std::string()) + Rec("qs-volume-down-button") + Rec("qs-volume-up-button") +
            "</svg>";
 }
 
 class QuickSettings : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         static bool platform = false;
@@ -122,12 +124,16 @@ class QuickSettings : public WidgetTestEnv {
         uint32_t words[10] = {};
         (void)QxSystemSettings_Get(id, words, sizeof(words));
         words[0] = word0;
-        const uint32_t size = id == kqx_system_setting_sleepmode_enabled ? 20 : id == kqx_system_setting_aod_enabled ? 40 : 4;
+        const uint32_t size = id == kqx_system_setting_sleepmode_enabled ? 20
+                              : id == kqx_system_setting_aod_enabled     ? 40
+                                                                         : 4;
         ASSERT_EQ(kqx_ok, QxSystemSettings_Put(id, words, size));
     }
     uint32_t Word(uint32_t id, uint32_t index) {
         uint32_t words[10] = {};
-        const uint32_t size = id == kqx_system_setting_sleepmode_enabled ? 20 : id == kqx_system_setting_aod_enabled ? 40 : 4;
+        const uint32_t size = id == kqx_system_setting_sleepmode_enabled ? 20
+                              : id == kqx_system_setting_aod_enabled     ? 40
+                                                                         : 4;
         EXPECT_EQ(kqx_ok, QxSystemSettings_Get(id, words, size));
         return words[index];
     }
@@ -318,8 +324,8 @@ TEST_F(QuickSettings, BrightnessLevelsStayBetweenOneAndThree) {
         uint32_t after;
         const char* text;
     } cases[] = {
-        {3, "qs-brightness-up-button", 3, "t77777770"},   {1, "qs-brightness-down-button", 1, "t210096982"},
-        {0, "qs-brightness-up-button", 3, "t77777770"},   {2, "qs-brightness-down-button", 1, "t210096982"},
+        {3, "qs-brightness-up-button", 3, "t77777770"},  {1, "qs-brightness-down-button", 1, "t210096982"},
+        {0, "qs-brightness-up-button", 3, "t77777770"},  {2, "qs-brightness-down-button", 1, "t210096982"},
         {1, "qs-brightness-up-button", 2, "t499500978"},
     };
     for (const Case& c : cases) {
@@ -471,19 +477,19 @@ TEST_F(QuickSettings, ShippedViewsHaveTheirElements) {
         const char* file;
         std::vector<const char*> ids;
     } cases[] = {
-        {"quick_settings_tray.view", {"quick-settings", "qs-dnd", "qs-sleepmode", "qs-aod", "qs-screenwake", "image",
-                                      "qs-brightness", "qs-volume", "qs-swipe-back-handle", "qs-animate-out",
-                                      "tray-observer-quick-settings", "notif-tray"}},
+        {"quick_settings_tray.view",
+         {"quick-settings", "qs-dnd", "qs-sleepmode", "qs-aod", "qs-screenwake", "image", "qs-brightness", "qs-volume",
+          "qs-swipe-back-handle", "qs-animate-out", "tray-observer-quick-settings", "notif-tray"}},
         {"quick_settings_cornerkeys.view", {"quick-settings", "qs-dnd", "qs-animate-out"}},
-        {"quick_settings_brightness.view", {"quick-settings-brightness", "qs-brightness-down-button",
-                                            "qs-brightness-up-button", "qs-brightness-level-indicator",
-                                            "qs-brightness-level-image", "copy", "swipe-back-observer"}},
-        {"quick_settings_volume.view", {"quick-settings-volume", "qs-volume-down-button", "qs-volume-up-button",
-                                        "qs-volume-level-image", "qs-up", "qs-down", "qs-restore", "header", "copy",
-                                        "swipe-back-observer"}},
-        {"quick_settings_first_time.view", {"quick-settings-first-time-view", "header", "copy", "qs-ftu-image",
-                                            "qs-anim-fill-aod", "qs-anim-fill-sleep", "qs-anim-fill-brightness",
-                                            "qs-anim-fill-volume"}},
+        {"quick_settings_brightness.view",
+         {"quick-settings-brightness", "qs-brightness-down-button", "qs-brightness-up-button",
+          "qs-brightness-level-indicator", "qs-brightness-level-image", "copy", "swipe-back-observer"}},
+        {"quick_settings_volume.view",
+         {"quick-settings-volume", "qs-volume-down-button", "qs-volume-up-button", "qs-volume-level-image", "qs-up",
+          "qs-down", "qs-restore", "header", "copy", "swipe-back-observer"}},
+        {"quick_settings_first_time.view",
+         {"quick-settings-first-time-view", "header", "copy", "qs-ftu-image", "qs-anim-fill-aod", "qs-anim-fill-sleep",
+          "qs-anim-fill-brightness", "qs-anim-fill-volume"}},
     };
     for (const Case& c : cases) {
         std::ifstream in(std::string(QX_SWITCHER_VIEWS_DIR) + "/" + c.file);

@@ -33,10 +33,10 @@ TEST(SchedulerWindow, MembershipFollowsTheWindowRule) {
         uint32_t start, end, t;
         bool inside;
     } cases[] = {
-        {H(7), H(7), H(7), false},         {H(7), H(7), H(12), false},      {H(7), H(7), H(3), false},
-        {H(22), 0, H(23, 30), true},       {H(22), 0, H(0, 30), false},     {H(22), 0, H(22), true},
-        {H(23), H(7), H(23), true},        {H(23), H(7), H(1), true},       {H(23), H(7), H(7), false},
-        {H(23), H(7), H(12), false},       {H(8), H(17), H(8), true},       {H(8), H(17), H(17), false},
+        {H(7), H(7), H(7), false},   {H(7), H(7), H(12), false},  {H(7), H(7), H(3), false},
+        {H(22), 0, H(23, 30), true}, {H(22), 0, H(0, 30), false}, {H(22), 0, H(22), true},
+        {H(23), H(7), H(23), true},  {H(23), H(7), H(1), true},   {H(23), H(7), H(7), false},
+        {H(23), H(7), H(12), false}, {H(8), H(17), H(8), true},   {H(8), H(17), H(17), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.inside, Switcher_Scheduler_InWindow(c.start, c.end, c.t))
@@ -45,7 +45,7 @@ TEST(SchedulerWindow, MembershipFollowsTheWindowRule) {
 }
 
 class SettingsScheduler : public PopupsEnv {
-  protected:
+protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();

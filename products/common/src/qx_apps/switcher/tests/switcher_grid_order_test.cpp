@@ -10,7 +10,7 @@
 namespace {
 
 class GridOrder : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
         Qx_Kv_Init();
@@ -79,8 +79,8 @@ TEST_F(GridOrder, LineEndsReadAlike) {
 
 TEST_F(GridOrder, UnknownAndBrokenLinesAreSkippedAndRepeatsKept) {
     HomeInstall(9);
-    HomeWriteFile(kSwitcherGridOrderFile, "not a uuid\r\n" + HomeAppUuid(40) + "\r\n" + HomeAppUuid(9) + "\r\n\r\n" +
-                                              HomeAppUuid(9) + "\r\n");
+    HomeWriteFile(kSwitcherGridOrderFile,
+                  "not a uuid\r\n" + HomeAppUuid(40) + "\r\n" + HomeAppUuid(9) + "\r\n\r\n" + HomeAppUuid(9) + "\r\n");
     tSwitcherGridOrder order;
     Switcher_GridOrder_Load(&order);
     EXPECT_EQ(Ids(order), (std::vector<uint32_t>{9, 9}));

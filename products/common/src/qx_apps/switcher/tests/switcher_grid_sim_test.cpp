@@ -89,7 +89,8 @@ std::string TileAt(const std::string& dump, const std::string& id) {
     if (at == std::string::npos || x == std::string::npos || y == std::string::npos) {
         return std::string();
     }
-    return dump.substr(x + 4, dump.find('\'', x + 4) - x - 4) + "," + dump.substr(y + 4, dump.find('\'', y + 4) - y - 4);
+    return dump.substr(x + 4, dump.find('\'', x + 4) - x - 4) + "," +
+           dump.substr(y + 4, dump.find('\'', y + 4) - y - 4);
 }
 
 std::string OrderFile(const HomeJourney& watch) {
@@ -296,10 +297,9 @@ TEST(SwitcherGridSim, AReorderOnTheSecondPageChangesThatPageOnly) {
     ASSERT_EQ(PixelAt(watch.ShotUntil("page2-clock", 168, 168, kFaceRed), 168, 168), kFaceRed);
     const std::vector<uint8_t> first = SwipeTo(&watch, "sl", 1, "page2-first");
     const std::vector<uint8_t> before = SwipeTo(&watch, "sl", 2, "page2-before");
-    const std::vector<std::string> places = {"24,24",  "180,24",  "24,180",  "180,180",
+    const std::vector<std::string> places = {"24,24",  "180,24", "24,180",  "180,180",
                                              "516,24", "360,24", "360,180", "516,180"};
-    EXPECT_EQ(TilePlaces(watch.Dump("page2-before"), 4),
-              std::vector<std::string>(places.begin(), places.begin() + 4));
+    EXPECT_EQ(TilePlaces(watch.Dump("page2-before"), 4), std::vector<std::string>(places.begin(), places.begin() + 4));
     watch.Console("gfx dnd 600 0 90 90 1200 246 90 12 0");
     const std::string dump = DumpUntilPlaces(&watch, "page2-reordered", places);
     EXPECT_EQ(TilePlaces(dump, 8), places) << dump;
@@ -332,8 +332,9 @@ bool InstallWithIcon(HomeJourney* watch, int n, const std::string& name, const s
     return watch->Install("icon" + std::to_string(n),
                           QxTestZip_Build({{"manifest.json", manifest},
                                            {"index.js", "var app = 1;\n"},
-                                           {"resources/index.view", "<svg id=\"root\"><rect x=\"0\" y=\"0\" "
-                                                                    "width=\"336\" height=\"336\" fill=\"#0000FF\"/></svg>"},
+                                           {"resources/index.view",
+                                            "<svg id=\"root\"><rect x=\"0\" y=\"0\" "
+                                            "width=\"336\" height=\"336\" fill=\"#0000FF\"/></svg>"},
                                            {"resources/widgets.defs", "<svg></svg>"},
                                            {"resources/icon.png", picture}}));
 }

@@ -42,13 +42,14 @@ std::string GridView(int32_t swap_distance, const std::string& page_transform = 
            "<rect id=\"slot-2\" x=\"192\" y=\"24\" width=\"120\" height=\"120\"/>"
            "<rect id=\"slot-3\" x=\"24\" y=\"192\" width=\"120\" height=\"120\"/>"
            "<rect id=\"slot-4\" x=\"192\" y=\"192\" width=\"120\" height=\"120\"/>" +
-           page_transform + "</svg></svg>"
+           page_transform +
+           "</svg></svg>"
            "<svg id=\"grid-scroll-observer\" type=\"scroll-indicator-grid-scroll-observer\" x=\"0\" y=\"0\" "
            "width=\"1\" height=\"1\"/></svg></svg>";
 }
 
 class SwitcherGrid : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         def_ = {};
@@ -83,9 +84,8 @@ class SwitcherGrid : public WidgetTestEnv {
             }
             v->flags_b &= ~PELU_VIEW_LOADING;
             update_svgml_view_coverage(v);
-            ASSERT_EQ(InitializeSlotInformation(v, H(v, "grid"), H(v, "view"), H(v, "scroller"), prv_owner,
-                                                H(v, "root")),
-                      0);
+            ASSERT_EQ(
+                InitializeSlotInformation(v, H(v, "grid"), H(v, "view"), H(v, "scroller"), prv_owner, H(v, "root")), 0);
             ASSERT_EQ(SwitcherGridEvent(v, PELU_HANDLE_SYSTEM, H(v, "grid"), Now(), 8, 0, 0, 1), 0);
         });
         return v;
@@ -208,8 +208,7 @@ TEST_F(SwitcherGrid, SwapHappensWithinTheSwapDistanceOnly) {
         Pick(v, "app-tile-1", 84, 84);
         ASSERT_EQ(ToGrid(v, 12, 84 + 168, 84 + c.dy), 0);
         ASSERT_EQ(ToGrid(v, 14, 84 + 168, 84 + c.dy), 0);
-        EXPECT_EQ(Order(v), c.swaps ? (std::vector<int32_t>{4, 2, 3, 1}) : (std::vector<int32_t>{1, 2, 3, 4}))
-            << c.dy;
+        EXPECT_EQ(Order(v), c.swaps ? (std::vector<int32_t>{4, 2, 3, 1}) : (std::vector<int32_t>{1, 2, 3, 4})) << c.dy;
         EXPECT_EQ(OwnerCount(37), 1u);
     }
 }
@@ -302,9 +301,10 @@ TEST_F(SwitcherGrid, PageScaleShrinksPagesAndTilesAboutTheirPageCentres) {
 }
 
 TEST_F(SwitcherGrid, PageScaleOutsideAGroupChangesNothing) {
-    PELUview* v = Build(1, 0,
-                        "<g id=\"page-transform\"/><svg id=\"box\"><animate id=\"page-scale\" attributeName=\"opacity\" "
-                        "from=\"1\" to=\"1\" begin=\"collapse\" dur=\"0.1s\"/></svg>");
+    PELUview* v =
+        Build(1, 0,
+              "<g id=\"page-transform\"/><svg id=\"box\"><animate id=\"page-scale\" attributeName=\"opacity\" "
+              "from=\"1\" to=\"1\" begin=\"collapse\" dur=\"0.1s\"/></svg>");
     ASSERT_NE(v, nullptr);
     int32_t rc = 0;
     InLoop([&] {

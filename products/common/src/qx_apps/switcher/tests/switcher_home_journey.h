@@ -31,7 +31,6 @@ const Rgb kFaceRed = {255, 0, 0};
 const Rgb kAppBlue = {0, 0, 255};
 const Rgb kAppGreen = {0, 255, 0};
 
-
 Rgb PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
     if (pixels.size() < 336u * 336u * 3u) {
         return Rgb{1, 2, 3};
@@ -47,8 +46,8 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-std::string Package(const std::string& uuid, const std::string& name, const std::string& type,
-                    const std::string& js, const std::string& view) {
+std::string Package(const std::string& uuid, const std::string& name, const std::string& type, const std::string& js,
+                    const std::string& view) {
     const std::string manifest = R"({"uuid": ")" + uuid + R"(", "name": ")" + name +
                                  R"(", "buildId": "0x2a", "apiVersion": "8.2.0", "appType": ")" + type +
                                  R"(", "main": "index.js", "svgMain": "resources/index.view",)"
@@ -84,7 +83,7 @@ std::string AppPackage() {
 
 // One watch and the person in front of it.
 class HomeJourney {
-  public:
+public:
     explicit HomeJourney(bool control_server) : control_(control_server) {}
 
     bool Start() {
@@ -120,8 +119,8 @@ class HomeJourney {
         if (!Start()) {
             return false;
         }
-        for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
-                                 "settings set backlight_delay 96 234"}) {
+        for (const char* line :
+             {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings set backlight_delay 96 234"}) {
             if (Console(line).find("PASS") == std::string::npos) {
                 return false;
             }
@@ -187,7 +186,8 @@ class HomeJourney {
     // The attribute's value once it is the one wanted (a list comes to rest a
     // little after the finger lifts), or its last value.
     std::string AttributeUntil(const std::string& id, const std::string& name, const std::string& wanted) {
-        return QxSim_ReadUntil(&sim_, [&] { return Attribute(id, name); }, wanted, kTries);
+        return QxSim_ReadUntil(
+            &sim_, [&] { return Attribute(id, name); }, wanted, kTries);
     }
 
     // Dumps until one holds the text (a view settles a little after its
@@ -212,7 +212,9 @@ class HomeJourney {
             kTries, kLimitMs);
     }
 
-    std::vector<uint8_t> Shot(const std::string& step) { return QxSim_TakeScreen(&sim_, sim_.root + "/" + step, kLimitMs); }
+    std::vector<uint8_t> Shot(const std::string& step) {
+        return QxSim_TakeScreen(&sim_, sim_.root + "/" + step, kLimitMs);
+    }
 
     bool Install(const std::string& name, const std::string& bytes) {
         const std::string path = sim_.root + "/" + name + ".zip";
@@ -253,7 +255,8 @@ bool InstallPlainApp(HomeJourney* watch, const std::string& file, const std::str
                      const std::string& colour = "#0000FF") {
     return watch->Install(file, Package(uuid, name, "app", "var app = 1;\n",
                                         "<svg id=\"root\"><rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" "
-                                        "fill=\"" + colour + "\"/></svg>"));
+                                        "fill=\"" +
+                                            colour + "\"/></svg>"));
 }
 
 // The topmost view of a dump: the id of its root element.
@@ -416,7 +419,7 @@ inline std::string MissedTexts(const std::string& dump) {
 // Dumps until the element's attribute has the value (a widget takes its value a
 // little after the press), or the last dump.
 inline std::string DumpUntilAttribute(HomeJourney* watch, const std::string& step, const std::string& id,
-                               const std::string& name, const std::string& value) {
+                                      const std::string& name, const std::string& value) {
     std::string dump;
     for (int i = 0; i < kTries; ++i) {
         dump = watch->Dump(step);

@@ -270,8 +270,8 @@ TEST(SwitcherHomeSim, AHeldDragFromTheClockMovesTheDrawnFaceWithItsWindow) {
     const Rgb kWhite = {255, 255, 255};
     HomeJourney watch(true);
     ASSERT_TRUE(watch.Start()) << watch.sim_.output;
-    for (const char* line : {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0",
-                             "settings set backlight_delay 96 234"}) {
+    for (const char* line :
+         {"settings sleep_s 0", "settings sleep 0", "settings aod_oh 0", "settings set backlight_delay 96 234"}) {
         ASSERT_NE(watch.Console(line).find("PASS"), std::string::npos) << line;
     }
     ASSERT_TRUE(watch.Install("face", BarredFacePackage())) << watch.sim_.output;
@@ -334,8 +334,8 @@ TEST(SwitcherHomeSim, TheConsoleLocksAndUnlocksTheDevice) {
     EXPECT_TRUE(WaitPopupState(&watch, "device_locked", 1));
     Settled(&watch, "lock-locked");
     watch.Tap(168, 168);
-    EXPECT_TRUE(QxSim_WaitForOutput(&watch.sim_, "Switcher_InvokeDeviceUnlockPopup: Invoke the device unlock popup",
-                                    kLimitMs))
+    EXPECT_TRUE(
+        QxSim_WaitForOutput(&watch.sim_, "Switcher_InvokeDeviceUnlockPopup: Invoke the device unlock popup", kLimitMs))
         << watch.sim_.output;
     const size_t unlocks = watch.Count("Switcher_UnlockDevice: Unlocking the device");
     ASSERT_NE(watch.Console("popup set_lock 0").find("PASS"), std::string::npos);
@@ -356,9 +356,9 @@ TEST(SwitcherHomeSim, TheSleepScheduleFollowsTheWatchsHour) {
     ASSERT_TRUE(std::filesystem::exists(kFaketime)) << "faketime is one of the packages the build installs";
     const struct {
         const char* when;
-        const char* mode;   // what "settings sleep" says
-        bool turned_on;     // the scheduler turned sleep mode on
-        int next;           // seconds from the start to the next boundary
+        const char* mode;  // what "settings sleep" says
+        bool turned_on;    // the scheduler turned sleep mode on
+        int next;          // seconds from the start to the next boundary
     } cases[] = {
         {"2026-12-30 23:30:00", "Sleep Mode: ON", true, 27000},
         {"2026-12-30 12:00:00", "Sleep Mode: OFF", false, 39600},
@@ -449,8 +449,9 @@ TEST(SwitcherHomeSim, AQuickSettingsToggleShowsWhetherItIsOn) {
 
     // The first use explains the setting; the back key puts the explanation away.
     watch.Tap(84, 84);
-    ASSERT_TRUE(watch.DumpUntil("toggle-first-use", "quick-settings-first-time-view")
-                    .find("quick-settings-first-time-view") != std::string::npos);
+    ASSERT_TRUE(
+        watch.DumpUntil("toggle-first-use", "quick-settings-first-time-view").find("quick-settings-first-time-view") !=
+        std::string::npos);
     watch.Console("tact bcm");
     shot = watch.ShotUntil("toggle-on", 84, 56, kToggleOn);
     EXPECT_EQ(PixelAt(shot, 84, 56), kToggleOn);
@@ -600,8 +601,8 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     // A fresh watch: weather, stress and the core tiles; relax, the advanced
     // and the logging sections are off.
     std::string dump = watch.DumpUntil("words-open", "text-buffer='Steps'");
-    for (const char* off : {"today-advanced-header", "heart-rate-tile", "today-logging-header", "water-tile",
-                            "relaxWidget"}) {
+    for (const char* off :
+         {"today-advanced-header", "heart-rate-tile", "today-logging-header", "water-tile", "relaxWidget"}) {
         EXPECT_EQ(AttributeIn(dump, off, "display"), "none") << off;
     }
     for (const char* on : {"weather", "today-core-header", "steps-tile", "azm-tile", "edaStressWidget"}) {
@@ -629,8 +630,10 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
         const char* id;
         const char* caption;
     };
-    const Tile tiles[] = {{"steps-tile", "Steps"},       {"floors-tile", "Floors"},
-                          {"distance-tile", "Distance"}, {"calories-tile", "Calories"},
+    const Tile tiles[] = {{"steps-tile", "Steps"},
+                          {"floors-tile", "Floors"},
+                          {"distance-tile", "Distance"},
+                          {"calories-tile", "Calories"},
                           {"azm-tile", "Active zone minutes"}};
     for (const Tile& t : tiles) {
         EXPECT_EQ(TextBelow(dump, t.id, "tile-caption"), t.caption) << t.id;
@@ -638,7 +641,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     }
     // 4,000 steps of the goal's 10,000, its figures in the tile's digits; the
     // watch counts in miles.
-    EXPECT_EQ(TextBelow(dump, "steps-tile", "tile-footer"), "&#x16;,&#x10;&#x10;&#x10; to go");
+    EXPECT_EQ(TextBelow(dump, "steps-tile", "tile-footer"), "&#xE016;,&#xE010;&#xE010;&#xE010; to go");
     EXPECT_EQ(TextBelow(dump, "distance-tile", "tile-value-label"), "mi");
     EXPECT_EQ(MissedLookups(watch), missed_before) << watch.sim_.output;
     EXPECT_EQ(watch.sim_.output.find("Unable to get system strings"), std::string::npos);
@@ -659,12 +662,18 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
         const char* word;  // its button's word, or nullptr when it is hidden
     };
     const Row rows[] = {
-        {"weather", "inline", "Weather"},          {"todayCoreWidget", "inline", "Today"},
-        {"edaStressWidget", "inline", "Stress"},   {"relaxWidget", "none", nullptr},
-        {"todayAdvancedWidget", "none", nullptr},  {"todayLoggingWidget", "none", nullptr},
-        {"weather_footer", "none", nullptr},       {"todayCoreWidget_footer", "none", nullptr},
-        {"edaStressWidget_footer", "none", nullptr}, {"todayAdvancedWidget_footer", "inline", "Health"},
-        {"todayLoggingWidget_footer", "inline", "Log"}, {"relaxWidget_footer", "inline", "Relax"},
+        {"weather", "inline", "Weather"},
+        {"todayCoreWidget", "inline", "Today"},
+        {"edaStressWidget", "inline", "Stress"},
+        {"relaxWidget", "none", nullptr},
+        {"todayAdvancedWidget", "none", nullptr},
+        {"todayLoggingWidget", "none", nullptr},
+        {"weather_footer", "none", nullptr},
+        {"todayCoreWidget_footer", "none", nullptr},
+        {"edaStressWidget_footer", "none", nullptr},
+        {"todayAdvancedWidget_footer", "inline", "Health"},
+        {"todayLoggingWidget_footer", "inline", "Log"},
+        {"relaxWidget_footer", "inline", "Relax"},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(AttributeIn(dump, r.id, "display"), r.display) << r.id;
@@ -922,7 +931,7 @@ TEST(SwitcherHomeSim, TheQuickSettingsDrawTheirImagesAndLevels) {
         const char* id;
         int x, y;
     };
-    const Toggle toggles[] = {{"qs-dnd", 84, 84},         {"qs-sleepmode", 168, 84}, {"qs-aod", 252, 84},
+    const Toggle toggles[] = {{"qs-dnd", 84, 84},         {"qs-sleepmode", 168, 84},   {"qs-aod", 252, 84},
                               {"qs-screenwake", 84, 180}, {"qs-brightness", 168, 180}, {"qs-volume", 252, 180}};
     for (const Toggle& t : toggles) {
         EXPECT_GT(BrightIn(shot, t.x - 24, t.y - 24, 48, 48), 60u) << t.id << " has no image";
@@ -953,7 +962,8 @@ TEST(SwitcherHomeSim, TheQuickSettingsDrawTheirImagesAndLevels) {
               "quick-settings-first-time-view");
     EXPECT_EQ(BrightOutside(Settled(&watch, "qs-bright-first-use"), 158), 0u);
     watch.Console("tact bcm");
-    ASSERT_EQ(TopView(watch.DumpUntil("qs-bright", "<svg id='quick-settings-brightness'")), "quick-settings-brightness");
+    ASSERT_EQ(TopView(watch.DumpUntil("qs-bright", "<svg id='quick-settings-brightness'")),
+              "quick-settings-brightness");
     struct Level {
         int tap_x;  // the button pressed before (0 for none)
         int presses;
@@ -961,7 +971,8 @@ TEST(SwitcherHomeSim, TheQuickSettingsDrawTheirImagesAndLevels) {
         const char* image;
     };
     // Three presses of "+" reach the top from any level; two of "-" then step down.
-    const Level levels[] = {{276, 3, "High", "25"}, {60, 1, "Medium", "24"}, {60, 1, "Low", "23"}, {60, 1, "Low", "23"}};
+    const Level levels[] = {
+        {276, 3, "High", "25"}, {60, 1, "Medium", "24"}, {60, 1, "Low", "23"}, {60, 1, "Low", "23"}};
     size_t lit_before = 0;
     for (const Level& l : levels) {
         for (int i = 0; i < l.presses; ++i) {

@@ -61,7 +61,6 @@ TEST(SwitcherInstallSim, BridgeInstallCompletesWithTheSwitcherAnswering) {
     QxSim_Kill(&sim);
 }
 
-
 std::array<uint8_t, 3> CentreOf(const std::vector<uint8_t>& pixels) {
     const uint8_t* c = pixels.data() + (168 * 336 + 168) * 3;
     return std::array<uint8_t, 3>{c[0], c[1], c[2]};
@@ -114,13 +113,13 @@ TEST(SwitcherClockFaceSim, AJavaScriptFaceIsTheClockOnTheComposedScreenAndAtTheN
         R"({"uuid": "0123abcd-0000-4000-8000-00000000face", "name": "RedFace", "buildId": "0x2a",)"
         R"( "apiVersion": "8.2.0", "appType": "clockface", "main": "index.js",)"
         R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
-    const std::string bytes = QxTestZip_Build(
-        {{"manifest.json", manifest},
-         {"index.js", "var face = 1;\n"},
-         {"resources/index.view",
-          "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
-          "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>"},
-         {"resources/widgets.defs", "<svg></svg>"}});
+    const std::string bytes =
+        QxTestZip_Build({{"manifest.json", manifest},
+                         {"index.js", "var face = 1;\n"},
+                         {"resources/index.view",
+                          "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
+                          "<rect x=\"0\" y=\"0\" width=\"336\" height=\"336\" fill=\"#FF0000\"/></svg>"},
+                         {"resources/widgets.defs", "<svg></svg>"}});
     Ask(&relay, R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":0,"encoding":"base64","data":")" +
                     QxTestPkgEnv_Base64(bytes) + R"("},"id":3})");
     const std::string installed =

@@ -30,8 +30,12 @@ TEST(SwitcherLangFiles, SystemStringsCarryEachLocalesOwnCalendarNames) {
         const char* text;
     };
     const Case cases[] = {
-        {"en_US.bin", kMarch, "March"},    {"de_DE.bin", kMarch, "M\u00e4rz"},  {"fr_FR.bin", kMarch, "mars"},
-        {"es_ES.bin", kMonday, "lunes"},   {"de_DE.bin", kMonday, "Montag"},    {"en_US.bin", kAm, "AM"},
+        {"en_US.bin", kMarch, "March"},
+        {"de_DE.bin", kMarch, "M\u00e4rz"},
+        {"fr_FR.bin", kMarch, "mars"},
+        {"es_ES.bin", kMonday, "lunes"},
+        {"de_DE.bin", kMonday, "Montag"},
+        {"en_US.bin", kAm, "AM"},
         {"ja_JP.bin", kAm, "\u5348\u524d"},
         // A 24-hour locale has no mark of its own; a 12-hour clock there still shows one.
         {"de_DE.bin", kAm, "AM"},
@@ -56,7 +60,9 @@ TEST(SwitcherLangFiles, SwitcherStringsHoldTheTrayQuickSettingsAndPopupTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {266386483, "%d %s ago"}, {916446295, "\u00b0"}, {860012879, "Always-on display"},
+        {266386483, "%d %s ago"},
+        {916446295, "\u00b0"},
+        {860012879, "Always-on display"},
         {0x2F825574, "Connecting..."},
     };
     for (const char* file : {"en_US.bin", "ru_RU.bin", "zh_TW.bin"}) {
@@ -139,7 +145,8 @@ TEST(SwitcherLangFiles, TimeFormatsForClockTypeOneAreTwentyFourHour) {
     ASSERT_FALSE(table.empty());
     WidgetTray_Strings_SetBundle(table.data());
     for (const Pair& p : pairs) {
-        const std::string type_one = WidgetTray_Strings_Get(p.type_one) != nullptr ? WidgetTray_Strings_Get(p.type_one) : "";
+        const std::string type_one =
+            WidgetTray_Strings_Get(p.type_one) != nullptr ? WidgetTray_Strings_Get(p.type_one) : "";
         const std::string other = WidgetTray_Strings_Get(p.other) != nullptr ? WidgetTray_Strings_Get(p.other) : "";
         EXPECT_NE(std::string::npos, type_one.find("%H")) << p.type_one << " " << type_one;
         EXPECT_EQ(std::string::npos, type_one.find("%I")) << p.type_one << " " << type_one;

@@ -76,8 +76,8 @@ TEST(SwitcherLang, SystemStringsHoldTheNumberedTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {0x0117FC04, "January"}, {0x051CFD05, "December"}, {0x07D6FC86, "Dec"}, {0x349414D2, "Sunday"},
-        {0x1D0EB7B5, "Sat"},     {0x0273A2BA, "pm"},       {0x179588C8, ":"},   {0x272CC9A0, "Dismiss"},
+        {0x0117FC04, "January"},   {0x051CFD05, "December"}, {0x07D6FC86, "Dec"}, {0x349414D2, "Sunday"},
+        {0x1D0EB7B5, "Sat"},       {0x0273A2BA, "pm"},       {0x179588C8, ":"},   {0x272CC9A0, "Dismiss"},
         {0x16307C68, "Yesterday"}, {0x199A6D17, "Timer "},
     };
     for (const Case& c : cases) {

@@ -79,13 +79,13 @@ void prv_created(tQxGuiAppContext* context) {
 }
 
 uint32_t prv_now_ms() {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 class SwitcherApp : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         // This thread is the system application's.
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
@@ -171,8 +171,8 @@ class SwitcherApp : public ::testing::Test {
             uint16_t type = 0;
             uint16_t subtype = 0;
             uint32_t time = 0;
-            if (Qx_Vos_MsgQueueReceive(context_->queue, 0, &type, &subtype, &time, payload, sizeof(payload),
-                                       nullptr) != kqx_ok) {
+            if (Qx_Vos_MsgQueueReceive(context_->queue, 0, &type, &subtype, &time, payload, sizeof(payload), nullptr) !=
+                kqx_ok) {
                 return;
             }
             if (Qx_Gui_Launcher_ProcessEvent(type, subtype, payload) != kqx_msg_handled) {
@@ -274,8 +274,8 @@ TEST_F(SwitcherApp, SchedulerFollowsTheSwitchersMessages) {
 TEST_F(SwitcherApp, LaunchReasonsStartTheLaunchAsTheLauncherAsks) {
     struct Case {
         uint32_t reason;
-        bool launch;       // a launch transition starts (its request time is taken)
-        bool logged;       // the launch line with its origin
+        bool launch;  // a launch transition starts (its request time is taken)
+        bool logged;  // the launch line with its origin
         bool attempts_reset;
     };
     const Case cases[] = {
@@ -302,8 +302,8 @@ TEST_F(SwitcherApp, LaunchOriginFollowsTheAnimation) {
         uint32_t animation;
         const char* origin;
     };
-    const Case cases[] = {{1, "(168, 168)"}, {2, "(322, 335)"}, {3, "(14, 168)"}, {4, "(322, 1)"}, {0, "(322, 84)"},
-                          {9, "(322, 84)"}};
+    const Case cases[] = {{1, "(168, 168)"}, {2, "(322, 335)"}, {3, "(14, 168)"},
+                          {4, "(322, 1)"},   {0, "(322, 84)"},  {9, "(322, 84)"}};
     for (const Case& c : cases) {
         const std::string out = Captured([&] { Broadcast(kApp, kqx_app_state_creating, c.animation, 1); });
         EXPECT_NE(out.find(std::string("from coordicates") + c.origin), std::string::npos)
@@ -388,9 +388,7 @@ std::vector<uint32_t> Touch(uint32_t subtype) { return {(100u << 16) | 100u, sub
 
 TEST_F(SwitcherApp, TouchDuringATransitionIsEaten) {
     data_->transition = 13;
-    const std::string out = Captured([&] {
-        Window(kqx_wm_msg_touch, Touch(1));
-    });
+    const std::string out = Captured([&] { Window(kqx_wm_msg_touch, Touch(1)); });
     EXPECT_NE(out.find("Eat touch evt, app_data->transition: 0000000D/13"), std::string::npos) << out;
     EXPECT_EQ(data_->touch_mode, 1u);
     EXPECT_EQ(Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_TriggerShortcut(1)), 255) << "unlocked: no unlock popup";
@@ -399,9 +397,7 @@ TEST_F(SwitcherApp, TouchDuringATransitionIsEaten) {
 TEST_F(SwitcherApp, TouchDownOnALockedDeviceShowsTheUnlockPopup) {
     ASSERT_EQ(Qxgui_PopupMgr_SetLocked(true), kqx_ok);
     data_->transition = 13;
-    const std::string out = Captured([&] {
-        Window(kqx_wm_msg_touch, Touch(1));
-    });
+    const std::string out = Captured([&] { Window(kqx_wm_msg_touch, Touch(1)); });
     EXPECT_NE(out.find("Eat touch evt"), std::string::npos) << out;
     EXPECT_NE(out.find("Switcher_InvokeDeviceUnlockPopup: Invoke the device unlock popup"), std::string::npos) << out;
     Pump();
@@ -411,9 +407,7 @@ TEST_F(SwitcherApp, TouchDownOnALockedDeviceShowsTheUnlockPopup) {
 TEST_F(SwitcherApp, TouchGoesToTheRunningApplication) {
     StartApp(kApp);
     data_->transition = 0;
-    const std::string out = Captured([&] {
-        Window(kqx_wm_msg_touch, Touch(1));
-    });
+    const std::string out = Captured([&] { Window(kqx_wm_msg_touch, Touch(1)); });
     EXPECT_EQ(data_->touch_mode, 4u);
     EXPECT_EQ(out.find("Eat touch evt"), std::string::npos) << out;
 }
@@ -482,11 +476,11 @@ TEST_F(SwitcherApp, LongPressesAndDoublePressTriggerTheirShortcuts) {
     };
     const Case cases[] = {{0x10, 0, 8}, {0x81, 1, 11}};
     for (const Case& c : cases) {
-        ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_double_press, &c.double_press, sizeof(c.double_press)), kqx_ok);
+        ASSERT_EQ(QxSystemSettings_Put(kqx_system_setting_double_press, &c.double_press, sizeof(c.double_press)),
+                  kqx_ok);
         Window(kqx_wm_msg_button, Button(c.event, 0));
         Pump();
-        EXPECT_NE(Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_TriggerShortcut(c.shortcut)), 255)
-            << "event " << c.event;
+        EXPECT_NE(Qxgui_PopupMgr_GetQueueIndex(Qxgui_Popups_TriggerShortcut(c.shortcut)), 255) << "event " << c.event;
         ASSERT_EQ(Qxgui_PopupMgr_ClearQueue(), kqx_ok);
         Pump();
     }
@@ -580,9 +574,9 @@ TEST_F(SwitcherApp, SettingChangesReachThePopupManager) {
     EXPECT_FALSE(Qxgui_PopupMgr_IsExerciseInProgress());
     uint32_t stored = 1;
     uint32_t length = 0;
-    ASSERT_EQ(Qx_SettingsMgr_Get(context_->settings_h, kqx_system_setting_relaxStatus, &stored, sizeof(stored),
-                                 &length),
-              kqx_ok);
+    ASSERT_EQ(
+        Qx_SettingsMgr_Get(context_->settings_h, kqx_system_setting_relaxStatus, &stored, sizeof(stored), &length),
+        kqx_ok);
     EXPECT_EQ(stored, 0u);
 }
 
@@ -599,7 +593,7 @@ TEST_F(SwitcherApp, MessageWithoutPayloadEndsTheProcess) {
 
 // The language files of the build's resource tree under this test's root.
 class SwitcherAppLanguage : public SwitcherApp {
-   protected:
+protected:
     void BeforeCreate() override {
         for (const std::string folder : {"system", "switcher"}) {
             std::filesystem::create_directories("Resources/" + folder);
@@ -696,8 +690,11 @@ TEST(SwitcherWipeColour, SevenCharacterTextsSwapRedAndBlue) {
         const char* text;
         bool ok;
         int32_t colour;
-    } cases[] = {{"#112233", true, 0x332211}, {"#abcdef", true, 0xefcdab}, {"#1234", true, 0x1234},
-                 {"112233", false, 0}, {"", false, 0}};
+    } cases[] = {{"#112233", true, 0x332211},
+                 {"#abcdef", true, 0xefcdab},
+                 {"#1234", true, 0x1234},
+                 {"112233", false, 0},
+                 {"", false, 0}};
     for (const auto& c : cases) {
         int32_t colour = 0;
         EXPECT_EQ(Switcher_ParseWipeColor(c.text, &colour), c.ok) << c.text;

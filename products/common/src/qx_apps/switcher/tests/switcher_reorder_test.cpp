@@ -39,7 +39,7 @@ const char kView[] =
     "height=\"1\"/></svg></svg></svg></svg>";
 
 class SwitcherReorder : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         Qx_Kv_Init();

@@ -37,7 +37,7 @@ struct tMsg {
 };
 
 class SwitcherServiceMgr : public ::testing::Test {
- protected:
+protected:
     static void SetUpTestSuite() {
         Qx_Vos_Init(nullptr);
         Qx_Vfs_Init(nullptr, nullptr, nullptr, 0);
@@ -91,8 +91,8 @@ TEST_F(SwitcherServiceMgr, OnlyServicesAfterTheirChangeAreHandled) {
     EXPECT_EQ(0, Event(kqx_appmgr_event_install_finished, 19));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, out.find("received message for app, not processing"));
-    for (uint16_t subtype : {kqx_appmgr_event_install_begun, kqx_appmgr_event_removal_begun,
-                             kqx_appmgr_event_upgrade_begun}) {
+    for (uint16_t subtype :
+         {kqx_appmgr_event_install_begun, kqx_appmgr_event_removal_begun, kqx_appmgr_event_upgrade_begun}) {
         EXPECT_EQ(0, Event(subtype)) << subtype;
     }
     EXPECT_TRUE(g_created.empty());

@@ -14,7 +14,7 @@
 namespace {
 
 class SwitcherSettingsTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(kqx_ok, QxTestSettings_Init());
         context_.settings_h = Qx_SettingsMgr_Open(QX_SETTINGS_PROVIDER_SYSTEM, 0);

@@ -24,10 +24,9 @@ const int kTries = 100;
 
 std::string RedAppPackage() {
     return QxTestZip_Build(
-        {{"manifest.json",
-          R"({"uuid": "0123abcd-0000-4000-8000-00000000f00d", "name": "Red", "buildId": "0x1",)"
-          R"( "apiVersion": "8.2.0", "appType": "app", "main": "index.js",)"
-          R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})"},
+        {{"manifest.json", R"({"uuid": "0123abcd-0000-4000-8000-00000000f00d", "name": "Red", "buildId": "0x1",)"
+                           R"( "apiVersion": "8.2.0", "appType": "app", "main": "index.js",)"
+                           R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})"},
          {"index.js", "var shown = true;\n"},
          {"resources/index.view",
           "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
@@ -36,7 +35,7 @@ std::string RedAppPackage() {
 }
 
 class SwitcherStartupSim : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { QxSim_Kill(&sim_); }
 
     std::string Console(const std::string& line) { return QxSim_RunConsoleLineToPrompt(&sim_, line, kLineMs); }
@@ -71,7 +70,8 @@ class SwitcherStartupSim : public ::testing::Test {
     // switcher hides or shows its view when the transition ends, a moment after
     // the screen already shows the new picture.
     std::string AttributeUntil(const std::string& id, const std::string& name, const std::string& wanted) {
-        return QxSim_ReadUntil(&sim_, [&] { return Attribute(id, name); }, wanted, kTries);
+        return QxSim_ReadUntil(
+            &sim_, [&] { return Attribute(id, name); }, wanted, kTries);
     }
 
     // A simulator with no clock face at its prompt, showing the no-clock page,

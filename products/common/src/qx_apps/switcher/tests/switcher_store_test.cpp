@@ -28,7 +28,7 @@ struct KvSpy {
 const tSwitcherStoreKvOps kSpyOps = {Qx_Kv_Open, Qx_Kv_Close, Qx_Kv_Read, KvSpy::Write};
 
 class SwitcherStoreTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         static bool platform = false;
         if (!platform) {
@@ -121,11 +121,23 @@ TEST_F(SwitcherStoreTest, FieldChecksAnswerOneAndClosedStoreThree) {
         eQxStatus want;
     };
     const Case cases[] = {
-        {0, 6, kqx_ok}, {1, 6, kqx_ok},  {2, 1, kqx_ok},  {3, 4, kqx_ok},   {4, 1, kqx_ok},
-        {6, 1, kqx_ok}, {7, 8, kqx_ok},  {8, 1, kqx_ok},  {9, 1, kqx_ok},   {10, 8, kqx_ok},
+        {0, 6, kqx_ok},
+        {1, 6, kqx_ok},
+        {2, 1, kqx_ok},
+        {3, 4, kqx_ok},
+        {4, 1, kqx_ok},
+        {6, 1, kqx_ok},
+        {7, 8, kqx_ok},
+        {8, 1, kqx_ok},
+        {9, 1, kqx_ok},
+        {10, 8, kqx_ok},
         {11, 200, kqx_ok},
-        {5, 1, kqx_invalid_param},  {5, 0, kqx_invalid_param},  {3, 2, kqx_invalid_param},
-        {2, 4, kqx_invalid_param},  {11, 199, kqx_invalid_param}, {12, 1, kqx_invalid_param},
+        {5, 1, kqx_invalid_param},
+        {5, 0, kqx_invalid_param},
+        {3, 2, kqx_invalid_param},
+        {2, 4, kqx_invalid_param},
+        {11, 199, kqx_invalid_param},
+        {12, 1, kqx_invalid_param},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.want, SwitcherStore_Get(c.field, buffer, c.size)) << "get field " << c.field << " size " << c.size;

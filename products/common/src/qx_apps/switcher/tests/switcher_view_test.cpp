@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kActivate = kpelu_ev_activate;
 
 class SwitcherView : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         def_.classes = kSwitcherClassRows;

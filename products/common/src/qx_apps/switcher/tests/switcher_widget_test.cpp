@@ -39,7 +39,7 @@ int32_t prv_value_keeper(PELUview* view, int32_t, int32_t element, int64_t, uint
 }
 
 class SwitcherWidget : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         widget_action() = prv_value_keeper;
@@ -61,7 +61,9 @@ class SwitcherWidget : public WidgetTestEnv {
     uint32_t H(const char* id) { return create_temporary_xml_elem_handle(v_, static_cast<uint32_t>(Elem(v_, id))); }
     int32_t Send(uint32_t code, int64_t value, int64_t first, int64_t second) {
         int32_t rc = 0;
-        InLoop([&] { rc = SwitcherWidgetEvent(v_, PELU_HANDLE_SYSTEM, H("switcher"), Now(), code, value, first, second); });
+        InLoop([&] {
+            rc = SwitcherWidgetEvent(v_, PELU_HANDLE_SYSTEM, H("switcher"), Now(), code, value, first, second);
+        });
         return rc;
     }
     // A pointer step's result: whether the pointer was reset.
@@ -95,20 +97,15 @@ TEST_F(SwitcherWidget, VerticalEdgeSwipesOnTheClockPageResetThePointer) {
         int32_t x, y, dx, dy;
         bool reset;
     } cases[] = {
-        {"bottom edge, up 70", 168, 300, 5, -70, true},
-        {"bottom edge, up 60", 168, 300, 5, -60, false},
-        {"top edge, down 34", 100, 10, 3, 34, true},
-        {"top corner is no candidate", 40, 10, 3, 34, false},
-        {"sideways more than up", 168, 300, -90, -70, false},
-        {"middle of the screen", 168, 168, 0, -90, false},
+        {"bottom edge, up 70", 168, 300, 5, -70, true},       {"bottom edge, up 60", 168, 300, 5, -60, false},
+        {"top edge, down 34", 100, 10, 3, 34, true},          {"top corner is no candidate", 40, 10, 3, 34, false},
+        {"sideways more than up", 168, 300, -90, -70, false}, {"middle of the screen", 168, 168, 0, -90, false},
     };
     for (const auto& c : cases) EXPECT_EQ(Gesture(c.x, c.y, c.dx, c.dy), c.reset) << c.what;
 }
 
 TEST_F(SwitcherWidget, ReorderKeepsThePageInStepUnlessPagingIsFrozen) {
-    InLoop([&] {
-        EXPECT_EQ(SwitcherWidget_ReorderControl(v_, H("switcher"), 0, Now(), 36, 0, 0, 0), 0);
-    });
+    InLoop([&] { EXPECT_EQ(SwitcherWidget_ReorderControl(v_, H("switcher"), 0, Now(), 36, 0, 0, 0), 0); });
     EXPECT_EQ(Page(), 1) << "a reorder from the clock page goes to the grid";
     InLoop([&] { EXPECT_EQ(SwitcherWidget_ReorderControl(v_, H("switcher"), 0, Now(), 51, 0, 0, 2), 0); });
     EXPECT_EQ(Page(), 3);
@@ -186,8 +183,8 @@ TEST_F(SwitcherWidget, ShownIndicatorsStandCentredOnTheirSpan) {
         const char* comms_x;
         const char* special_x;
     };
-    for (const Case& c : {Case{false, true, "132", "156"}, Case{true, false, "156", "156"},
-                          Case{true, true, "132", "180"}}) {
+    for (const Case& c :
+         {Case{false, true, "132", "156"}, Case{true, false, "156", "156"}, Case{true, true, "132", "180"}}) {
         InLoop([&] {
             peluSetElementAttributeValue(v_, H("comms-ind"), "display", c.comms ? "inline" : "none");
             peluSetElementAttributeValue(v_, H("special-ind"), "display", c.special ? "inline" : "none");

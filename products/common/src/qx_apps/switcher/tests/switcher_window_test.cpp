@@ -130,21 +130,34 @@ TEST(SwitcherTouch, RoutesByWhatIsOnScreen) {
         {"clock shown", down([](auto& i) { i.clock_shown_state1 = true; }), 3, 1, false},
         {"grid", down([](auto&) {}), 2, 1, false},
         {"transition", down([](auto& i) { i.transition = true; }), 1, 1, false},
-        {"transition, locked", down([](auto& i) { i.transition = true; i.locked = true; }), 1, 1, true},
-        {"locked", down([](auto& i) { i.locked = true; i.clock_shown_state1 = true; }), 1, 1, true},
+        {"transition, locked", down([](auto& i) {
+             i.transition = true;
+             i.locked = true;
+         }),
+         1, 1, true},
+        {"locked", down([](auto& i) {
+             i.locked = true;
+             i.clock_shown_state1 = true;
+         }),
+         1, 1, true},
         {"application", down([](auto& i) { i.app_running = true; }), 4, 1, false},
-        {"application in double-press mode", down([](auto& i) { i.app_running = true; i.double_press_mode = 1; }), 1,
-         1, false},
-        {"popup over application", down([](auto& i) { i.app_running = true; i.popup_displayed = true; }), 2, 1,
-         false},
+        {"application in double-press mode", down([](auto& i) {
+             i.app_running = true;
+             i.double_press_mode = 1;
+         }),
+         1, 1, false},
+        {"popup over application", down([](auto& i) {
+             i.app_running = true;
+             i.popup_displayed = true;
+         }),
+         2, 1, false},
         {"popup under unstacked tray", down([](auto& i) {
              i.app_running = true;
              i.popup_displayed = true;
              i.tray_shown_unstacked = true;
          }),
          4, 1, false},
-        {"swipe up during a transition",
-         down([](auto& i) {
+        {"swipe up during a transition", down([](auto& i) {
              i.subtype = kSwitcherTouchSwipeUp;
              i.stored_mode = 2;
              i.transition = true;
@@ -215,29 +228,54 @@ TEST(SwitcherButton, Routes) {
         return in;
     };
     const Case cases[] = {
-        {"two buttons held", with([](auto& i) { i.event = 0x08; i.state = 0x0D; }), kswitcher_force_quit_start, -1,
-         -1, false, false, kswitcher_input_swallowed},
-        {"one of the two released", with([](auto& i) { i.event = 0x40; i.state = 0x05; }),
+        {"two buttons held", with([](auto& i) {
+             i.event = 0x08;
+             i.state = 0x0D;
+         }),
+         kswitcher_force_quit_start, -1, -1, false, false, kswitcher_input_swallowed},
+        {"one of the two released", with([](auto& i) {
+             i.event = 0x40;
+             i.state = 0x05;
+         }),
          kswitcher_force_quit_stop, -1, -1, false, false, kswitcher_input_swallowed},
-        {"grid reordering", with([](auto& i) { i.event = 0x20; i.grid_reordering = true; }),
+        {"grid reordering", with([](auto& i) {
+             i.event = 0x20;
+             i.grid_reordering = true;
+         }),
          kswitcher_force_quit_stop, -1, -1, false, false, kswitcher_input_swallowed},
         {"long press button 0", with([](auto& i) { i.event = 0x10; }), kswitcher_force_quit_stop, 8, -1, false, false,
          kswitcher_input_swallowed},
-        {"long press button 1 with Expired queued",
-         with([](auto& i) { i.event = 0x11; i.expired_queued = true; i.tray_transparent = true; }),
+        {"long press button 1 with Expired queued", with([](auto& i) {
+             i.event = 0x11;
+             i.expired_queued = true;
+             i.tray_transparent = true;
+         }),
          kswitcher_force_quit_stop, 2, 17, false, false, kswitcher_input_not_handled},
-        {"long press button 1 locked", with([](auto& i) { i.event = 0x11; i.locked = true; }),
+        {"long press button 1 locked", with([](auto& i) {
+             i.event = 0x11;
+             i.locked = true;
+         }),
          kswitcher_force_quit_stop, -1, -1, true, false, kswitcher_input_swallowed},
-        {"long press button 2", with([](auto& i) { i.event = 0x12; }), kswitcher_force_quit_stop, -1, -1, false,
-         false, kswitcher_input_swallowed},
-        {"double press on", with([](auto& i) { i.event = 0x81; i.double_press_setting = 1; }),
+        {"long press button 2", with([](auto& i) { i.event = 0x12; }), kswitcher_force_quit_stop, -1, -1, false, false,
+         kswitcher_input_swallowed},
+        {"double press on", with([](auto& i) {
+             i.event = 0x81;
+             i.double_press_setting = 1;
+         }),
          kswitcher_force_quit_stop, 11, -1, false, false, kswitcher_input_swallowed},
         {"double press off", with([](auto& i) { i.event = 0x85; }), kswitcher_force_quit_stop, -1, -1, false, false,
          kswitcher_input_swallowed},
-        {"double press locked", with([](auto& i) { i.event = 0x81; i.double_press_setting = 1; i.locked = true; }),
+        {"double press locked", with([](auto& i) {
+             i.event = 0x81;
+             i.double_press_setting = 1;
+             i.locked = true;
+         }),
          kswitcher_force_quit_stop, -1, -1, true, false, kswitcher_input_swallowed},
-        {"click 0 with popup over application",
-         with([](auto& i) { i.event = 0x20; i.app_running = true; i.popup_displayed = true; }),
+        {"click 0 with popup over application", with([](auto& i) {
+             i.event = 0x20;
+             i.app_running = true;
+             i.popup_displayed = true;
+         }),
          kswitcher_force_quit_stop, -1, -1, false, false, kswitcher_input_not_handled},
         {"click 0 with popup over application under unstacked tray", with([](auto& i) {
              i.event = 0x20;
@@ -246,18 +284,33 @@ TEST(SwitcherButton, Routes) {
              i.tray_shown_unstacked = true;
          }),
          kswitcher_force_quit_stop, -1, -1, false, false, kswitcher_input_return_unhandled},
-        {"click 0 over application", with([](auto& i) { i.event = 0x20; i.app_running = true; }),
+        {"click 0 over application", with([](auto& i) {
+             i.event = 0x20;
+             i.app_running = true;
+         }),
          kswitcher_force_quit_stop, -1, -1, false, false, kswitcher_input_return_unhandled},
-        {"click 1 on the clock", with([](auto& i) { i.event = 33; i.tray_transparent = true; }),
+        {"click 1 on the clock", with([](auto& i) {
+             i.event = 33;
+             i.tray_transparent = true;
+         }),
          kswitcher_force_quit_stop, -1, -1, false, true, kswitcher_input_not_handled},
-        {"click 0 locked", with([](auto& i) { i.event = 0x20; i.locked = true; }), kswitcher_force_quit_stop, -1, -1,
-         true, false, kswitcher_input_swallowed},
-        {"click 0 on the clock with the WM flag", with([](auto& i) { i.event = 0x20; i.wm_button_flag = true; }),
+        {"click 0 locked", with([](auto& i) {
+             i.event = 0x20;
+             i.locked = true;
+         }),
+         kswitcher_force_quit_stop, -1, -1, true, false, kswitcher_input_swallowed},
+        {"click 0 on the clock with the WM flag", with([](auto& i) {
+             i.event = 0x20;
+             i.wm_button_flag = true;
+         }),
          kswitcher_force_quit_stop, -1, -1, false, false, kswitcher_input_return_unhandled},
-        {"click 0 on the clock", with([](auto& i) { i.event = 0x20; }), kswitcher_force_quit_stop, -1, -1, false,
-         false, kswitcher_input_not_handled},
-        {"click 0 on the grid with the WM flag",
-         with([](auto& i) { i.event = 0x20; i.clock_state = 2; i.wm_button_flag = true; }),
+        {"click 0 on the clock", with([](auto& i) { i.event = 0x20; }), kswitcher_force_quit_stop, -1, -1, false, false,
+         kswitcher_input_not_handled},
+        {"click 0 on the grid with the WM flag", with([](auto& i) {
+             i.event = 0x20;
+             i.clock_state = 2;
+             i.wm_button_flag = true;
+         }),
          kswitcher_force_quit_stop, -1, -1, false, false, kswitcher_input_not_handled},
     };
     for (const Case& c : cases) {

@@ -72,41 +72,128 @@ struct Fake {
 };
 Fake g;
 
-eQxStatus F_sleep(tQxTodaySleepBasic* o) { g.calls.push_back("sleep"); *o = g.sleep; return g.sleep_rc; }
-eQxStatus F_food(tQxTodayFoodBasic* o) { g.calls.push_back("food"); *o = g.food; return g.food_rc; }
-eQxStatus F_water(tQxTodayWaterBasic* o) { g.calls.push_back("water"); *o = g.water; return g.water_rc; }
-eQxStatus F_exercise(tQxTodayExerciseBasic* o) { g.calls.push_back("exercise"); *o = g.exercise; return g.exercise_rc; }
-eQxStatus F_weight(tQxTodayWeightBasic* o, uint32_t i) { g.calls.push_back("weight"); *o = g.weight[i & 1]; return g.weight_rc; }
-eQxStatus F_summary(tQxTodaySummary* o) { *o = g.summary; return g.summary_rc; }
-eQxStatus F_cycle(tQxTodayCycle* o) { *o = g.cycle; return g.cycle_rc; }
-eQxStatus F_status(tQxTodayCycleDetails* o) { *o = g.status; return g.status_rc; }
-eQxStatus F_readiness(tQxTodayReadiness* o) { *o = g.readiness; return g.readiness_rc; }
-uint32_t F_steps(uint8_t) { g.calls.push_back("steps"); return g.steps; }
-uint32_t F_distance(uint8_t) { g.calls.push_back("distance"); return g.distance; }
-uint16_t F_calories(uint8_t) { g.calls.push_back("calories"); return g.calories; }
-uint16_t F_elevation(uint8_t) { g.calls.push_back("floors"); return g.elevation; }
-uint16_t F_azm(uint8_t) { g.calls.push_back("azm"); return g.azm; }
+eQxStatus F_sleep(tQxTodaySleepBasic* o) {
+    g.calls.push_back("sleep");
+    *o = g.sleep;
+    return g.sleep_rc;
+}
+eQxStatus F_food(tQxTodayFoodBasic* o) {
+    g.calls.push_back("food");
+    *o = g.food;
+    return g.food_rc;
+}
+eQxStatus F_water(tQxTodayWaterBasic* o) {
+    g.calls.push_back("water");
+    *o = g.water;
+    return g.water_rc;
+}
+eQxStatus F_exercise(tQxTodayExerciseBasic* o) {
+    g.calls.push_back("exercise");
+    *o = g.exercise;
+    return g.exercise_rc;
+}
+eQxStatus F_weight(tQxTodayWeightBasic* o, uint32_t i) {
+    g.calls.push_back("weight");
+    *o = g.weight[i & 1];
+    return g.weight_rc;
+}
+eQxStatus F_summary(tQxTodaySummary* o) {
+    *o = g.summary;
+    return g.summary_rc;
+}
+eQxStatus F_cycle(tQxTodayCycle* o) {
+    *o = g.cycle;
+    return g.cycle_rc;
+}
+eQxStatus F_status(tQxTodayCycleDetails* o) {
+    *o = g.status;
+    return g.status_rc;
+}
+eQxStatus F_readiness(tQxTodayReadiness* o) {
+    *o = g.readiness;
+    return g.readiness_rc;
+}
+uint32_t F_steps(uint8_t) {
+    g.calls.push_back("steps");
+    return g.steps;
+}
+uint32_t F_distance(uint8_t) {
+    g.calls.push_back("distance");
+    return g.distance;
+}
+uint16_t F_calories(uint8_t) {
+    g.calls.push_back("calories");
+    return g.calories;
+}
+uint16_t F_elevation(uint8_t) {
+    g.calls.push_back("floors");
+    return g.elevation;
+}
+uint16_t F_azm(uint8_t) {
+    g.calls.push_back("azm");
+    return g.azm;
+}
 uint32_t F_threshold(uint32_t goal) { return goal < 6 ? g.threshold[goal] : 0; }
 uint8_t F_progress(uint32_t goal) { return goal < 6 ? g.progress[goal] : 0; }
 uint16_t F_bmr() { return g.bmr; }
 uint8_t F_resting() { return g.resting; }
-void F_sample(tQxGuiAppContext*, tQxAppsHrSample* o) { g.calls.push_back("heart"); *o = g.sample; }
+void F_sample(tQxGuiAppContext*, tQxAppsHrSample* o) {
+    g.calls.push_back("heart");
+    *o = g.sample;
+}
 uint8_t F_zone(const tQxAppsHrSample*) { return g.zone; }
 bool F_custom() { return g.custom; }
 bool F_hr_available() { return g.hr_available; }
-eQxStatus F_distance_unit(void* b, uint32_t, uint32_t* n) { std::memcpy(b, &g.distance_unit, 4); *n = 4; return kqx_ok; }
-eQxStatus F_clock(void* b, uint32_t, uint32_t* n) { const uint32_t one = 1; std::memcpy(b, &one, 4); *n = 4; return kqx_ok; }
-eQxStatus F_first_day(void* b, uint32_t, uint32_t* n) { std::memcpy(b, &g.first_day, 4); *n = g.first_day_length; return kqx_ok; }
-eQxStatus F_config(uint32_t, void* b, uint32_t, uint32_t* n) { std::memcpy(b, &g.weight_unit, 4); *n = 4; return kqx_ok; }
+eQxStatus F_distance_unit(void* b, uint32_t, uint32_t* n) {
+    std::memcpy(b, &g.distance_unit, 4);
+    *n = 4;
+    return kqx_ok;
+}
+eQxStatus F_clock(void* b, uint32_t, uint32_t* n) {
+    const uint32_t one = 1;
+    std::memcpy(b, &one, 4);
+    *n = 4;
+    return kqx_ok;
+}
+eQxStatus F_first_day(void* b, uint32_t, uint32_t* n) {
+    std::memcpy(b, &g.first_day, 4);
+    *n = g.first_day_length;
+    return kqx_ok;
+}
+eQxStatus F_config(uint32_t, void* b, uint32_t, uint32_t* n) {
+    std::memcpy(b, &g.weight_unit, 4);
+    *n = 4;
+    return kqx_ok;
+}
 
 tWgtTodaySource MakeFake() {
     tWgtTodaySource s = *Wgt_Today_DefaultSource();
-    s.sleep = F_sleep; s.food = F_food; s.water = F_water; s.exercise = F_exercise; s.weight = F_weight;
-    s.summary = F_summary; s.cycle = F_cycle; s.cycle_status = F_status; s.readiness = F_readiness;
-    s.steps = F_steps; s.distance = F_distance; s.calories = F_calories; s.elevation = F_elevation; s.azm = F_azm;
-    s.goal_threshold = F_threshold; s.goal_progress = F_progress; s.bmr = F_bmr; s.resting_heart_rate = F_resting;
-    s.hr_last_sample = F_sample; s.hr_sample_zone = F_zone; s.hr_custom_zones = F_custom; s.hr_available = F_hr_available;
-    s.distance_unit = F_distance_unit; s.clock_type = F_clock; s.first_day_of_week = F_first_day; s.user_config = F_config;
+    s.sleep = F_sleep;
+    s.food = F_food;
+    s.water = F_water;
+    s.exercise = F_exercise;
+    s.weight = F_weight;
+    s.summary = F_summary;
+    s.cycle = F_cycle;
+    s.cycle_status = F_status;
+    s.readiness = F_readiness;
+    s.steps = F_steps;
+    s.distance = F_distance;
+    s.calories = F_calories;
+    s.elevation = F_elevation;
+    s.azm = F_azm;
+    s.goal_threshold = F_threshold;
+    s.goal_progress = F_progress;
+    s.bmr = F_bmr;
+    s.resting_heart_rate = F_resting;
+    s.hr_last_sample = F_sample;
+    s.hr_sample_zone = F_zone;
+    s.hr_custom_zones = F_custom;
+    s.hr_available = F_hr_available;
+    s.distance_unit = F_distance_unit;
+    s.clock_type = F_clock;
+    s.first_day_of_week = F_first_day;
+    s.user_config = F_config;
     return s;
 }
 
@@ -123,19 +210,20 @@ std::string S(uint32_t id) { return "s" + std::to_string(id); }
 
 // Every text id the tiles read: app texts "a<id>", system texts "s<id>".
 const uint32_t kAppIds[] = {
-    210520208, 366653768, 64008007, 670922134, 651563748, 794832075, 791162052, 789589185, 402563796, 396755555,
-    883358562, 631699554, 171567948, 713640302, 849429965, 259869499, 126498766, 615908737, 671055240, 681635376,
-    915301586, 33617406, 447241686, 8666309, 101958079, 550296321, 1041167753, 1037497730, 1035924863, 893121678,
-    889451655, 887878788, 1035009179, 1031339156, 1029766289, 423079774, 1001539286, 194425655, 584803305, 595445339,
-    289438169, 425633530, 193607469, 765193878, 422699142, 660398221, 744244805, 260839299, 289046426, 579605635,
-    285900695, 528161922, 9404063, 846928258, 6258332, 466101896, 215319721, 784802696, 212173990, 733424519,
-    1009419182, 1052190855, 1006273451, 1024655799, 539407236, 1022886324, 86421636, 202663471, 517680105, 722756399,
-    515320806, 408401043, 175493041, 33599058, 594857137, 30846543, 349074814, 618471834, 859481255, 1027839074};
-const uint32_t kSysIds[] = {99915181, 557029648, 565902180, 388626287, 30523175, 43459650, 57171052, 860820617,
-                            27166103, 161092492, 556435147, 1032768974, 1010413725, 351903411, 779987910, 35474861,
-                            776317887, 287131309, 774745020, 1008550829, 793493559, 795589689, 105625911, 107656505,
-                            424326711, 426422841, 447976966, 231850023, 44311619, 950099159, 1034755942, 506749602,
-                            977283246, 425309841, 389452212, 1000023632, 729531187, 533604135, 271060063, 88160048};
+    210520208,  366653768,  64008007,   670922134, 651563748, 794832075,  791162052,  789589185,  402563796,
+    396755555,  883358562,  631699554,  171567948, 713640302, 849429965,  259869499,  126498766,  615908737,
+    671055240,  681635376,  915301586,  33617406,  447241686, 8666309,    101958079,  550296321,  1041167753,
+    1037497730, 1035924863, 893121678,  889451655, 887878788, 1035009179, 1031339156, 1029766289, 423079774,
+    1001539286, 194425655,  584803305,  595445339, 289438169, 425633530,  193607469,  765193878,  422699142,
+    660398221,  744244805,  260839299,  289046426, 579605635, 285900695,  528161922,  9404063,    846928258,
+    6258332,    466101896,  215319721,  784802696, 212173990, 733424519,  1009419182, 1052190855, 1006273451,
+    1024655799, 539407236,  1022886324, 86421636,  202663471, 517680105,  722756399,  515320806,  408401043,
+    175493041,  33599058,   594857137,  30846543,  349074814, 618471834,  859481255,  1027839074};
+const uint32_t kSysIds[] = {99915181,  557029648, 565902180, 388626287,  30523175,   43459650,  57171052,   860820617,
+                            27166103,  161092492, 556435147, 1032768974, 1010413725, 351903411, 779987910,  35474861,
+                            776317887, 287131309, 774745020, 1008550829, 793493559,  795589689, 105625911,  107656505,
+                            424326711, 426422841, 447976966, 231850023,  44311619,   950099159, 1034755942, 506749602,
+                            977283246, 425309841, 389452212, 1000023632, 729531187,  533604135, 271060063,  88160048};
 
 std::vector<std::pair<std::string, uint32_t>> g_animations;
 void RecordAnimation(PELUview* view, PELUelementHandle element, uint32_t code) {
@@ -163,7 +251,7 @@ std::string ReadFile(const char* path) {
 }
 
 class TodayEnv : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         static bool platform = false;
@@ -235,24 +323,31 @@ class TodayEnv : public WidgetTestEnv {
 
     // A view holding one tile; elements typed "test-recorder" report their values and states.
     PELUview* TileView(const std::string& inner, const char* id = "tile", const char* display = "inline") {
-        return EventView("today", std::string("<svg id=\"") + id + "\" x=\"0\" y=\"0\" width=\"336\" height=\"120\" display=\"" +
-                                      display + "\">" + inner + "</svg>");
+        return EventView("today", std::string("<svg id=\"") + id +
+                                      "\" x=\"0\" y=\"0\" width=\"336\" height=\"120\" display=\"" + display + "\">" +
+                                      inner + "</svg>");
     }
     static std::string Goal(bool second = false, const char* footer_display = nullptr) {
         std::string s =
             "<svg id=\"middle-text-container\" display=\"inline\"><text id=\"tile-value\" text-length=\"64\" text-buffer=\"\"/>"
             "<text id=\"tile-value-label\" text-length=\"64\" text-buffer=\"\"/>";
-        if (second) s += "<text id=\"tile-second-value\" text-length=\"64\" text-buffer=\"\"/><text id=\"tile-second-value-label\" text-length=\"64\" text-buffer=\"\"/>";
+        if (second)
+            s +=
+                "<text id=\"tile-second-value\" text-length=\"64\" text-buffer=\"\"/><text id=\"tile-second-value-label\" text-length=\"64\" text-buffer=\"\"/>";
         s += "</svg><text id=\"tile-message\" display=\"none\" text-length=\"64\" text-buffer=\"\"/>";
-        s += std::string("<text id=\"tile-footer\"") + (footer_display ? std::string(" display=\"") + footer_display + "\"" : "") +
+        s += std::string("<text id=\"tile-footer\"") +
+             (footer_display ? std::string(" display=\"") + footer_display + "\"" : "") +
              " text-length=\"64\" text-buffer=\"\"/>";
-        s += "<image id=\"footer-icon\" display=\"none\" href=\"\"/><text id=\"tile-sync-footer\" display=\"none\" text-length=\"64\" text-buffer=\"\"/>";
-        s += "<svg id=\"tile-progress-dial\" type=\"stat-progress-dial\" value=\"0\" display=\"inline\"><gradientArc id=\"arc-focused\" arc-width=\"6\"/></svg>";
+        s +=
+            "<image id=\"footer-icon\" display=\"none\" href=\"\"/><text id=\"tile-sync-footer\" display=\"none\" text-length=\"64\" text-buffer=\"\"/>";
+        s +=
+            "<svg id=\"tile-progress-dial\" type=\"stat-progress-dial\" value=\"0\" display=\"inline\"><gradientArc id=\"arc-focused\" arc-width=\"6\"/></svg>";
         s += "<image id=\"image\" href=\"\"/>";
         return s;
     }
     static std::string Segmented(uint32_t n, const char* display = "none") {
-        std::string s = std::string("<svg id=\"segmented-progress-dial\" type=\"test-recorder\" display=\"") + display + "\">";
+        std::string s =
+            std::string("<svg id=\"segmented-progress-dial\" type=\"test-recorder\" display=\"") + display + "\">";
         for (uint32_t i = 0; i < n; ++i) s += "<svg id=\"segment-" + std::to_string(i) + "\" type=\"test-recorder\"/>";
         return s + "</svg>";
     }
@@ -374,8 +469,8 @@ TEST_F(TodayEnv, SmallRulesPluralDistanceLabelsWeekIndexAndCountOrder) {
         uint32_t mm, unit, id;
     };
     for (const Distance& d : {Distance{995000, 1, 105625911}, Distance{0, 1, 793493559}, Distance{4000, 1, 793493559},
-                              Distance{2500000, 1, 424326711}, Distance{1609344, 0, 107656505}, Distance{0, 0, 795589689},
-                              Distance{5000000, 0, 426422841}}) {
+                              Distance{2500000, 1, 424326711}, Distance{1609344, 0, 107656505},
+                              Distance{0, 0, 795589689}, Distance{5000000, 0, 426422841}}) {
         EXPECT_EQ(Qxapp_Switcher_GetDistanceUnitStrId(d.mm, d.unit), d.id) << d.mm << " " << d.unit;
     }
     // 1970-01-05 was a Monday, 1970-01-04 a Sunday.
@@ -537,7 +632,8 @@ TEST_F(TodayEnv, HourlyTileShowsTheHoursThenTheCurrentHour) {
 }
 
 TEST_F(TodayEnv, ZoneMinutesShowTheirCountAndTheGoalProgress) {
-    PELUview* v = TileView(Goal(true) + "<svg id=\"azm-primary\" display=\"none\"/><svg id=\"dial\" type=\"test-recorder\"/>");
+    PELUview* v =
+        TileView(Goal(true) + "<svg id=\"azm-primary\" display=\"none\"/><svg id=\"dial\" type=\"test-recorder\"/>");
     ASSERT_NE(v, nullptr);
     g.azm = 12;
     g.threshold[kWgtGoalAzm] = 22;
@@ -721,17 +817,20 @@ TEST_F(TodayEnv, ReadinessWearForDaysShowsTheMessageWithTheDays) {
 std::string CycleDial() {
     std::string s = "<svg id=\"vantrel-dial\" type=\"test-recorder\">";
     for (const char* n : {"period", "ovulation", "overlap", "dial-background"}) {
-        s += std::string("<svg id=\"") + n + "-arc\" type=\"test-recorder\"><arc id=\"background\" start-angle=\"0\" sweep-angle=\"0\"/></svg>";
-        s += std::string("<svg id=\"") + n + "-start\" type=\"test-recorder\"/><svg id=\"" + n + "-end\" type=\"test-recorder\"/>";
+        s += std::string("<svg id=\"") + n +
+             "-arc\" type=\"test-recorder\"><arc id=\"background\" start-angle=\"0\" sweep-angle=\"0\"/></svg>";
+        s += std::string("<svg id=\"") + n + "-start\" type=\"test-recorder\"/><svg id=\"" + n +
+             "-end\" type=\"test-recorder\"/>";
     }
     s += "<svg id=\"vantrel-dot-now\" type=\"test-recorder\"/></svg>";
     s += "<svg id=\"dial-background\" type=\"test-recorder\"/><svg id=\"dial-icon\" type=\"test-recorder\"/>";
-    s += "<text id=\"tile-value-pre-label\" text-length=\"64\" text-buffer=\"\"/><text id=\"tile-value-post-label\" text-length=\"64\" text-buffer=\"\"/>";
+    s +=
+        "<text id=\"tile-value-pre-label\" text-length=\"64\" text-buffer=\"\"/><text id=\"tile-value-post-label\" text-length=\"64\" text-buffer=\"\"/>";
     return s;
 }
 
 class TodayCycle : public TodayEnv {
-  protected:
+protected:
     // A 28-day cycle whose day 14 is today: period days 1 to 5, fertile window from day 16 for 6 days.
     void SetUp() override {
         TodayEnv::SetUp();
@@ -803,9 +902,8 @@ TEST_F(TodayCycle, TrackingOffHidesTheTileAndLeavesItsTexts) {
     g.cycle.enabled = 0;
     PELUview* v = TileView(Goal() + CycleDial());
     ASSERT_NE(v, nullptr);
-    InLoop([&] {
-        peluSetElementAttributeValue(v, peluSearchElementById(v, "tile-value", "*"), "text-buffer", "kept");
-    });
+    InLoop(
+        [&] { peluSetElementAttributeValue(v, peluSearchElementById(v, "tile-value", "*"), "text-buffer", "kept"); });
     InView(v, Wgt_Today_RenderCycle);
     EXPECT_EQ(Display(v, "tile"), "none");
     EXPECT_EQ(Text(v, "tile-value"), "kept");
@@ -823,11 +921,12 @@ TEST_F(TodayCycle, TrackingOffHidesTheTileAndLeavesItsTexts) {
 using tPeluSettingsCb = int32_t (*)(PELUview*, uint32_t, void*, int64_t, uint32_t, int64_t, int64_t, int64_t);
 
 class TodayTray : public TodayEnv {
-  protected:
+protected:
     void SetUp() override {
         TodayEnv::SetUp();
         const std::string views = QX_TEST_TODAY_VIEWS;
-        for (const char* name : {"today_core_settings.view", "today_advanced_settings.view", "today_logging_settings.view"}) {
+        for (const char* name :
+             {"today_core_settings.view", "today_advanced_settings.view", "today_logging_settings.view"}) {
             Markup(std::string("./Resources/widget_tray/today/") + name, ReadFile((views + "/" + name).c_str()));
         }
         g.cycle.enabled = 1;
@@ -922,7 +1021,8 @@ TEST_F(TodayTray, TapsStartTheTodayAppAtTheTileOrOpenTheSettings) {
     EXPECT_EQ(g_launches[0].argument, "0");
     bool recorded = false;
     for (const tWgtOutRecord& r : g_out) {
-        if (r.kind == kWgtOutUsage && r.subtype == 2 && r.length == 2 && r.bytes[0] == 0 && r.bytes[1] == 0) recorded = true;
+        if (r.kind == kWgtOutUsage && r.subtype == 2 && r.length == 2 && r.bytes[0] == 0 && r.bytes[1] == 0)
+            recorded = true;
     }
     EXPECT_TRUE(recorded);
     EXPECT_EQ(Tap(v, kWgtRowAdvancedToday, "readiness-tile"), 0);
@@ -945,7 +1045,8 @@ TEST_F(TodayTray, EmptyStateOpensTheWidgetsSettingsView) {
     ASSERT_NE(v, nullptr);
     PELUview* s = nullptr;
     InLoop([&] {
-        (void)Wgt_GetTable()[kWgtRowCoreToday].ops->tap(v, peluSearchElementById(v, "core-empty-state", "*"), &app_, nullptr);
+        (void)Wgt_GetTable()[kWgtRowCoreToday].ops->tap(v, peluSearchElementById(v, "core-empty-state", "*"), &app_,
+                                                        nullptr);
         s = peluGetNextView(v);
     });
     ASSERT_NE(s, nullptr);
@@ -963,7 +1064,8 @@ TEST_F(TodayTray, RemovingEveryAdvancedTileLeavesTheHeaderAndTheEmptyState) {
     }
     EXPECT_EQ(Mask(kWgtRowAdvancedToday), 0);
     data_.tray_open = 1;
-    for (const char* id : {"today-advanced-header", "advanced-empty-state", "heart-rate-tile", "food-tile", "readiness-tile"}) {
+    for (const char* id :
+         {"today-advanced-header", "advanced-empty-state", "heart-rate-tile", "food-tile", "readiness-tile"}) {
         Event(v, id, kWgtEvReload);
     }
     EXPECT_EQ(Display(v, "today-advanced-header"), "inline");
@@ -973,8 +1075,8 @@ TEST_F(TodayTray, RemovingEveryAdvancedTileLeavesTheHeaderAndTheEmptyState) {
     EXPECT_EQ(Display(v, "readiness-tile"), "none");
     // The settings list shows every tile's add footer, and the all-inactive line.
     InLoop([&] {
-        Wgt_TodayAdvancedSettingsCallback(s, peluSearchElementById(s, "today-advanced-settings-list", "*"), &app_, Now(),
-                                          kWgtEvLoad, 0, 0, 0);
+        Wgt_TodayAdvancedSettingsCallback(s, peluSearchElementById(s, "today-advanced-settings-list", "*"), &app_,
+                                          Now(), kWgtEvLoad, 0, 0, 0);
     });
     EXPECT_EQ(Display(s, "food-tile_footer"), "inline");
     EXPECT_EQ(Display(s, "food-tile"), "none");
@@ -995,13 +1097,13 @@ TEST_F(TodayTray, CycleTileStaysHiddenAndUncountedWithoutTracking) {
     EXPECT_NE(Mask(kWgtRowAdvancedToday) & 0x20, 0);
     PELUview* s = Settings(v, kWgtRowAdvancedToday);
     ASSERT_NE(s, nullptr);
-    for (const char* id : {"heart-rate-tile", "hourly-activity-tile", "exercise-tile", "food-tile", "sleep-tile",
-                           "readiness-tile"}) {
+    for (const char* id :
+         {"heart-rate-tile", "hourly-activity-tile", "exercise-tile", "food-tile", "sleep-tile", "readiness-tile"}) {
         Button(s, Wgt_TodayAdvancedSettingsCallback, id, "remove-button");
     }
     InLoop([&] {
-        Wgt_TodayAdvancedSettingsCallback(s, peluSearchElementById(s, "today-advanced-settings-list", "*"), &app_, Now(),
-                                          kWgtEvLoad, 0, 0, 0);
+        Wgt_TodayAdvancedSettingsCallback(s, peluSearchElementById(s, "today-advanced-settings-list", "*"), &app_,
+                                          Now(), kWgtEvLoad, 0, 0, 0);
     });
     // Every available tile is off, though the cycle tile's bit is still set.
     EXPECT_EQ(Display(s, "vantrel-tile"), "none");
@@ -1021,7 +1123,8 @@ TEST_F(TodayTray, TileMovedToTheTopTakesTheKeyLineAtTheNextReload) {
     InLoop([&] {
         const char order[] = "floors-tile,steps-tile,distance-tile,calories-tile,azm-tile";
         TileList_SaveOrderToCsv(s, peluSearchElementById(s, "today-core-settings-list", "*"), order, sizeof(order) - 1);
-        Wgt_TodayCoreSettingsCallback(s, peluSearchElementById(s, "button-done", "*"), &app_, Now(), kWgtEvActivate, 0, 0, 0);
+        Wgt_TodayCoreSettingsCallback(s, peluSearchElementById(s, "button-done", "*"), &app_, Now(), kWgtEvActivate, 0,
+                                      0, 0);
     });
     EXPECT_STREQ(Wgt_Today_PageIds("todayCoreWidget"),
                  "today-core-header,core-empty-state,floors-tile,steps-tile,distance-tile,calories-tile,azm-tile");

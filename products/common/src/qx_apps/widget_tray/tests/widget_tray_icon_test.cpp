@@ -39,7 +39,7 @@ TEST(WidgetTrayIconPath, JoinsAssetsAndIconOnlyWhenTheWholePathFits) {
     };
     const Case cases[] = {
         {"icon.png", kqx_ok},
-        {std::string(room - 4, 'i') + ".png", kqx_ok},      // exactly 127 characters
+        {std::string(room - 4, 'i') + ".png", kqx_ok},                  // exactly 127 characters
         {std::string(room - 3, 'i') + ".png", kqx_object_unavailable},  // 128: no room for the end
         {std::string(125, 'i') + ".png", kqx_object_unavailable},
     };

@@ -91,19 +91,31 @@ TEST(WidgetTraySim, EachSettingsViewDrawsItsWordsAndDoneOrTheBackSwipeReturnsToT
     ASSERT_TRUE(watch.StartAtTheClock("set-clock")) << watch.sim_.output;
     ASSERT_TRUE(OpenTheEditView(&watch));
     const SettingsView views[] = {
-        {108, "weather-settings-view", "Weather",
+        {108,
+         "weather-settings-view",
+         "Weather",
          {{"radio-dont-display", "radio-text", "Current weather"},
           {"radio-hourly-forecast", "radio-text", "Hourly forecast"},
           {"radio-multi-location", "text-multi-location", "More locations"}},
-         kSlowToEnd, false},
-        {180, "today-core-settings-view", "Today",
-         {{"steps-tile", "tile-title", "Steps"}, {"distance-tile", "tile-title", "Distance"},
-          {"azm-tile", "tile-title", "Active zone minutes"}, {"steps-tile_footer", "tile-title", "Steps"}},
-         kSlowToEnd, true},
-        {252, "eda-stress-settings-view", "Stress",
-         {{"quick", "tile-title", "Quick scan"}, {"guided_footer", "tile-title", "Guided scan"},
+         kSlowToEnd,
+         false},
+        {180,
+         "today-core-settings-view",
+         "Today",
+         {{"steps-tile", "tile-title", "Steps"},
+          {"distance-tile", "tile-title", "Distance"},
+          {"azm-tile", "tile-title", "Active zone minutes"},
+          {"steps-tile_footer", "tile-title", "Steps"}},
+         kSlowToEnd,
+         true},
+        {252,
+         "eda-stress-settings-view",
+         "Stress",
+         {{"quick", "tile-title", "Quick scan"},
+          {"guided_footer", "tile-title", "Guided scan"},
           {"non-active-title", "non-active-text", "Not active"}},
-         kSlowToEnd, false},
+         kSlowToEnd,
+         false},
         {108, "weather-settings-view", "Weather", {}, kSlowToEnd, true},
     };
     for (size_t n = 0; n < sizeof(views) / sizeof(views[0]); ++n) {
@@ -134,9 +146,9 @@ TEST(WidgetTraySim, TheSettingsOfTheWidgetsTurnedOnInTheEditViewDrawTheirWords) 
     // Every widget on: the end shows relax's row above stress's and Done.
     done = RunRestsAt(&watch, "on-all", 100, kButtonBlue, kDoneAtEnd);
     ASSERT_EQ(done.first, kDoneAtEnd.first) << "the edit view left its end";
-    OpenSettingsAndGoBack(&watch, "on-relax",
-                          {108, "relax-settings-view", "Relax", {{"relax-note", "relax-text", "Breathe for a minute"}},
-                           "", true});
+    OpenSettingsAndGoBack(
+        &watch, "on-relax",
+        {108, "relax-settings-view", "Relax", {{"relax-note", "relax-text", "Breathe for a minute"}}, "", true});
 
     // Back at the top: title, weather, today, health, log.
     watch.Console("gfx sdc f 0 5 330 10");
@@ -152,12 +164,20 @@ TEST(WidgetTraySim, TheSettingsOfTheWidgetsTurnedOnInTheEditViewDrawTheirWords) 
     ASSERT_FALSE(rows.empty());
     ASSERT_EQ(rows.front().first, kTitleRow.first) << "the edit view is short of its top";
     const SettingsView views[] = {
-        {252, "today-advanced-settings-view", "Health",
-         {{"heart-rate-tile", "tile-title", "Heart rate"}, {"readiness-tile", "tile-title", "Readiness"},
+        {252,
+         "today-advanced-settings-view",
+         "Health",
+         {{"heart-rate-tile", "tile-title", "Heart rate"},
+          {"readiness-tile", "tile-title", "Readiness"},
           {"heart-rate-tile_footer", "tile-title", "Heart rate"}},
-         kFlingToEnd, false},
-        {324, "today-logging-settings-view", "Log",
-         {{"water-tile", "tile-title", "Water"}, {"weight-tile", "tile-title", "Weight"}}, kSlowToEnd, true},
+         kFlingToEnd,
+         false},
+        {324,
+         "today-logging-settings-view",
+         "Log",
+         {{"water-tile", "tile-title", "Water"}, {"weight-tile", "tile-title", "Weight"}},
+         kSlowToEnd,
+         true},
     };
     for (const SettingsView& v : views) {
         OpenSettingsAndGoBack(&watch, std::string("on-") + v.root, v);

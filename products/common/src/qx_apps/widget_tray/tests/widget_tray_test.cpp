@@ -66,7 +66,8 @@ void PutFile(const char* path, const std::string& content) {
 }
 
 std::string Item(const std::string& id, const std::string& inner = "", const char* display = "inline") {
-    return "<svg id=\"" + id + "\" type=\"tile-list-item\" data-size=\"128\" x=\"0\" y=\"0\" width=\"336\" height=\"100\" display=\"" +
+    return "<svg id=\"" + id +
+           "\" type=\"tile-list-item\" data-size=\"128\" x=\"0\" y=\"0\" width=\"336\" height=\"100\" display=\"" +
            display + "\">" + inner + "</svg>";
 }
 
@@ -83,15 +84,16 @@ std::string TrayMarkup() {
                 "<svg id=\"deeplink\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"><rect id=\"deeplink-button\" "
                 "width=\"1\" height=\"1\"/></svg>") +
            Item("relaxWidget", "<rect id=\"relax-button\" width=\"1\" height=\"1\"/>", "none") +
-           Item("edaStressWidget",
-                "<svg id=\"quick\" width=\"10\" height=\"10\"><rect id=\"quick-button\" width=\"1\" height=\"1\"/></svg>"
-                "<svg id=\"guided\" width=\"10\" height=\"10\"><rect id=\"guided-button\" width=\"1\" height=\"1\"/></svg>"
-                "<rect id=\"tile-button\" width=\"1\" height=\"1\"/>") +
+           Item(
+               "edaStressWidget",
+               "<svg id=\"quick\" width=\"10\" height=\"10\"><rect id=\"quick-button\" width=\"1\" height=\"1\"/></svg>"
+               "<svg id=\"guided\" width=\"10\" height=\"10\"><rect id=\"guided-button\" width=\"1\" height=\"1\"/></svg>"
+               "<rect id=\"tile-button\" width=\"1\" height=\"1\"/>") +
            "</svg>";
 }
 
 class WidgetTray : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         static bool platform = false;
@@ -339,7 +341,7 @@ TEST_F(WidgetTray, WidgetElementsFollowTheirEnabledFlagAtLoadPhaseTwoAndReload) 
 
 // ---- the edit view ----
 class WidgetTrayEdit : public WidgetTray {
-  protected:
+protected:
     PELUview* OpenEdit(PELUview* tray) {
         std::string inner;
         for (uint32_t i = 0; i < WGT_WIDGET_COUNT; ++i) {
@@ -438,7 +440,8 @@ TEST(WidgetTrayMigration, OrderLines) {
     const Case cases[] = {
         {"page-clock,ftu-tile,today-advanced-header,heart-rate-tile,relaxWidget",
          "page-clock,ftu-tile,today-advanced-header,heart-rate-tile,readiness-tile,relaxWidget"},
-        {"page-clock,today-advanced-header,food-tile,sleep-tile", "page-clock,today-advanced-header,food-tile,sleep-tile,readiness-tile"},
+        {"page-clock,today-advanced-header,food-tile,sleep-tile",
+         "page-clock,today-advanced-header,food-tile,sleep-tile,readiness-tile"},
         {"page-clock,today-advanced-header,sleep-tile,readiness-tile,weather",
          "page-clock,today-advanced-header,sleep-tile,readiness-tile,weather"},
         {"page-clock,heart-rate-tile,weather", "page-clock,heart-rate-tile,weather"},  // no header: untouched
@@ -521,7 +524,7 @@ TEST_F(WidgetTray, EdaEntriesLaunchTheScanAppInTheirModeAndRelaxStartsWithoutArg
 }
 
 class WidgetTrayEdaSettings : public WidgetTray {
-  protected:
+protected:
     PELUview* OpenSettings(PELUview* tray) {
         return Open("/mnt/assets/widget_tray/eda.view",
                     "<svg id=\"eda-stress-settings-view\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">"
@@ -600,9 +603,7 @@ TEST_F(WidgetTray, SettingsViewsSwitchTheirWidgetAndTheWeatherModeIsChosenByRadi
                        PELU_BUILD_INITIAL, tray);
     ASSERT_NE(s, nullptr);
     auto send = [&](const char* id, uint32_t code) {
-        InLoop([&] {
-            Wgt_WeatherSettingsCallback(s, peluSearchElementById(s, id, "*"), &app_, Now(), code, 0, 0, 0);
-        });
+        InLoop([&] { Wgt_WeatherSettingsCallback(s, peluSearchElementById(s, id, "*"), &app_, Now(), code, 0, 0, 0); });
     };
     uint8_t stored[WGT_STATE_SIZE] = {};
     send("main-switch", kWgtEvUnselect);
@@ -614,7 +615,8 @@ TEST_F(WidgetTray, SettingsViewsSwitchTheirWidgetAndTheWeatherModeIsChosenByRadi
         const char* radio;
         uint32_t mode;
     };
-    for (const Case& c : {Case{"radio-hourly-forecast", 1}, Case{"radio-multi-location", 2}, Case{"radio-dont-display", 3}}) {
+    for (const Case& c :
+         {Case{"radio-hourly-forecast", 1}, Case{"radio-multi-location", 2}, Case{"radio-dont-display", 3}}) {
         send(c.radio, kWgtEvSelect);
         EXPECT_EQ(Wgt_Weather_GetMode(), c.mode) << c.radio;
     }

@@ -7,19 +7,23 @@
 namespace {
 
 class AnimatedTexts : public SmallWidgetTest {
-  protected:
+protected:
     // A 100-pixel marquee; at font size 20 every character is 10 pixels wide.
     PELUview* Marquee(int32_t characters, const char* extra = "") {
         static int n = 0;
         std::string text(static_cast<size_t>(characters), 'x');
-        return Open("/mnt/assets/widgets/marquee" + std::to_string(++n) + ".view",
-                    std::string("<svg id=\"root\" type=\"test-recorder\" width=\"336\" height=\"336\"><svg id=\"m\" "
-                                "type=\"marquee-text-widget\" data-size=\"16\" system-events=\"all\" x=\"0\" y=\"0\" "
-                                "width=\"100\" height=\"40\"") +
-                        extra + "><g id=\"group\" class=\"group\"><text id=\"text\" class=\"text\" x=\"0\" y=\"30\" "
-                        "font-size=\"20\">" + text + "</text><rect id=\"sep\" class=\"separator\" x=\"0\" y=\"0\" "
-                        "width=\"20\" height=\"2\"/><text id=\"copy\" class=\"copy\" x=\"0\" y=\"30\" font-size=\"20\">" +
-                        std::string(40, '.') + "</text></g></svg></svg>");
+        return Open(
+            "/mnt/assets/widgets/marquee" + std::to_string(++n) + ".view",
+            std::string("<svg id=\"root\" type=\"test-recorder\" width=\"336\" height=\"336\"><svg id=\"m\" "
+                        "type=\"marquee-text-widget\" data-size=\"16\" system-events=\"all\" x=\"0\" y=\"0\" "
+                        "width=\"100\" height=\"40\"") +
+                extra +
+                "><g id=\"group\" class=\"group\"><text id=\"text\" class=\"text\" x=\"0\" y=\"30\" "
+                "font-size=\"20\">" +
+                text +
+                "</text><rect id=\"sep\" class=\"separator\" x=\"0\" y=\"0\" "
+                "width=\"20\" height=\"2\"/><text id=\"copy\" class=\"copy\" x=\"0\" y=\"30\" font-size=\"20\">" +
+                std::string(40, '.') + "</text></g></svg></svg>");
     }
     bool Shown(PELUview* v, const char* id) { return (Qx_Widget_Display(v, Elem(v, id)) & 0xFF) != QX_WIDGET_HIDDEN; }
     int32_t Armed() { return ArmedTimers(event_timer_callback); }
@@ -41,8 +45,8 @@ TEST_F(AnimatedTexts, MarqueeTravelIsWholePixelsOfElapsedTime) {
         uint32_t elapsed;
         int32_t speed;
         int64_t tenths;
-    } cases[] = {{0, 120, 0}, {8, 120, 0}, {9, 120, 10}, {1840, 120, 2200}, {1842, 120, 2210}, {1000, 37, 370},
-                 {0x200, 1000, 5120}};
+    } cases[] = {{0, 120, 0},       {8, 120, 0},     {9, 120, 10},       {1840, 120, 2200},
+                 {1842, 120, 2210}, {1000, 37, 370}, {0x200, 1000, 5120}};
     for (const auto& c : cases) EXPECT_EQ(Qx_Marquee_Travel(c.elapsed, c.speed), c.tenths) << c.elapsed;
     uint32_t start = 0xFFFFFF00u, now = 0x100u;  // across the 32-bit wrap
     EXPECT_EQ(Qx_Marquee_Travel(now - start, 1000), 5120);
@@ -99,7 +103,7 @@ TEST_F(AnimatedTexts, MarqueeArmsNothingWhileItsViewIsCovered) {
     PELUview* cover = Open("/mnt/assets/widgets/cover.view", "<svg id=\"root\" width=\"336\" height=\"336\"/>");
     ASSERT_NE(cover, nullptr);
     cover->flags_b |= 1u << 20 | 1u << 21;  // shown, covering the viewport
-    Run(400);  // the timer armed before still fires, and arms no next one
+    Run(400);                               // the timer armed before still fires, and arms no next one
     EXPECT_EQ(Armed(), 0);
     SetText(v, "m", std::string(30, 'y'));
     EXPECT_EQ(Text(v, "text"), std::string(30, 'y'));

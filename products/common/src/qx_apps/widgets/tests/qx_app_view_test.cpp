@@ -20,7 +20,7 @@ std::vector<std::string>& assert_lines() {
 void record_assert(const char* line) { assert_lines().push_back(line); }
 
 class AppView : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         app_ = new tQxGuiAppContext();
@@ -36,10 +36,14 @@ class AppView : public WidgetTestEnv {
     }
     // A view whose recorder root holds its app view with the given groups.
     static std::string ViewMarkup(const std::string& name, const std::vector<std::string>& groups) {
-        std::string s = "<svg id=\"root" + name + "\" type=\"test-recorder\" system-events=\"all\" x=\"0\" y=\"0\" "
-                        "width=\"336\" height=\"336\"><svg id=\"app" + name + "\" type=\"qx-app-view\" "
+        std::string s = "<svg id=\"root" + name +
+                        "\" type=\"test-recorder\" system-events=\"all\" x=\"0\" y=\"0\" "
+                        "width=\"336\" height=\"336\"><svg id=\"app" +
+                        name +
+                        "\" type=\"qx-app-view\" "
                         "system-events=\"all\" data-size=\"4\" x=\"0\" y=\"0\" width=\"336\" height=\"336\">";
-        for (const std::string& g : groups) s += "<g id=\"" + g + "\"><rect x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></g>";
+        for (const std::string& g : groups)
+            s += "<g id=\"" + g + "\"><rect x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></g>";
         return s + "</svg></svg>";
     }
     std::string Path(const std::string& name) { return "/mnt/assets/appview/" + name + std::to_string(n_) + ".view"; }
@@ -66,7 +70,8 @@ class AppView : public WidgetTestEnv {
     }
     // An "animationend" from a group element of the view to its app view.
     void End(PELUview* v, const std::string& app, const char* group) {
-        InLoop([&] { call_event_handler(v, Elem(v, group), Elem(v, app.c_str()), Now(), QX_EV_ANIMATIONEND, 0, 0, 0); });
+        InLoop(
+            [&] { call_event_handler(v, Elem(v, group), Elem(v, app.c_str()), Now(), QX_EV_ANIMATIONEND, 0, 0, 0); });
     }
     bool Asserted(const char* text) {
         for (const std::string& l : assert_lines()) {

@@ -17,7 +17,7 @@ std::vector<std::string>& assert_lines() {
 void keep_assert_line(const char* line) { assert_lines().emplace_back(line); }
 
 class Assistants : public SmallWidgetTest {
-  protected:
+protected:
     void SetUp() override {
         SmallWidgetTest::SetUp();
         UseApplicationClasses();

@@ -33,7 +33,7 @@ TEST_F(Buttons, TapButtonMovedMoreThanTwentyPixelsGivesNoClick) {
         Pointer(v, tap, QX_EV_MOUSEDOWN, 100, 100);
         Pointer(v, tap, QX_EV_MOUSEMOVE, 100 + c.dx, 100 + c.dy);
         Pointer(v, tap, QX_EV_MOUSEMOVE, 100, 100);  // back again: the move still counts
-        Pointer(v, tap, 10, 100, 100);                // click
+        Pointer(v, tap, 10, 100, 100);               // click
         EXPECT_EQ(Activations(), c.activations) << c.dx << "," << c.dy;
     }
     // a new press forgets the old move
@@ -49,9 +49,7 @@ TEST_F(Buttons, TapButtonWithTheWrongDataSizeIsRefusedAtLoad) {
                        "width=\"9\" height=\"9\"/><g id=\"g\"/></svg>");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Send(v, Elem(v, "tap"), QX_EV_LOAD, 0, 0, 1), 22);
-    InLoop([&] {
-        EXPECT_EQ(tap_button_event(v, PELU_REF_SYSTEM, Elem(v, "g"), Now(), QX_EV_MOUSEDOWN, 0, 0, 0), 22);
-    });
+    InLoop([&] { EXPECT_EQ(tap_button_event(v, PELU_REF_SYSTEM, Elem(v, "g"), Now(), QX_EV_MOUSEDOWN, 0, 0, 0), 22); });
 }
 
 TEST_F(Buttons, ToggleViewTogglesAndClearsOnlyALiveKeyWord) {
@@ -161,10 +159,11 @@ TEST_F(Buttons, ComboButtonDisabledIgnoresKeysAndSpinnerIgnoresClicks) {
 }
 
 TEST_F(Buttons, CheckboxTileClickSelectsItsChildrenAndChecks) {
-    PELUview* v = Open("/mnt/assets/widgets/tile2.view",
-                       "<svg id=\"root\" type=\"test-recorder\"><svg id=\"tile\" type=\"checkbox-tile\" "
-                       "system-events=\"all\" x=\"0\" y=\"0\" width=\"336\" height=\"88\"><svg id=\"box\" "
-                       "type=\"test-recorder\" system-events=\"all\" x=\"0\" y=\"0\" width=\"40\" height=\"40\"/></svg></svg>");
+    PELUview* v =
+        Open("/mnt/assets/widgets/tile2.view",
+             "<svg id=\"root\" type=\"test-recorder\"><svg id=\"tile\" type=\"checkbox-tile\" "
+             "system-events=\"all\" x=\"0\" y=\"0\" width=\"336\" height=\"88\"><svg id=\"box\" "
+             "type=\"test-recorder\" system-events=\"all\" x=\"0\" y=\"0\" width=\"40\" height=\"40\"/></svg></svg>");
     ASSERT_NE(v, nullptr);
     int32_t tile = Elem(v, "tile");
     event_records().clear();
@@ -192,10 +191,10 @@ TEST_F(Buttons, SquareButtonPressAndStateAnimationsFollowItsSelection) {
         int64_t state;
         std::vector<uint32_t> fired;
     } cases[] = {
-        {0, QX_EV_MOUSEDOWN, 0, {22}},  {0, QX_EV_MOUSEUP, 0, {23}},       {0, 9, 0, {23}},
-        {1, QX_EV_MOUSEDOWN, 0, {}},    {1, QX_EV_MOUSEUP, 0, {}},
-        {0, QX_EV_SETSTATE, 27, {25}},  {0, QX_EV_SETSTATE, 26, {24}},     {0, QX_EV_SETSTATE, 20, {}},
-        {1, QX_EV_SETSTATE, 27, {30}},  {1, QX_EV_SETSTATE, 26, {24, 22}},
+        {0, QX_EV_MOUSEDOWN, 0, {22}},     {0, QX_EV_MOUSEUP, 0, {23}}, {0, 9, 0, {23}},
+        {1, QX_EV_MOUSEDOWN, 0, {}},       {1, QX_EV_MOUSEUP, 0, {}},   {0, QX_EV_SETSTATE, 27, {25}},
+        {0, QX_EV_SETSTATE, 26, {24}},     {0, QX_EV_SETSTATE, 20, {}}, {1, QX_EV_SETSTATE, 27, {30}},
+        {1, QX_EV_SETSTATE, 26, {24, 22}},
     };
     int32_t sq = Elem(v, "sq");
     for (const Case& c : cases) {
@@ -213,7 +212,7 @@ TEST_F(Buttons, SquareButtonPressAndStateAnimationsFollowItsSelection) {
 // Each label may take half its button: a button w wide fits at the largest
 // size (24 down by 2) not above w / 10.
 class SquareGroup : public SmallWidgetTest {
-  protected:
+protected:
     struct Button {
         const char* id;
         int32_t width;
@@ -224,8 +223,10 @@ class SquareGroup : public SmallWidgetTest {
         static int n = 0;
         std::string inner;
         for (const Button& b : buttons) {
-            inner += std::string("<svg id=\"") + b.id + "\" type=\"square-button-toggle\" system-events=\"all\" "
-                     "width=\"" + std::to_string(b.width) + "\" height=\"50\"><text id=\"text\" font-size=\"24\" " +
+            inner += std::string("<svg id=\"") + b.id +
+                     "\" type=\"square-button-toggle\" system-events=\"all\" "
+                     "width=\"" +
+                     std::to_string(b.width) + "\" height=\"50\"><text id=\"text\" font-size=\"24\" " +
                      (text_width != nullptr ? std::string("width=\"") + text_width + "\" " : std::string()) +
                      b.text_attributes + ">ABCDEFGHIJ</text></svg>";
         }
@@ -265,9 +266,7 @@ TEST_F(SquareGroup, ButtonsNeedingTwentyEighteenAndTwentyTwoSettleAtTwentyEighte
     EXPECT_EQ(Fitted(v, "b1"), std::make_pair(20, 100));
     EXPECT_EQ(Fitted(v, "b2"), std::make_pair(18, 90));
     EXPECT_EQ(Fitted(v, "b3"), std::make_pair(20, 100)) << "the width at the adopted size";
-    InLoop([&] {
-        EXPECT_EQ(Qx_Text_OwnFontSize(v, Label(v, "b3")), 24) << "the markup size is kept";
-    });
+    InLoop([&] { EXPECT_EQ(Qx_Text_OwnFontSize(v, Label(v, "b3")), 24) << "the markup size is kept"; });
 }
 
 TEST_F(SquareGroup, ASiblingsSmallerSizeIsTakenOnlyWhenTheOwnMinimumIsNotBelowIt) {
@@ -278,11 +277,11 @@ TEST_F(SquareGroup, ASiblingsSmallerSizeIsTakenOnlyWhenTheOwnMinimumIsNotBelowIt
         int32_t offered;
         std::pair<int32_t, int32_t> after;
     } cases[] = {
-        {"", 18, {20, 100}},                          // unset counts as the lowest value
-        {"min-font-size=\"16\"", 18, {20, 100}},      // a minimum below the offer: ignored
-        {"min-font-size=\"18\"", 18, {18, 90}},       // at the offer: taken, with its width
+        {"", 18, {20, 100}},                      // unset counts as the lowest value
+        {"min-font-size=\"16\"", 18, {20, 100}},  // a minimum below the offer: ignored
+        {"min-font-size=\"18\"", 18, {18, 90}},   // at the offer: taken, with its width
         {"min-font-size=\"19\"", 14, {14, 70}},
-        {"min-font-size=\"18\"", 20, {20, 100}},      // not smaller than the fitted size
+        {"min-font-size=\"18\"", 20, {20, 100}},  // not smaller than the fitted size
         {"min-font-size=\"18\"", 22, {20, 100}},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,7 @@ std::vector<std::string>& asserts() {
 void record_assert(const char* line) { asserts().push_back(line); }
 
 class Charts : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         asserts().clear();
@@ -61,9 +61,9 @@ TEST_F(Charts, BarColumnsShareTheWidthAndGrowFromTheBottom) {
         const char* id;
         int32_t x, value, y, height;
     } cases[] = {
-        {"a", 0, 0, 46, 4},      // 0 still shows 4 px
-        {"b", 34, 100, 0, 50},   // 150 is stored as 100; found at any depth
-        {"e", 68, 50, 23, 27},   // 50 x 46 / 100 + 4
+        {"a", 0, 0, 46, 4},     // 0 still shows 4 px
+        {"b", 34, 100, 0, 50},  // 150 is stored as 100; found at any depth
+        {"e", 68, 50, 23, 27},  // 50 x 46 / 100 + 4
     };
     for (const auto& c : cases) {
         int32_t e = Elem(v, c.id);
@@ -83,9 +83,10 @@ TEST_F(Charts, BarColumnsShareTheWidthAndGrowFromTheBottom) {
 }
 
 TEST_F(Charts, HorizontalBarsStackWithTheDividerGap) {
-    PELUview* v = View("<svg id=\"c\" type=\"bar-chart\" mode=\"1\" x=\"0\" y=\"0\" width=\"100\" height=\"64\">"
-                       "<rect id=\"bar-divider-px\" width=\"1\" height=\"2\"/>" +
-                       Bar("a", 25) + Bar("b", 100) + "</svg>");
+    PELUview* v = View(
+        "<svg id=\"c\" type=\"bar-chart\" mode=\"1\" x=\"0\" y=\"0\" width=\"100\" height=\"64\">"
+        "<rect id=\"bar-divider-px\" width=\"1\" height=\"2\"/>" +
+        Bar("a", 25) + Bar("b", 100) + "</svg>");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Px(v, Elem(v, "a"), kpelu_attr_y), 0);
     EXPECT_EQ(Px(v, Elem(v, "b"), kpelu_attr_y), 33);
@@ -122,19 +123,19 @@ TEST_F(Charts, GradientColours) {
         uint32_t c1, expected;
     } cases[] = {
         {50, 10, 0xFF000000u, 10, 0xFFFFFFFFu, 0},  // equal positions
-        {5, 10, 0xFF102030u, 90, 0xFF00FF00u, 0xFF102030u},
-        {90, 10, 0xFF102030u, 90, 0xFF00FF00u, 0xFF00FF00u},
+        {5, 10, 0xFF102030u, 90, 0xFF00FF00u, 0xFF102030u},  {90, 10, 0xFF102030u, 90, 0xFF00FF00u, 0xFF00FF00u},
         {50, 0, 0xFF000000u, 100, 0xFF0000FFu, 0xFF000080u},  // 127.5 rounds up
         {25, 0, 0x00FF0000u, 100, 0x00000000u, 0x00BF0000u},  // 191.25
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QxChart_GradientColour(c.p, c.p0, c.c0, c.p1, c.c1), c.expected) << c.p;
     }
-    PELUview* v = View("<svg id=\"c\" type=\"bar-chart\" x=\"0\" y=\"0\" width=\"100\" height=\"50\">"
-                       "<gradientRect id=\"gradient-specification\" gradient-x1=\"20\" gradient-x2=\"20\" "
-                       "gradient-color1=\"#ff0000\" gradient-color2=\"#0000ff\"/>" +
-                       Bar("a", 10, "<rect id=\"visual\" fill=\"#00ff00\"/>") +
-                       Bar("b", 10, "<rect id=\"visual\" fill=\"#00ff00\"/>") + "</svg>");
+    PELUview* v = View(
+        "<svg id=\"c\" type=\"bar-chart\" x=\"0\" y=\"0\" width=\"100\" height=\"50\">"
+        "<gradientRect id=\"gradient-specification\" gradient-x1=\"20\" gradient-x2=\"20\" "
+        "gradient-color1=\"#ff0000\" gradient-color2=\"#0000ff\"/>" +
+        Bar("a", 10, "<rect id=\"visual\" fill=\"#00ff00\"/>") +
+        Bar("b", 10, "<rect id=\"visual\" fill=\"#00ff00\"/>") + "</svg>");
     ASSERT_NE(v, nullptr);
     for (const char* id : {"a", "b"}) {
         EXPECT_EQ(Qx_Widget_Word(v, QxValue_FindById(v, Elem(v, id), "visual"), kpelu_attr_fill), 0u) << id;
@@ -151,18 +152,20 @@ std::string Chart(int columns, const char* size = "48", int area_width = 80) {
                     "\" height=\"80\"/><rect id=\"chart-min-value-color\" fill=\"#0000ff\"/>"
                     "<rect id=\"chart-max-value-color\" fill=\"#ff0000\"/>";
     for (int i = 0; i < columns; ++i) {
-        s += "<svg id=\"" + std::to_string(i) + "col\" x=\"0\" y=\"0\" width=\"4\" height=\"100\"><g id=\"value\">"
+        s += "<svg id=\"" + std::to_string(i) +
+             "col\" x=\"0\" y=\"0\" width=\"4\" height=\"100\"><g id=\"value\">"
              "<rect width=\"1\" height=\"1\"/></g></svg>";
     }
-    return s + "<rect id=\"indicator\" x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#00ff00\">"
-               "<animate id=\"x-anim\" attributeName=\"x\" to=\"0\" dur=\"1s\" begin=\"highlight\" end=\"unhighlight\"/>"
-               "<animate id=\"y-anim\" attributeName=\"y\" to=\"0\" dur=\"1s\" begin=\"highlight\" end=\"unhighlight\"/>"
-               "<animateColor id=\"c-anim\" attributeName=\"fill\" to=\"#000000\" dur=\"1s\" begin=\"highlight\" "
-               "end=\"unhighlight\"/></rect></svg>";
+    return s +
+           "<rect id=\"indicator\" x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#00ff00\">"
+           "<animate id=\"x-anim\" attributeName=\"x\" to=\"0\" dur=\"1s\" begin=\"highlight\" end=\"unhighlight\"/>"
+           "<animate id=\"y-anim\" attributeName=\"y\" to=\"0\" dur=\"1s\" begin=\"highlight\" end=\"unhighlight\"/>"
+           "<animateColor id=\"c-anim\" attributeName=\"fill\" to=\"#000000\" dur=\"1s\" begin=\"highlight\" "
+           "end=\"unhighlight\"/></rect></svg>";
 }
 
 class ColumnChart : public Charts {
-  protected:
+protected:
     tQxChartData Data(PELUview* v) {
         tQxChartData d;
         std::memcpy(&d, Qx_Widget_Data(v, Elem(v, "c")), sizeof d);
@@ -213,9 +216,7 @@ TEST_F(ColumnChart, ColumnsAreMarkedAndPlacedByValue) {
     PELUview* v = View(Chart(6));
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Create(v, {0, 50, 100, 25, 75}), 20) << "80 / 4";
-    const struct {
-        int32_t kind, y, x;
-    } cases[] = {{1, 90, 10}, {0, 50, 30}, {2, 10, 50}, {0, 70, 70}, {0, 30, 90}};
+    const struct { int32_t kind, y, x; } cases[] = {{1, 90, 10}, {0, 50, 30}, {2, 10, 50}, {0, 70, 70}, {0, 30, 90}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Kind(v, i), cases[i].kind) << i;
         EXPECT_EQ(ValueY(v, i), cases[i].y) << i;

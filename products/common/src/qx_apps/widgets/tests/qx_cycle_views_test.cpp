@@ -6,11 +6,12 @@
 namespace {
 
 class CycleViews : public SmallWidgetTest {
-  protected:
+protected:
     PELUview* Cycle(int32_t items, int32_t page = 336) {
         std::string inner;
         for (int32_t i = 0; i < items; ++i) {
-            inner += "<svg id=\"i" + std::to_string(i) + "\" type=\"cycleview-item\" x=\"0\" y=\"0\" width=\"336\" "
+            inner += "<svg id=\"i" + std::to_string(i) +
+                     "\" type=\"cycleview-item\" x=\"0\" y=\"0\" width=\"336\" "
                      "height=\"100%\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>";
         }
         return Open("/mnt/assets/widgets/cycle" + std::to_string(items) + "_" + std::to_string(page) + ".view",
@@ -95,7 +96,7 @@ TEST_F(CycleViews, APageHeightOfZeroEndsTheLayout) {
 }
 
 class TransitionCycle : public SmallWidgetTest {
-  protected:
+protected:
     PELUview* Cycle4() {
         std::string inner;
         for (int32_t i = 0; i < 4; ++i) {
@@ -115,18 +116,18 @@ TEST_F(TransitionCycle, TapsAndSwipesStepByTheDirectionAndSteepness) {
     ASSERT_NE(v, nullptr);
     struct Case {
         int32_t dx, dy;
-        int64_t index;        // after the release, from index 3
-        uint32_t new_item;    // fired on the new item; 0 when nothing changes
-        uint32_t others;      // fired on the other items
+        int64_t index;      // after the release, from index 3
+        uint32_t new_item;  // fired on the new item; 0 when nothing changes
+        uint32_t others;    // fired on the other items
     } cases[] = {
-        {0, 0, 0, 22, 23},       // tap: forward to 0
-        {19, -19, 0, 22, 23},    // still a tap
-        {-40, 5, 2, 24, 25},     // swipe back
-        {30, 25, 3, 0, 0},       // ratio 1.2: too steep
-        {20, 0, 3, 0, 0},        // neither a tap nor a swipe
-        {21, 0, 0, 22, 23},      // level swipe forward: dy 0 counts
-        {-25, 0, 2, 24, 25},     // level swipe back
-        {-30, 20, 2, 24, 25},    // ratio exactly 1.5
+        {0, 0, 0, 22, 23},     // tap: forward to 0
+        {19, -19, 0, 22, 23},  // still a tap
+        {-40, 5, 2, 24, 25},   // swipe back
+        {30, 25, 3, 0, 0},     // ratio 1.2: too steep
+        {20, 0, 3, 0, 0},      // neither a tap nor a swipe
+        {21, 0, 0, 22, 23},    // level swipe forward: dy 0 counts
+        {-25, 0, 2, 24, 25},   // level swipe back
+        {-30, 20, 2, 24, 25},  // ratio exactly 1.5
     };
     int32_t tc = Elem(v, "tc");
     for (const Case& c : cases) {
@@ -166,7 +167,8 @@ TEST_F(TransitionCycle, ARestAtTheSameIndexAppliesTheEndStateAndSelects) {
 TEST_F(CycleViews, LeadingZeroLimitNeedsItsVarElement) {
     PELUview* v = Open("/mnt/assets/widgets/tumbler.view",
                        "<svg id=\"root\"><svg id=\"tumbler\" x=\"0\" y=\"0\" width=\"10\" height=\"10\">" +
-                           Var("leading-zero-limit", 0) + "</svg><svg id=\"other\"><rect id=\"leading-zero-limit\"/>"
+                           Var("leading-zero-limit", 0) +
+                           "</svg><svg id=\"other\"><rect id=\"leading-zero-limit\"/>"
                            "</svg></svg>");
     ASSERT_NE(v, nullptr);
     InLoop([&] {
@@ -180,13 +182,15 @@ TEST_F(CycleViews, LeadingZeroLimitNeedsItsVarElement) {
 TEST_F(CycleViews, TumblerPadsShortNumbersUpToTheLimit) {
     std::string items;
     for (const char* id : {"a", "b", "c"}) {
-        items += std::string("<svg id=\"") + id + "\" type=\"baseview-item\" x=\"0\" y=\"0\" width=\"336\" height=\"100\">"
+        items += std::string("<svg id=\"") + id +
+                 "\" type=\"baseview-item\" x=\"0\" y=\"0\" width=\"336\" height=\"100\">"
                  "<text id=\"leading-zeroes\">zzzz</text><text id=\"value\">??????</text></svg>";
     }
     PELUview* v = Open("/mnt/assets/widgets/tumbler2.view",
                        "<svg id=\"root\" x=\"0\" y=\"0\" width=\"336\" height=\"336\"><svg id=\"tumbler\" "
                        "type=\"tumblerview\" data-size=\"192\" system-events=\"all\" x=\"0\" y=\"0\" width=\"336\" "
-                       "height=\"300\">" + Var("leading-zero-limit", 2) + items + "</svg></svg>");
+                       "height=\"300\">" +
+                           Var("leading-zero-limit", 2) + items + "</svg></svg>");
     ASSERT_NE(v, nullptr);
     struct Case {
         const char* item;
@@ -206,7 +210,8 @@ TEST_F(CycleViews, TumblerPadsShortNumbersUpToTheLimit) {
         int32_t length = 0;
         InLoop([&] {
             int32_t zeroes = Qx_Widget_FindBelow(v, Elem(v, c.item), "leading-zeroes");
-            default_widget_event(v, PELU_REF_APPLICATION, zeroes, Now(), 59, sizeof buffer, Word(&length), Word(buffer));
+            default_widget_event(v, PELU_REF_APPLICATION, zeroes, Now(), 59, sizeof buffer, Word(&length),
+                                 Word(buffer));
         });
         EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), c.zeroes) << c.item;
     }

@@ -47,7 +47,7 @@ std::string Dial(const std::string& inner, int32_t start = 0, const char* mode =
 }
 
 class Dials : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         asserts().clear();
@@ -118,8 +118,8 @@ TEST_F(Dials, FreeSegmentsShareTheCircleAndFixedOnesKeepTheirRanges) {
 }
 
 TEST_F(Dials, HiddenChildrenAndKeptLayoutAreLeftAlone) {
-    PELUview* v = View(Dial(Segment("a") + "<svg id=\"h\" type=\"dial-segment\" data-size=\"8\" display=\"none\"/>" +
-                            Segment("b")));
+    PELUview* v = View(
+        Dial(Segment("a") + "<svg id=\"h\" type=\"dial-segment\" data-size=\"8\" display=\"none\"/>" + Segment("b")));
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Range(v, "a"), std::make_pair(0, 180)) << "a hidden segment takes no share";
     EXPECT_EQ(Block<tQxDialData>(v, "d").segments, 2);
@@ -196,10 +196,11 @@ TEST_F(Dials, ValueAnimationUnlessTheArgumentSaysAtOnce) {
 }
 
 TEST_F(Dials, DotSelectsWhenReachedAndUnselectsBelow) {
-    std::string dot = "<svg id=\"dot\" type=\"dial-dot\" data-size=\"4\"><g id=\"rotate\"><circle id=\"visual\" "
-                      "r=\"4\"/></g><rect width=\"1\" height=\"1\"><animate id=\"on\" attributeName=\"x\" to=\"1\" "
-                      "dur=\"1s\" begin=\"select\"/><animate id=\"off\" attributeName=\"x\" to=\"0\" dur=\"1s\" "
-                      "begin=\"unselect\"/></rect></svg>";
+    std::string dot =
+        "<svg id=\"dot\" type=\"dial-dot\" data-size=\"4\"><g id=\"rotate\"><circle id=\"visual\" "
+        "r=\"4\"/></g><rect width=\"1\" height=\"1\"><animate id=\"on\" attributeName=\"x\" to=\"1\" "
+        "dur=\"1s\" begin=\"select\"/><animate id=\"off\" attributeName=\"x\" to=\"0\" dur=\"1s\" "
+        "begin=\"unselect\"/></rect></svg>";
     PELUview* v = View(Dial(Segment("a") + dot, 90, "1"));
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Value(v, "dot"), 90) << "a single free dot sits at the start angle";

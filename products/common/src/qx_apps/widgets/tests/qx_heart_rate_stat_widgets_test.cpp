@@ -60,7 +60,7 @@ uint32_t Valid(uint8_t bpm) { return bpm | (2u << 8) | (0x11u << 16); }
 constexpr uint32_t k_no_reading = 255u | (0x01u << 16);
 
 class HrStatWidgets : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
@@ -221,15 +221,13 @@ TEST_F(HrStatWidgets, OneRegistrationPerViewAndNoneAfterUnload) {
     ASSERT_EQ(Send(v, t, QX_EV_LOAD, 0, 0, 2), 0);
     void* binding = Qx_Widget_Data(v, t);
     EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_.app, HeartRateCallback, binding), kqx_ok);
-    EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_.app, HeartRateCallback, binding),
-              kqx_not_found);
+    EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_.app, HeartRateCallback, binding), kqx_not_found);
     // bound again, then unload pass 2 lets go
     tQxHeartRateBinding empty = {};
     std::memcpy(binding, &empty, sizeof empty);
     ASSERT_EQ(Send(v, t, QX_EV_LOAD, 0, 0, 2), 0);
     ASSERT_EQ(Send(v, t, QX_EV_UNLOAD, 0, 0, 2), 0);
-    EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_.app, HeartRateCallback, binding),
-              kqx_not_found);
+    EXPECT_EQ(Qxapps_Lib_HeartRateUnregisterCallback(&app_.app, HeartRateCallback, binding), kqx_not_found);
 }
 
 TEST_F(HrStatWidgets, TextWithWrongDataSizeIsRefusedAndRecorded) {
@@ -252,9 +250,10 @@ std::string Dot(int n) {
 TEST_F(HrStatWidgets, ZoneSelectsItsDots) {
     std::string markup = "<svg id=\"z\" type=\"heart-rate-zone\" data-size=\"24\"><text id=\"text\">....</text>";
     for (int n = 1; n <= 4; ++n) markup += Dot(n);
-    markup += "<g id=\"zone-heart-beat\"><rect width=\"1\" height=\"1\"><animate id=\"bs\" attributeName=\"x\" "
-              "to=\"1\" dur=\"1s\" begin=\"select\"/><animate id=\"bu\" attributeName=\"x\" to=\"0\" dur=\"1s\" "
-              "begin=\"unselect\"/></rect></g></svg>";
+    markup +=
+        "<g id=\"zone-heart-beat\"><rect width=\"1\" height=\"1\"><animate id=\"bs\" attributeName=\"x\" "
+        "to=\"1\" dur=\"1s\" begin=\"select\"/><animate id=\"bu\" attributeName=\"x\" to=\"0\" dur=\"1s\" "
+        "begin=\"unselect\"/></rect></g></svg>";
     PELUview* v = View(markup);
     ASSERT_NE(v, nullptr);
     Advance(100);
@@ -281,9 +280,10 @@ TEST_F(HrStatWidgets, ZoneSelectsItsDots) {
 // ---- active-zone-minutes icon ----
 
 TEST_F(HrStatWidgets, IconShowsTheActiveZoneLevel) {
-    PELUview* v = View("<svg id=\"i\" type=\"active-zone-minutes-icon\" data-size=\"16\">"
-                       "<rect id=\"top\"/><rect id=\"top-gray\"/><rect id=\"middle\"/>"
-                       "<rect id=\"middle-gray\"/></svg>");
+    PELUview* v = View(
+        "<svg id=\"i\" type=\"active-zone-minutes-icon\" data-size=\"16\">"
+        "<rect id=\"top\"/><rect id=\"top-gray\"/><rect id=\"middle\"/>"
+        "<rect id=\"middle-gray\"/></svg>");
     ASSERT_NE(v, nullptr);
     auto shown = [&](const char* id) { return pelu_elem_attr(v, Elem(v, id), kpelu_attr_display, 0) != 224; };
     const struct {
@@ -310,9 +310,10 @@ TEST_F(HrStatWidgets, ZoneMinutesValueInModeTwoShowsTheRateAndTheLevelSubtitle) 
     FakeSwitcherStrings_Set(QX_STR_AZM_LEVEL[0], "out of zone");
     FakeSwitcherStrings_Set(QX_STR_AZM_LEVEL[1], "fat burn");
     FakeSwitcherStrings_Set(QX_STR_AZM_LEVEL[2], "cardio or peak");
-    PELUview* v = View("<svg id=\"a\" type=\"active-zone-minutes-value\" mode=\"2\" data-size=\"16\">"
-                       "<text id=\"subtitle-azm\">................</text><text id=\"text\">........</text>"
-                       "<text id=\"unit\">........</text></svg>");
+    PELUview* v = View(
+        "<svg id=\"a\" type=\"active-zone-minutes-value\" mode=\"2\" data-size=\"16\">"
+        "<text id=\"subtitle-azm\">................</text><text id=\"text\">........</text>"
+        "<text id=\"unit\">........</text></svg>");
     ASSERT_NE(v, nullptr);
     int32_t a = Elem(v, "a");
     tQxHeartRateValue peak = {0, 3, QX_HR_STATUS_VALID, 3};
@@ -325,9 +326,10 @@ TEST_F(HrStatWidgets, ZoneMinutesValueInModeTwoShowsTheRateAndTheLevelSubtitle) 
     ASSERT_EQ(Send(v, a, QX_EV_SETVALUE, HeartRateValue_Pack(&beyond), 10, 95), 0);
     EXPECT_EQ(TextOf(v, QxValue_FindById(v, a, "subtitle-azm")), "out of zone") << "a level above 3 counts as 0";
     // bound only in mode 2: there the data size must be 16
-    PELUview* w = View("<svg id=\"a\" type=\"active-zone-minutes-value\" mode=\"2\" data-size=\"8\"/>"
-                       "<svg id=\"b\" type=\"active-zone-minutes-value\" mode=\"0\">"
-                       "<text id=\"text\">....</text></svg>");
+    PELUview* w = View(
+        "<svg id=\"a\" type=\"active-zone-minutes-value\" mode=\"2\" data-size=\"8\"/>"
+        "<svg id=\"b\" type=\"active-zone-minutes-value\" mode=\"0\">"
+        "<text id=\"text\">....</text></svg>");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Send(w, Elem(w, "a"), QX_EV_SETVALUE, 0, 0, 5), 22);
     EXPECT_EQ(Send(w, Elem(w, "b"), QX_EV_SETVALUE, 0, 0, 5), 0);
@@ -347,12 +349,12 @@ TEST_F(HrStatWidgets, HeartRateProgressAcrossTheZones) {
         uint8_t progress;
     } cases[] = {
         {"low - 1 gives 0", {80, 120, 150, 0, 0, 0}, 79, 0},
-        {"fat burn", {80, 120, 150, 0, 0, 0}, 100, 17},      // (21 x 100 / 41) / 3
-        {"cardio", {80, 120, 150, 0, 0, 0}, 130, 44},        // (10 x 100 / 30 + 100) / 3
-        {"peak", {80, 120, 150, 0, 0, 0}, 160, 79},          // P = 176: (10 x 100 / 26 + 200) / 3
+        {"fat burn", {80, 120, 150, 0, 0, 0}, 100, 17},  // (21 x 100 / 41) / 3
+        {"cardio", {80, 120, 150, 0, 0, 0}, 130, 44},    // (10 x 100 / 30 + 100) / 3
+        {"peak", {80, 120, 150, 0, 0, 0}, 160, 79},      // P = 176: (10 x 100 / 26 + 200) / 3
         {"80, 80, 150 acts as 80, 120, 150", {80, 80, 150, 0, 0, 0}, 130, 44},
         {"custom, low - 1 gives 0", {80, 120, 150, 1, 0, 0}, 79, 0},
-        {"custom, one beat more", {80, 120, 150, 1, 0, 0}, 80, 2},  // 100 / 41
+        {"custom, one beat more", {80, 120, 150, 1, 0, 0}, 80, 2},                 // 100 / 41
         {"custom middle = low - 1 falls back", {100, 99, 150, 1, 0, 0}, 100, 51},  // 21 x 100 / 41
         {"a high whose peak is the high falls back", {1, 2, 3, 0, 0, 0}, 160, 79},
     };
@@ -367,8 +369,9 @@ TEST_F(HrStatWidgets, HeartRateProgressAcrossTheZones) {
 
 // ---- stat widgets ----
 
-const char k_steps[] = "<svg id=\"s\" type=\"steps-stat-widget\" data-size=\"8\">"
-                       "<svg id=\"value\" type=\"test-recorder\"/><svg id=\"progress\" type=\"test-recorder\"/></svg>";
+const char k_steps[] =
+    "<svg id=\"s\" type=\"steps-stat-widget\" data-size=\"8\">"
+    "<svg id=\"value\" type=\"test-recorder\"/><svg id=\"progress\" type=\"test-recorder\"/></svg>";
 
 TEST_F(HrStatWidgets, StatWithWrongDataSizeFailsItsFirstLoadPass) {
     PELUview* v = View("<svg id=\"s\" type=\"steps-stat-widget\" data-size=\"6\"/>");
@@ -447,8 +450,9 @@ TEST_F(HrStatWidgets, UpdaterRefreshesOnItsInterval) {
 }
 
 TEST_F(HrStatWidgets, HeartRateStatHandsTheSampleStatusToItsValueChild) {
-    PELUview* v = View("<svg id=\"s\" type=\"heart-rate-stat-widget\" data-size=\"8\">"
-                       "<svg id=\"value\" type=\"test-recorder\"/><svg id=\"progress\" type=\"test-recorder\"/></svg>");
+    PELUview* v = View(
+        "<svg id=\"s\" type=\"heart-rate-stat-widget\" data-size=\"8\">"
+        "<svg id=\"value\" type=\"test-recorder\"/><svg id=\"progress\" type=\"test-recorder\"/></svg>");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(ValuesSentTo("value"), std::vector<int64_t>{U}) << "no valid sample yet";
     Sample(Valid(130));
@@ -465,8 +469,9 @@ TEST_F(HrStatWidgets, HeartRateStatHandsTheSampleStatusToItsValueChild) {
 
 TEST_F(HrStatWidgets, UpdaterWithoutStatWidgetsArmsNoTimer) {
     int32_t before = ArmedTimers(event_timer_callback);
-    PELUview* v = View("<svg id=\"u\" type=\"data-updater\" data-size=\"4\" value=\"2500\"/>"
-                       "<svg id=\"other\" type=\"test-recorder\"/>");
+    PELUview* v = View(
+        "<svg id=\"u\" type=\"data-updater\" data-size=\"4\" value=\"2500\"/>"
+        "<svg id=\"other\" type=\"test-recorder\"/>");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(ArmedTimers(event_timer_callback), before);
     PELUview* w = View(std::string("<svg id=\"u\" type=\"data-updater\" data-size=\"4\"/>") + k_steps);

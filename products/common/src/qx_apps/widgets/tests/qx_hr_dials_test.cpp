@@ -36,7 +36,7 @@ void record_fire(PELUview* view, int32_t element, uint32_t code, uint32_t) {
 int32_t Percent(uint32_t length) { return Qx_Widget_Resolve(length, 100); }
 
 class HrDials : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
@@ -134,22 +134,25 @@ TEST_F(HrDials, HrDialHighlightsOnlyWhenValidityChanges) {
 // ---- hr-triad ----
 
 TEST_F(HrDials, HrTriadAnimatesItsZoneArcs) {
-    std::string markup = "<svg id=\"t\" type=\"hr-triad\" data-size=\"56\"><text id=\"heart-rate-text\">....</text>"
-                         "<arc id=\"a\"><animate id=\"anim-background\" attributeName=\"sweep-angle\" to=\"0\" "
-                         "dur=\"1s\"/></arc>";
+    std::string markup =
+        "<svg id=\"t\" type=\"hr-triad\" data-size=\"56\"><text id=\"heart-rate-text\">....</text>"
+        "<arc id=\"a\"><animate id=\"anim-background\" attributeName=\"sweep-angle\" to=\"0\" "
+        "dur=\"1s\"/></arc>";
     for (int i = 1; i <= 3; ++i) {
         std::string n = std::to_string(i);
         markup += "<arc id=\"z" + n + "\"><animate id=\"anim-zone-" + n +
                   "\" attributeName=\"sweep-angle\" to=\"0\" dur=\"1s\"/></arc>";
         markup += "<g id=\"r" + n + "\"><animateTransform id=\"anim-rotate-fill-zone-" + n +
                   "\" attributeName=\"transform\" attributeType=\"rotate\" from=\"0\" to=\"0\" dur=\"1s\"/>"
-                  "<animateTransform id=\"anim-rotate-start-zone-" + n +
-                  "\" attributeName=\"transform\" attributeType=\"rotate\" from=\"0\" to=\"0\" dur=\"1s\"/></g>";
+                  "<animateTransform id=\"anim-rotate-start-zone-" +
+                  n + "\" attributeName=\"transform\" attributeType=\"rotate\" from=\"0\" to=\"0\" dur=\"1s\"/></g>";
     }
     markup += "</svg>";
     PELUview* v = View(markup);
     ASSERT_NE(v, nullptr);
-    auto to = [&](const std::string& id) { return static_cast<int16_t>(QxShape_AnimToWord(v, Elem(v, id.c_str()), 0)); };
+    auto to = [&](const std::string& id) {
+        return static_cast<int16_t>(QxShape_AnimToWord(v, Elem(v, id.c_str()), 0));
+    };
     auto dur = [&](const std::string& id) { return QxShape_AnimDuration(v, Elem(v, id.c_str())); };
     const struct {
         const char* name;
@@ -182,8 +185,7 @@ TEST_F(HrDials, HrTriadAnimatesItsZoneArcs) {
     const int32_t starts[] = {300, 420, 540};
     for (int i = 1; i <= 3; ++i) {
         std::string n = std::to_string(i);
-        EXPECT_EQ(static_cast<int32_t>(QxShape_AnimToWord(v, Elem(v, ("anim-rotate-fill-zone-" + n).c_str()), 0)),
-                  120);
+        EXPECT_EQ(static_cast<int32_t>(QxShape_AnimToWord(v, Elem(v, ("anim-rotate-fill-zone-" + n).c_str()), 0)), 120);
         EXPECT_EQ(static_cast<int32_t>(QxShape_AnimToWord(v, Elem(v, ("anim-rotate-start-zone-" + n).c_str()), 0)),
                   starts[i - 1]);
     }
@@ -192,10 +194,11 @@ TEST_F(HrDials, HrTriadAnimatesItsZoneArcs) {
 // ---- hr-quad ----
 
 TEST_F(HrDials, HrQuadDrivesItsPulseAndDial) {
-    PELUview* v = View("<svg id=\"q\" type=\"hr-quad\" data-size=\"32\"><svg id=\"pulse\" type=\"test-recorder\">"
-                       "<rect id=\"heart-icon-in-zone\" width=\"1\" height=\"1\"/><rect id=\"heart-icon-out-of-zone\" "
-                       "width=\"1\" height=\"1\"/></svg><svg id=\"dial\" type=\"test-recorder\"><svg id=\"zone3\" "
-                       "type=\"test-recorder\"/></svg></svg>");
+    PELUview* v = View(
+        "<svg id=\"q\" type=\"hr-quad\" data-size=\"32\"><svg id=\"pulse\" type=\"test-recorder\">"
+        "<rect id=\"heart-icon-in-zone\" width=\"1\" height=\"1\"/><rect id=\"heart-icon-out-of-zone\" "
+        "width=\"1\" height=\"1\"/></svg><svg id=\"dial\" type=\"test-recorder\"><svg id=\"zone3\" "
+        "type=\"test-recorder\"/></svg></svg>");
     ASSERT_NE(v, nullptr);
     auto last = [&](const char* id, uint32_t code) {
         tEventRecord found = {};
@@ -258,7 +261,7 @@ TEST_F(HrDials, HueForRateAcrossTheZones) {
         {"resting - 10 gives 0", {80, 120, 150, 0, 0, 0}, 46, 0},
         {"towards the low threshold", {80, 120, 150, 0, 0, 0}, 63, -133},  // -266 x 17 / 34
         {"at low", {80, 120, 150, 0, 0, 0}, 80, -266},
-        {"in fat burn", {80, 120, 150, 0, 0, 0}, 100, -316},   // -266 - 101 x 20 / 40
+        {"in fat burn", {80, 120, 150, 0, 0, 0}, 100, -316},  // -266 - 101 x 20 / 40
         {"at middle", {80, 120, 150, 0, 0, 0}, 120, -367},
         {"at high", {80, 120, 150, 0, 0, 0}, 150, -528},
         {"towards the peak", {80, 120, 150, 0, 0, 0}, 163, -564},  // -528 - 72 x 13 / 26
@@ -281,10 +284,11 @@ TEST_F(HrDials, HueForRateAcrossTheZones) {
 }
 
 TEST_F(HrDials, ZoneBackgroundMovesAtOnceThenAnimates) {
-    PELUview* v = View("<svg id=\"z\" type=\"zone-background-widget\" data-size=\"24\"><g id=\"zone-background-group\" "
-                       "transform=\"translate(0,50%)\"><rect width=\"10\" height=\"10\"/><animateTransform "
-                       "id=\"zone-background-animation\" attributeName=\"transform\" attributeType=\"translate\" "
-                       "from=\"0,0\" to=\"0,0\" dur=\"1s\" begin=\"select\" end=\"unselect\"/></g></svg>");
+    PELUview* v = View(
+        "<svg id=\"z\" type=\"zone-background-widget\" data-size=\"24\"><g id=\"zone-background-group\" "
+        "transform=\"translate(0,50%)\"><rect width=\"10\" height=\"10\"/><animateTransform "
+        "id=\"zone-background-animation\" attributeName=\"transform\" attributeType=\"translate\" "
+        "from=\"0,0\" to=\"0,0\" dur=\"1s\" begin=\"select\" end=\"unselect\"/></g></svg>");
     ASSERT_NE(v, nullptr);
     int32_t group = Elem(v, "zone-background-group");
     int32_t anim = Elem(v, "zone-background-animation");
@@ -307,8 +311,9 @@ TEST_F(HrDials, ZoneBackgroundMovesAtOnceThenAnimates) {
     EXPECT_EQ(Percent(QxShape_AnimToWord(v, anim, 1)), -276);
     EXPECT_EQ(QxShape_AnimDuration(v, anim), 40u);
     // a missing animation is reported and nothing moves
-    PELUview* w = View("<svg id=\"z\" type=\"zone-background-widget\" data-size=\"24\">"
-                       "<g id=\"zone-background-group\"/></svg>");
+    PELUview* w = View(
+        "<svg id=\"z\" type=\"zone-background-widget\" data-size=\"24\">"
+        "<g id=\"zone-background-group\"/></svg>");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Send(w, Elem(w, "z"), QX_EV_SETVALUE, Word(0, 1), 10, 120), 0);
     EXPECT_EQ(Percent(QxShape_Translate(w, Elem(w, "zone-background-group"), 1)), 0);

@@ -6,7 +6,7 @@
 namespace {
 
 class Keypad : public SmallWidgetTest {
-  protected:
+protected:
     static std::string Key(const std::string& id, int32_t x, int32_t y) {
         return "<use id=\"" + id + "\" type=\"keypad-button\" pointer-events=\"all\" x=\"" + std::to_string(x) +
                "\" y=\"" + std::to_string(y) + "\" width=\"40\" height=\"40\"/>";
@@ -101,7 +101,8 @@ TEST_F(Keypad, SlidingOntoAKeyMovesTheHighlightAndPreviewsTheNextDot) {
     Touch(v, "5", 9);
     fired_events().clear();
     Touch(v, "d", 8);  // still pressed: onto the delete key
-    EXPECT_EQ(Qx_Widget_Word(v, Elem(v, "keypad-highlight"), kpelu_attr_x), Qx_Widget_Word(v, Elem(v, "d"), kpelu_attr_x));
+    EXPECT_EQ(Qx_Widget_Word(v, Elem(v, "keypad-highlight"), kpelu_attr_x),
+              Qx_Widget_Word(v, Elem(v, "d"), kpelu_attr_x));
     int32_t dot2 = Elem(v, "keypad-dot-2");
     int32_t pin = Qx_Widget_FindBelow(v, dot2, "pin-text");
     int32_t length = 0;

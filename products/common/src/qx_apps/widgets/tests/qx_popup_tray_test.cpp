@@ -18,21 +18,24 @@ constexpr int64_t U = PELU_WORD_UNDEFINED;
 constexpr int64_t k_xml_selected = 20;
 
 class PopupTray : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         UseApplicationClasses();
     }
     static std::string TrayMarkup(const char* id, const char* mode, const std::string& inner = "") {
-        return std::string("<svg id=\"") + id + "\" type=\"popup-tray\" system-events=\"all\" pointer-events=\"all\" mode=\"" +
-               mode + "\" x=\"0\" y=\"0\" width=\"336\" height=\"336\"><svg id=\"content\" x=\"0\" y=\"0\" width=\"336\" "
-               "height=\"336\">" + inner + "</svg></svg>";
+        return std::string("<svg id=\"") + id +
+               "\" type=\"popup-tray\" system-events=\"all\" pointer-events=\"all\" mode=\"" + mode +
+               "\" x=\"0\" y=\"0\" width=\"336\" height=\"336\"><svg id=\"content\" x=\"0\" y=\"0\" width=\"336\" "
+               "height=\"336\">" +
+               inner + "</svg></svg>";
     }
     PELUview* View(const std::string& inner) {
         static int n = 0;
         return Open("/mnt/assets/tray/v" + std::to_string(++n) + ".view",
                     "<svg id=\"root\" type=\"test-recorder\" system-events=\"all\" x=\"0\" y=\"0\" width=\"336\" "
-                    "height=\"336\">" + inner + "</svg>");
+                    "height=\"336\">" +
+                        inner + "</svg>");
     }
     PELUview* TopTray() { return View(TrayMarkup("tray", "1")); }
     PELUelementHandle H(PELUview* v, const char* id) {
@@ -76,7 +79,6 @@ class PopupTray : public WidgetTestEnv {
         for (const tEventRecord& r : event_records()) n += r.from_view_callback && r.code == code ? 1 : 0;
         return n;
     }
-
 };
 
 TEST_F(PopupTray, LoadSetsTheTrayUpClosedAboveTheScreen) {
@@ -114,9 +116,9 @@ TEST_F(PopupTray, ReleaseVelocityProjectsPointTwoOneSevenOfItsPixelsPerSecond) {
         int32_t pull;
         int32_t velocity;
         int32_t settled;
-    } rows[] = {{100, 1000, 0},  // -236 + 217 = -19: open
-                {60, 500, 0},    // -276 + 108.5 = -167.5: just nearer to open
-                {59, 500, -336}, // -277 + 108.5 = -168.5: just nearer to closed
+    } rows[] = {{100, 1000, 0},   // -236 + 217 = -19: open
+                {60, 500, 0},     // -276 + 108.5 = -167.5: just nearer to open
+                {59, 500, -336},  // -277 + 108.5 = -168.5: just nearer to closed
                 {60, 0, -336}};
     for (const auto& r : rows) {
         PELUview* v = TopTray();
@@ -228,8 +230,9 @@ TEST_F(PopupTray, OpenWithPeekEnabledGoesToThePeekPositionAndSaysCustom) {
 }
 
 TEST_F(PopupTray, TrackingElementSetsTheReachAndThePageBackground) {
-    PELUview* v = View(TrayMarkup("tray", "1", "<svg id=\"list\" x=\"0\" y=\"20\" width=\"336\" height=\"180\"/>"
-                                               "<rect id=\"page-background\" x=\"0\" y=\"0\" width=\"336\" height=\"0\"/>"));
+    PELUview* v = View(TrayMarkup("tray", "1",
+                                  "<svg id=\"list\" x=\"0\" y=\"20\" width=\"336\" height=\"180\"/>"
+                                  "<rect id=\"page-background\" x=\"0\" y=\"0\" width=\"336\" height=\"0\"/>"));
     ASSERT_NE(v, nullptr);
     int32_t status = -1;
     InLoop([&] { status = setPopupTrayTrackingWidgetv2(v, H(v, "tray"), H(v, "list")); });
@@ -249,8 +252,8 @@ TEST_F(PopupTray, BadStatesAreRefusedAndInactiveModesDoNothing) {
     PELUview* v = TopTray();
     ASSERT_NE(v, nullptr);
     InLoop([&] {
-        EXPECT_EQ(PopupTrayEvent(v, PELU_HANDLE_APPLICATION, H(v, "tray"), Now(), QX_LIB_SETSTATE, U, 0, 5),
-                  0) << "a refused state falls through to the default handling";
+        EXPECT_EQ(PopupTrayEvent(v, PELU_HANDLE_APPLICATION, H(v, "tray"), Now(), QX_LIB_SETSTATE, U, 0, 5), 0)
+            << "a refused state falls through to the default handling";
     });
     EXPECT_EQ(Cb(v).flags & k_state_bits, k_is_closed);
     PELUview* off = View(TrayMarkup("tray", "7"));

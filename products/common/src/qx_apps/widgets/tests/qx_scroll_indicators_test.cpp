@@ -10,7 +10,7 @@
 namespace {
 
 class ScrollIndicators : public SmallWidgetTest {
-  protected:
+protected:
     PELUview* Dots(int32_t mode, int32_t dots = 4) {
         std::string inner;
         for (int32_t i = 0; i < dots; ++i) {
@@ -26,7 +26,8 @@ class ScrollIndicators : public SmallWidgetTest {
     // The runtime's own sender of scroll records.
     int32_t Scroll(PELUview* v, const char* id, int32_t position, int32_t page, int32_t total) {
         int32_t status = 0;
-        InLoop([&] { status = send_indicator_value(v, PELU_REF_SYSTEM, Elem(v, id), Now(), position, page, total, 0); });
+        InLoop(
+            [&] { status = send_indicator_value(v, PELU_REF_SYSTEM, Elem(v, id), Now(), position, page, total, 0); });
         return status;
     }
     // The dots below the indicator in order, and the highlight.

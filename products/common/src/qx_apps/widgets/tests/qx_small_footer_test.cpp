@@ -6,7 +6,7 @@
 namespace {
 
 class SmallFooter : public SmallWidgetTest {
-  protected:
+protected:
     // Prefix "AB", text "CDEFG", unit "H" at font size 40: 40, 100 and 20 pixels
     // with the fake measurer; the text cannot go below 30 (75 pixels).
     PELUview* Footer(int32_t width, bool icon = false, bool unit = true) {
@@ -14,16 +14,20 @@ class SmallFooter : public SmallWidgetTest {
         std::string href = icon ? " href=\"/mnt/sysassets/widgets/images/starfield/star_b_01.png\"" : "";
         return Open("/mnt/assets/widgets/footer" + std::to_string(++n) + ".view",
                     "<svg id=\"root\" type=\"test-recorder\"><svg id=\"f\" type=\"small-footer\" system-events=\"all\" "
-                    "x=\"0\" y=\"0\" width=\"" + std::to_string(width) + "\" height=\"40\">"
-                    "<image id=\"img\" class=\"image\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"" + href + "/>"
-                    "<text id=\"p\" class=\"prefix\" x=\"0\" y=\"30\" font-size=\"40\" min-font-size=\"8\" "
-                    "font-step-size=\"2\">AB</text>"
-                    "<text id=\"t\" class=\"text\" x=\"0\" y=\"30\" font-size=\"40\" min-font-size=\"30\" "
-                    "font-step-size=\"2\">CDEFG</text>" +
-                    (unit ? "<text id=\"u\" class=\"unit\" x=\"0\" y=\"30\" font-size=\"40\" min-font-size=\"8\" "
-                            "font-step-size=\"2\">H</text>"
-                          : "") +
-                    "</svg></svg>");
+                    "x=\"0\" y=\"0\" width=\"" +
+                        std::to_string(width) +
+                        "\" height=\"40\">"
+                        "<image id=\"img\" class=\"image\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"" +
+                        href +
+                        "/>"
+                        "<text id=\"p\" class=\"prefix\" x=\"0\" y=\"30\" font-size=\"40\" min-font-size=\"8\" "
+                        "font-step-size=\"2\">AB</text>"
+                        "<text id=\"t\" class=\"text\" x=\"0\" y=\"30\" font-size=\"40\" min-font-size=\"30\" "
+                        "font-step-size=\"2\">CDEFG</text>" +
+                        (unit ? "<text id=\"u\" class=\"unit\" x=\"0\" y=\"30\" font-size=\"40\" min-font-size=\"8\" "
+                                "font-step-size=\"2\">H</text>"
+                              : "") +
+                        "</svg></svg>");
     }
     struct tPlaced {
         int32_t x, width;

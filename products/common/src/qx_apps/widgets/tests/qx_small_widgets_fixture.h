@@ -29,7 +29,7 @@ inline void record_fired(PELUview* view, int32_t element, uint32_t code, uint32_
 }
 
 class SmallWidgetTest : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         fired_events().clear();

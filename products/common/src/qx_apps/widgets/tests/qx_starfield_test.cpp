@@ -7,17 +7,18 @@
 namespace {
 
 class Starfield : public SmallWidgetTest {
-  protected:
+protected:
     static std::string Anim(const char* id) {
         return std::string("<animate id=\"") + id +
                "\" attributeName=\"value\" begin=\"enable\" dur=\"1ms\" from=\"1\" to=\"2\"/>";
     }
     PELUview* Field(bool rotate = true) {
         static int n = 0;
-        std::string inner = "<image id=\"starfield-image\" x=\"0\" y=\"0\" width=\"8\" height=\"8\" "
-                            "href=\"/mnt/sysassets/widgets/images/starfield/star_a_01.png\"/>" +
-                            Anim("starfield-enable") + Anim("starfield-anim-start") + Anim("starfield-anim-end") +
-                            (rotate ? Anim("starfield-rotate") : std::string()) + Anim("starfield-restore");
+        std::string inner =
+            "<image id=\"starfield-image\" x=\"0\" y=\"0\" width=\"8\" height=\"8\" "
+            "href=\"/mnt/sysassets/widgets/images/starfield/star_a_01.png\"/>" +
+            Anim("starfield-enable") + Anim("starfield-anim-start") + Anim("starfield-anim-end") +
+            (rotate ? Anim("starfield-rotate") : std::string()) + Anim("starfield-restore");
         return Open("/mnt/assets/widgets/stars" + std::to_string(++n) + ".view",
                     "<svg id=\"root\" type=\"test-recorder\" width=\"336\" height=\"336\"><use id=\"star\" "
                     "type=\"starfield\" system-events=\"all\" x=\"0\" y=\"0\" width=\"8\" height=\"8\">" +

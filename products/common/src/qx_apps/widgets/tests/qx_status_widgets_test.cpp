@@ -14,15 +14,17 @@ namespace {
 
 // The status bar's value word.
 constexpr int64_t Value(uint32_t icons, uint32_t charging, uint32_t level, uint32_t valid = 0x3) {
-    return valid | icons << QX_STATUS_ICON_SHIFT | charging << QX_STATUS_CHARGING_SHIFT | level << QX_STATUS_LEVEL_SHIFT;
+    return valid | icons << QX_STATUS_ICON_SHIFT | charging << QX_STATUS_CHARGING_SHIFT |
+           level << QX_STATUS_LEVEL_SHIFT;
 }
 
 class StatusBar : public SmallWidgetTest {
-  protected:
+protected:
     PELUview* Bar(int32_t mode) {
         return Open("/mnt/assets/widgets/bar" + std::to_string(mode) + ".view",
                     "<svg id=\"root\" type=\"test-recorder\"><svg id=\"bar\" type=\"status-bar\" data-size=\"16\" "
-                    "system-events=\"all\" mode=\"" + std::to_string(mode) +
+                    "system-events=\"all\" mode=\"" +
+                        std::to_string(mode) +
                         "\" x=\"0\" y=\"0\" width=\"336\" height=\"40\">"
                         "<svg id=\"date-text\" width=\"10\" height=\"10\"/>"
                         "<svg id=\"battery-indicator\" type=\"test-recorder\" width=\"10\" height=\"10\"/>"
@@ -73,11 +75,8 @@ TEST_F(StatusBar, FullChargingAndIconStates) {
         int64_t value;
         uint32_t indicator, full, charging, date;  // last code fired, 0 none
     } cases[] = {
-        {Value(0, 0, 100), 27, 26, 27, 24},
-        {Value(0, 0, 100), 0, 0, 0, 24},  // unchanged: only the date text moves again
-        {Value(0, 1, 100), 27, 27, 26, 24},
-        {Value(0, 0, 95), 27, 26, 27, 0},
-        {Value(0, 0, 94), 26, 27, 27, 0},
+        {Value(0, 0, 100), 27, 26, 27, 24}, {Value(0, 0, 100), 0, 0, 0, 24},  // unchanged: only the date text moves again
+        {Value(0, 1, 100), 27, 27, 26, 24}, {Value(0, 0, 95), 27, 26, 27, 0}, {Value(0, 0, 94), 26, 27, 27, 0},
     };
     for (const Case& c : cases) {
         fired_events().clear();
@@ -116,7 +115,7 @@ const PELUwidgetClass k_rows[] = {
 const PELUwidgetClass* const k_classes[] = {&k_rows[0], &k_rows[1]};
 
 class BatteryIndicator : public SmallWidgetTest {
-  protected:
+protected:
     void SetUp() override {
         SmallWidgetTest::SetUp();
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
@@ -146,7 +145,8 @@ class BatteryIndicator : public SmallWidgetTest {
     PELUview* Indicator(int32_t mode) {
         return Open("/mnt/assets/widgets/bat" + std::to_string(mode) + ".view",
                     "<svg id=\"root\" type=\"test-recorder\"><svg id=\"bat\" type=\"battery-indicator\" "
-                    "system-events=\"all\" mode=\"" + std::to_string(mode) +
+                    "system-events=\"all\" mode=\"" +
+                        std::to_string(mode) +
                         "\" x=\"0\" y=\"0\" width=\"40\" height=\"20\"><svg id=\"image\" type=\"test-recorder\" "
                         "width=\"20\" height=\"20\"/><text id=\"text\">????????</text></svg></svg>");
     }
@@ -172,9 +172,9 @@ TEST(BatterySprite, TableOfLevelsAndChargerStates) {
         int32_t level;
         uint32_t charger;
         int32_t sprite;
-    } cases[] = {{0, 0, 0},  {8, 0, 1},  {9, 0, 2},  {15, 0, 2}, {16, 0, 3}, {40, 0, 3}, {41, 0, 4},
-                 {60, 0, 4}, {61, 0, 5}, {75, 0, 5}, {76, 0, 6}, {94, 0, 6}, {95, 0, 7}, {100, 0, 7},
-                 {50, 2, 8}, {50, 1, 1}, {5, 3, 1},  {100, 2, 7}};
+    } cases[] = {{0, 0, 0},  {8, 0, 1},   {9, 0, 2},  {15, 0, 2}, {16, 0, 3}, {40, 0, 3},
+                 {41, 0, 4}, {60, 0, 4},  {61, 0, 5}, {75, 0, 5}, {76, 0, 6}, {94, 0, 6},
+                 {95, 0, 7}, {100, 0, 7}, {50, 2, 8}, {50, 1, 1}, {5, 3, 1},  {100, 2, 7}};
     for (const Case& c : cases) {
         EXPECT_EQ(Qx_Battery_SpriteIndex(c.level, c.charger), c.sprite) << c.level << " " << c.charger;
     }
@@ -198,11 +198,9 @@ TEST_F(BatteryIndicator, FollowsTheBatteryLibrary) {
         int64_t sprite;
         uint32_t element, image;  // the enable/disable and highlight codes fired
     } cases[] = {
-        {9, 0, 2, 27, 23},
-        {100, 0, 7, 27, 23},
-        {8, 0, 1, 26, 22},
-        {50, 2, 8, 27, 23},  // charging: no low-battery highlight
-        {50, 1, 1, 27, 23},  // connected, not charging
+        {9, 0, 2, 27, 23},  {100, 0, 7, 27, 23},
+        {8, 0, 1, 26, 22},  {50, 2, 8, 27, 23},  // charging: no low-battery highlight
+        {50, 1, 1, 27, 23},                      // connected, not charging
     };
     for (const Case& c : cases) {
         fired_events().clear();

@@ -16,7 +16,7 @@ void trace(PELUview*, int32_t, int32_t target, int64_t, uint32_t code, int64_t, 
 }
 
 class TextFitting : public SmallWidgetTest {
-  protected:
+protected:
     // Two-character texts: with the fake measurer a text is as wide as its font size.
     static std::string Text2(const char* id, int32_t size, const char* cls = "", int32_t min = 20, int32_t step = 2) {
         return std::string("<text id=\"") + id + "\" class=\"" + cls + "\" font-size=\"" + std::to_string(size) +
@@ -28,8 +28,10 @@ class TextFitting : public SmallWidgetTest {
         return Open("/mnt/assets/widgets/fit" + std::to_string(++n) + ".view",
                     std::string("<svg id=\"root\" type=\"test-recorder\" width=\"336\" height=\"336\"><svg id=\"w\" "
                                 "type=\"") +
-                        type + "\" data-size=\"" + std::to_string(data_size) + "\" system-events=\"all\" x=\"0\" "
-                        "y=\"0\" width=\"" + std::to_string(width) + "\" height=\"40\">" + inner + "</svg></svg>");
+                        type + "\" data-size=\"" + std::to_string(data_size) +
+                        "\" system-events=\"all\" x=\"0\" "
+                        "y=\"0\" width=\"" +
+                        std::to_string(width) + "\" height=\"40\">" + inner + "</svg></svg>");
     }
     PELUview* FontRow(int32_t width, const std::string& extra = "", int32_t data_size = 80) {
         return Row("font-resize", width, Text2("a", 40) + Text2("b", 30) + Text2("c", 30) + extra, data_size);
@@ -54,11 +56,10 @@ TEST_F(TextFitting, FontResizeStepsTheLargestTextsDownRoundByRound) {
         int32_t width;
         int32_t a, b, c;
     } cases[] = {
-        {100, 40, 30, 30},  // room: nothing changes
-        {99, 38, 30, 30},   // the first alone steps
-        {92, 32, 30, 30},
-        {91, 30, 28, 28},  // to 30, and the two lying between 30 and 32 go to 28
-        {85, 28, 26, 26},  // then all three each round
+        {100, 40, 30, 30},                    // room: nothing changes
+        {99, 38, 30, 30},                     // the first alone steps
+        {92, 32, 30, 30},  {91, 30, 28, 28},  // to 30, and the two lying between 30 and 32 go to 28
+        {85, 28, 26, 26},                     // then all three each round
         {60, 20, 20, 20},
     };
     for (const Case& c : cases) {
@@ -95,8 +96,8 @@ TEST_F(TextFitting, FontResizeRefitsOnlyBeyondItsTolerance) {
         int32_t a_after;
     } cases[] = {{20, 32}, {4, 40}};
     for (const Case& c : cases) {
-        PELUview* v = FontRow(92, "<var class=\"font-resize-tolerance\" value=\"" + std::to_string(c.tolerance) +
-                                      "\"/>");
+        PELUview* v =
+            FontRow(92, "<var class=\"font-resize-tolerance\" value=\"" + std::to_string(c.tolerance) + "\"/>");
         ASSERT_NE(v, nullptr);
         ASSERT_EQ(Size(v, "a"), 32);
         InLoop([&] { Qx_Text_Set(v, Elem(v, "w"), Elem(v, "c"), "A", 1); });  // 30 wide to 15

@@ -12,7 +12,7 @@
 #include "source/pelu/libpelu/svgml/svgml_handles.h"
 
 class TileListFixture : public WidgetTestEnv {
-  protected:
+protected:
     // Lists keep their order in a file across views: every test starts without one.
     void SetUp() override {
         WidgetTestEnv::SetUp();

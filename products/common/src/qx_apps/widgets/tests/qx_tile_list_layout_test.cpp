@@ -7,7 +7,7 @@
 namespace {
 
 class TileListLayoutTest : public TileListFixture {
-  protected:
+protected:
     void ScrollBy(PELUview* v, int32_t dy) {
         TileListData* d = Data(v);
         d->scroll_offset += dy;
@@ -136,8 +136,8 @@ TEST_F(TileListLayoutTest, AnimatedShrinkOutInTheMiddleScrollsTheItemToTheTop) {
 }
 
 TEST_F(TileListLayoutTest, InsertedSpareGrowsInAndShowAfterHideComesBack) {
-    PELUview* v = OpenList(Items(3, 50) + "<svg id=\"p\" type=\"tile-list-pool\" data-size=\"16\">" +
-                           Tile("p-0", 40) + "</svg>");
+    PELUview* v =
+        OpenList(Items(3, 50) + "<svg id=\"p\" type=\"tile-list-pool\" data-size=\"16\">" + Tile("p-0", 40) + "</svg>");
     ASSERT_NE(v, nullptr);
     int32_t list = Elem(v, "list");
     int32_t spare = 0;
@@ -164,8 +164,8 @@ TEST_F(TileListLayoutTest, InsertedSpareGrowsInAndShowAfterHideComesBack) {
 // Spare tiles stand where the markup put them, over the list's first entries:
 // they are hidden until the list takes one, so an empty list draws none.
 TEST_F(TileListLayoutTest, SpareTilesStayHiddenUntilTheListTakesOne) {
-    PELUview* v = OpenList(Items(1, 50) + "<svg id=\"p\" type=\"tile-list-pool\" data-size=\"16\">" +
-                           Tile("p-0", 40) + Tile("p-1", 40) + "</svg>");
+    PELUview* v = OpenList(Items(1, 50) + "<svg id=\"p\" type=\"tile-list-pool\" data-size=\"16\">" + Tile("p-0", 40) +
+                           Tile("p-1", 40) + "</svg>");
     ASSERT_NE(v, nullptr);
     EXPECT_FALSE(Hidden(v, "i0"));
     EXPECT_TRUE(Hidden(v, "p-0"));
@@ -182,8 +182,8 @@ TEST_F(TileListLayoutTest, SpareTilesStayHiddenUntilTheListTakesOne) {
 }
 
 TEST_F(TileListLayoutTest, RecycledEntryGoesBackToItsPool) {
-    PELUview* v = OpenList(Items(2, 50) + "<svg id=\"p\" type=\"tile-list-pool\" data-size=\"16\">" +
-                           Tile("p-0", 40) + "</svg>");
+    PELUview* v =
+        OpenList(Items(2, 50) + "<svg id=\"p\" type=\"tile-list-pool\" data-size=\"16\">" + Tile("p-0", 40) + "</svg>");
     ASSERT_NE(v, nullptr);
     int32_t list = Elem(v, "list");
     InLoop([&] {
@@ -206,8 +206,9 @@ TEST_F(TileListLayoutTest, RecycledEntryGoesBackToItsPool) {
 }
 
 TEST_F(TileListLayoutTest, AnItemThatMeasuresOtherwiseTakesItsNewHeight) {
-    std::string content = "<g id=\"transform\"><svg id=\"c\" x=\"0\" y=\"0\" width=\"10\" height=\"60\"/>"
-                          "<svg id=\"d\" x=\"0\" y=\"$\" width=\"10\" height=\"15\"/></g>";
+    std::string content =
+        "<g id=\"transform\"><svg id=\"c\" x=\"0\" y=\"0\" width=\"10\" height=\"60\"/>"
+        "<svg id=\"d\" x=\"0\" y=\"$\" width=\"10\" height=\"15\"/></g>";
     PELUview* v = OpenList(Tile("a", 100, false, "tile-list-item", content) + Tile("b", 50));
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Y(v, "b"), 100);

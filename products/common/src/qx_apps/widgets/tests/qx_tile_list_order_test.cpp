@@ -72,9 +72,9 @@ TEST(TileListOrderName, IdsAreCheckedBeforeAPathIsBuilt) {
 }
 
 TEST(TileListOrderFormat, WritesIdsOfEntriesThatHaveOne) {
-    std::vector<tQxTileOrderEntry> e = {
-        {"steps", kQxTileHeader, false}, {nullptr, kQxTileItem, false}, {"hr", kQxTileItem, false},
-        {"gone", kQxTileItem, true},     {"", kQxTileItem, false},      {"sleep", kQxTileFooter, false}};
+    std::vector<tQxTileOrderEntry> e = {{"steps", kQxTileHeader, false}, {nullptr, kQxTileItem, false},
+                                        {"hr", kQxTileItem, false},      {"gone", kQxTileItem, true},
+                                        {"", kQxTileItem, false},        {"sleep", kQxTileFooter, false}};
     char out[64];
     EXPECT_EQ(TileListOrder_Format(e.data(), 6, out, sizeof out), 14u);
     EXPECT_STREQ(out, "steps,hr,sleep");
@@ -84,13 +84,13 @@ TEST(TileListOrderFormat, WritesIdsOfEntriesThatHaveOne) {
 }
 
 TEST(TileListOrderApply, StoredOrderMovesNamedEntriesToTheFront) {
-    std::vector<tQxTileOrderEntry> abc = {{"a", kQxTileItem, false}, {"b", kQxTileItem, false}, {"c", kQxTileItem, false}};
+    std::vector<tQxTileOrderEntry> abc = {
+        {"a", kQxTileItem, false}, {"b", kQxTileItem, false}, {"c", kQxTileItem, false}};
     struct {
         const char* file;
         const char* expect;
     } rows[] = {
-        {"b,a", "b a c"}, {"c,zz,a", "c a b"}, {"", "a b c"}, {"a,a,c", "a c b"}, {"c,", "c a b"},
-        {"b,c,a,b", "b c a"},
+        {"b,a", "b a c"}, {"c,zz,a", "c a b"}, {"", "a b c"}, {"a,a,c", "a c b"}, {"c,", "c a b"}, {"b,c,a,b", "b c a"},
     };
     for (const auto& r : rows) EXPECT_EQ(Applied(r.file, abc), r.expect) << r.file;
 
@@ -112,7 +112,7 @@ TEST(TileListOrderApply, FootersGoLastAndHeadersLeadWhenItemsMayNotPrecede) {
 }
 
 class TileListOrderFile : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Qx_Vos_SetDefaultProcessId(QXAPPID_SYSTEM);
         ASSERT_EQ(Qx_Vos_Init(nullptr), kqx_ok);
@@ -140,8 +140,8 @@ class TileListOrderFile : public ::testing::Test {
 TEST_F(TileListOrderFile, SaveWritesWholeFileAndReadRestoresIt) {
     QxTest_RunAsProcess(5, [&] {
         Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
-        std::vector<tQxTileOrderEntry> e = {{"x", kQxTileItem, false}, {nullptr, kQxTileItem, false},
-                                            {"y", kQxTileItem, false}};
+        std::vector<tQxTileOrderEntry> e = {
+            {"x", kQxTileItem, false}, {nullptr, kQxTileItem, false}, {"y", kQxTileItem, false}};
         ASSERT_EQ(SaveItemOrder(ctx_, "abc", e.data(), 3), 0);
         EXPECT_EQ(Content("/private/data/abc-order.csv"), "x,y");
         EXPECT_EQ(Content("/private/data/abc-order.csv.new"), "<missing>");

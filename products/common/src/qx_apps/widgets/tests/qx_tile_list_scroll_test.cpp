@@ -91,11 +91,11 @@ TEST(TileListSettle, OffsetStaysInsideTheContent) {
     struct {
         int32_t offset, total, top, bottom, expect, delta;
     } rows[] = {
-        {50, 1000, 0, 0, 0, 50},        // pulled past the top
-        {-100, 1000, 0, 0, -100, 0},    // inside
-        {-800, 1000, 0, 0, -664, -136}, // pulled past the end
-        {-800, 200, 0, 0, 0, -800},     // shorter than the view: top aligned
-        {0, 1000, 8, 8, -8, 8},         // a separator top of 8 puts the first item at -8
+        {50, 1000, 0, 0, 0, 50},         // pulled past the top
+        {-100, 1000, 0, 0, -100, 0},     // inside
+        {-800, 1000, 0, 0, -664, -136},  // pulled past the end
+        {-800, 200, 0, 0, 0, -800},      // shorter than the view: top aligned
+        {0, 1000, 8, 8, -8, 8},          // a separator top of 8 puts the first item at -8
     };
     for (const auto& r : rows) {
         int32_t delta = 0;

@@ -15,7 +15,7 @@
 namespace {
 
 class TileListLoad : public EventTestEnv {
-  protected:
+protected:
     void SetUp() override {
         EventTestEnv::SetUp();
         ASSERT_EQ(Qx_Widgets_Install(), 0);
@@ -28,7 +28,8 @@ class TileListLoad : public EventTestEnv {
         return std::string("<svg id=\"") + id + "\" type=\"" + type + "\" data-size=\"128\">" + inner + "</svg>";
     }
     static std::string List(const std::string& inner) {
-        return "<svg id=\"main\"><svg id=\"list\" type=\"tile-list\" system-events=\"all\" data-size=\"352\">" + inner + "</svg></svg>";
+        return "<svg id=\"main\"><svg id=\"list\" type=\"tile-list\" system-events=\"all\" data-size=\"352\">" + inner +
+               "</svg></svg>";
     }
     // The ids of the entries in list order.
     std::vector<std::string> Entries(PELUview* v, int32_t sentinel, int32_t first) {
@@ -56,11 +57,11 @@ TEST_F(TileListLoad, EmptyListPointsAtItself) {
 }
 
 TEST_F(TileListLoad, CollectsEntriesButNotThoseInsideEntriesPoolsOrDefs) {
-    std::string markup = List(Item("h", "tile-list-header") + "<g>" + Item("a") + "</g>" +
-                              Item("b", "tile-list-item", Item("inner")) + "<defs>" + Item("hidden") + "</defs>" +
-                              "<svg id=\"p1\" type=\"tile-list-pool\" data-size=\"16\">" + Item("s1") + Item("s2") +
-                              "</svg><svg id=\"p2\" type=\"tile-list-pool\" data-size=\"16\">" + Item("s3") +
-                              "</svg>" + Item("f", "tile-list-footer"));
+    std::string markup =
+        List(Item("h", "tile-list-header") + "<g>" + Item("a") + "</g>" + Item("b", "tile-list-item", Item("inner")) +
+             "<defs>" + Item("hidden") + "</defs>" + "<svg id=\"p1\" type=\"tile-list-pool\" data-size=\"16\">" +
+             Item("s1") + Item("s2") + "</svg><svg id=\"p2\" type=\"tile-list-pool\" data-size=\"16\">" + Item("s3") +
+             "</svg>" + Item("f", "tile-list-footer"));
     PELUview* v = Open("/mnt/assets/widgets/c.view", markup);
     ASSERT_NE(v, nullptr);
     int32_t list = Elem(v, "list");
@@ -88,14 +89,14 @@ TEST_F(TileListLoad, SettingsTakeTheirDefaultsUnlessAVarSaysOtherwise) {
         int32_t max_velocity, top;
     } rows[] = {
         {"", QX_TL_REORDER | QX_TL_PEEK | QX_TL_DIRECTION_EVENTS, QX_TL_ALIGN | QX_TL_READ_ORDER, 0, 0},
-        {"<var id=\"reorder-enabled\" value=\"2\"/><var id=\"align-mode\" value=\"2\"/>", QX_TL_REORDER, QX_TL_ALIGN,
-         0, 0},
+        {"<var id=\"reorder-enabled\" value=\"2\"/><var id=\"align-mode\" value=\"2\"/>", QX_TL_REORDER, QX_TL_ALIGN, 0,
+         0},
         {"<var id=\"reorder-enabled\" value=\"0\"/><var id=\"align-mode\" value=\"1\"/>"
          "<var id=\"peek-enabled\" value=\"0\"/><var id=\"direction-events-enabled\" value=\"0\"/>",
          QX_TL_ALIGN, QX_TL_REORDER | QX_TL_PEEK | QX_TL_DIRECTION_EVENTS, 0, 0},
         {"<var id=\"max-velocity\" value=\"-5\"/><var id=\"separator-height-top\" value=\"8\"/>", 0, 0, 0, 8},
-        {"<var id=\"max-velocity\" value=\"1000\"/><var id=\"read-reorder-enabled\" value=\"1\"/>", QX_TL_READ_ORDER,
-         0, 1000, 0},
+        {"<var id=\"max-velocity\" value=\"1000\"/><var id=\"read-reorder-enabled\" value=\"1\"/>", QX_TL_READ_ORDER, 0,
+         1000, 0},
         {"<rect id=\"reorder-enabled\" value=\"0\"/>", QX_TL_REORDER, 0, 0, 0},
     };
     int n = 0;
@@ -142,8 +143,10 @@ TEST_F(TileListLoad, StoredOrderIsAppliedAtLoadAndClientsShareTheFile) {
         Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
         std::vector<tQxTileOrderEntry> stored = {{"c", kQxTileItem, false}, {"a", kQxTileItem, false}};
         ASSERT_EQ(SaveItemOrder(ctx_, "abc", stored.data(), 2), 0);
-        std::string markup = "<svg id=\"main\"><svg id=\"abc\" type=\"tile-list\" system-events=\"all\" "
-                             "data-size=\"352\">" + Item("a") + Item("b") + Item("c") + "</svg></svg>";
+        std::string markup =
+            "<svg id=\"main\"><svg id=\"abc\" type=\"tile-list\" system-events=\"all\" "
+            "data-size=\"352\">" +
+            Item("a") + Item("b") + Item("c") + "</svg></svg>";
         PELUview* v = Open("/mnt/assets/widgets/order.view", markup);
         ASSERT_NE(v, nullptr);
         int32_t list = Elem(v, "abc");
@@ -163,8 +166,7 @@ TEST_F(TileListLoad, InterfaceFindsEntriesAndSkipsThoseBeingRemoved) {
     std::string markup =
         "<svg id=\"main\"><svg id=\"list\" type=\"tile-list\" system-events=\"all\" data-size=\"352\">" +
         Item("a", "tile-list-item", "<g><rect id=\"inside-a\" x=\"0\" y=\"0\" width=\"4\" height=\"4\"/></g>") +
-        Item("b") + Item("c") +
-        "</svg><svg id=\"other\" type=\"tile-list\" system-events=\"all\" data-size=\"352\">" +
+        Item("b") + Item("c") + "</svg><svg id=\"other\" type=\"tile-list\" system-events=\"all\" data-size=\"352\">" +
         Item("oh", "tile-list-header", "<rect id=\"inside-oh\" x=\"0\" y=\"0\" width=\"4\" height=\"4\"/>") +
         "</svg><rect id=\"loose\" x=\"0\" y=\"0\" width=\"4\" height=\"4\"/></svg>";
     PELUview* v = Open("/mnt/assets/widgets/api.view", markup);

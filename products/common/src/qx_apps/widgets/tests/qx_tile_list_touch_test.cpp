@@ -13,7 +13,7 @@
 namespace {
 
 class TileListTouchTest : public TileListFixture {
-  protected:
+protected:
     PELUview* LongList(const std::string& vars = "", int count = 40) { return OpenList(vars + Items(count, 100)); }
     // Puts entry `position` at the view's top without animation.
     void JumpTo(PELUview* v, int32_t position) {
@@ -217,8 +217,8 @@ class TileListReorderTest : public TileListTouchTest {};
 TEST_F(TileListReorderTest, DropInPlaceWritesTheIdsOfTheEntries) {
     QxTest_RunAsProcess(5, [&] {
         Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
-        std::string inner = Tile("x", 100) + "<svg type=\"tile-list-item\" data-size=\"128\" height=\"100\"/>" +
-                            Tile("y", 100);
+        std::string inner =
+            Tile("x", 100) + "<svg type=\"tile-list-item\" data-size=\"128\" height=\"100\"/>" + Tile("y", 100);
         PELUview* v = OpenList(inner, "abc");
         ASSERT_NE(v, nullptr);
         int32_t list = Elem(v, "abc");

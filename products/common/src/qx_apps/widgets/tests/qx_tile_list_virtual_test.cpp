@@ -27,7 +27,7 @@ int32_t Request(PELUview* v, int32_t list, int32_t position, void* user) {
 }
 
 class TileListVirtualTest : public TileListFixture {
-  protected:
+protected:
     PELUview* Rows(int spares) {
         std::string pool = "<svg id=\"row\" type=\"tile-list-pool\" data-size=\"16\">";
         for (int i = 0; i < spares; ++i) pool += Tile("row-" + std::to_string(i), 100);
@@ -35,7 +35,8 @@ class TileListVirtualTest : public TileListFixture {
     }
     int32_t Start(PELUview* v, int32_t total, int32_t first) {
         int32_t status = 0;
-        InLoop([&] { status = TileListWidget_SetVirtualListMode(v, Elem(v, "list"), total, first, Request, &client_); });
+        InLoop(
+            [&] { status = TileListWidget_SetVirtualListMode(v, Elem(v, "list"), total, first, Request, &client_); });
         return status;
     }
     // The position shown by the tile that covers the view's top line.

@@ -46,8 +46,7 @@ TEST(ValueUnitsSim, EachValueWidgetShowsItsUnitFromTheSystemBundle) {
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, kPrompt, kLimitMs)) << sim.output;
     const std::string view = "<svg id='root'>" + Widget("steps", "steps-value", 40) +
                              Widget("calories", "calories-value", 120) + Widget("heart", "heartrate-value", 200) +
-                             Widget("step", "steps-value", 260) +
-                             "</svg>";
+                             Widget("step", "steps-value", 260) + "</svg>";
     const std::string script =
         "var d = require('document'); setTimeout(function () {"
         " d.getElementById('steps').value = 12345; d.getElementById('calories').value = 1;"
@@ -58,14 +57,14 @@ TEST(ValueUnitsSim, EachValueWidgetShowsItsUnitFromTheSystemBundle) {
         R"( "appType": "app", "main": "index.js", "svgMain": "resources/index.view",)"
         R"( "svgWidgets": "resources/widgets.defs"})";
     const std::string dir = QxTest_MakeTempDir("units");
-    std::ofstream(dir + "/units.zip", std::ios::binary)
-        << QxTestZip_Build({{"manifest.json", manifest}, {"index.js", script}, {"resources/index.view", view},
-                           {"resources/widgets.defs", "<svg></svg>"}});
+    std::ofstream(dir + "/units.zip", std::ios::binary) << QxTestZip_Build({{"manifest.json", manifest},
+                                                                            {"index.js", script},
+                                                                            {"resources/index.view", view},
+                                                                            {"resources/widgets.defs", "<svg></svg>"}});
     ASSERT_NE(std::string::npos,
               QxSim_RunConsoleLine(&sim, "apps install " + dir + "/units.zip", kLimitMs).find("*dat,PASS"))
         << sim.output;
-    ASSERT_NE(std::string::npos, QxSim_RunConsoleLine(&sim, "apps launch 1", kLimitMs).find("*dat,PASS"))
-        << sim.output;
+    ASSERT_NE(std::string::npos, QxSim_RunConsoleLine(&sim, "apps launch 1", kLimitMs).find("*dat,PASS")) << sim.output;
     ASSERT_TRUE(QxSim_WaitForOutput(&sim, "values set", kLimitMs)) << sim.output;
     const struct {
         const char* id;

@@ -69,7 +69,7 @@ int32_t counting_width(const char* family, uint32_t size, uint32_t flags, const 
 }
 
 class ValueWidgets : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         FakeSwitcherStrings_Clear();
@@ -198,11 +198,11 @@ TEST_F(ValueWidgets, BlockStepOrderIsPrimarySmallPrimaryMinSmallMin) {
     std::vector<std::pair<uint32_t, std::string>> steps;
     for (const auto& m : measured()) steps.push_back(m);
     const std::vector<std::pair<uint32_t, std::string>> expected = {
-        {40, "1234"}, {20, "1234567890"},                        // first measurement
-        {36, "1234"},                                            // primary one step
-        {16, "1234567890"},                                      // small one step
-        {32, "1234"}, {28, "1234"}, {24, "1234"},                // primary to its minimum
-        {12, "1234567890"},                                      // small to its minimum
+        {40, "1234"},       {20, "1234567890"},                // first measurement
+        {36, "1234"},                                          // primary one step
+        {16, "1234567890"},                                    // small one step
+        {32, "1234"},       {28, "1234"},       {24, "1234"},  // primary to its minimum
+        {12, "1234567890"},                                    // small to its minimum
     };
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(TextOf(v, "small"), "");
@@ -228,8 +228,9 @@ TEST_F(ValueWidgets, SameTextsAgainMeasureAndWriteNothing) {
 }
 
 TEST_F(ValueWidgets, MediumSettextNeedsItsZeroAtTheLength) {
-    PELUview* v = View("<svg id=\"m\" type=\"medium-value\" width=\"200\">"
-                       "<text id=\"primary\">................</text></svg>");
+    PELUview* v = View(
+        "<svg id=\"m\" type=\"medium-value\" width=\"200\">"
+        "<text id=\"primary\">................</text></svg>");
     ASSERT_NE(v, nullptr);
     const char text[] = "12345";
     EXPECT_EQ(Send(v, Elem(v, "m"), 58, 3, U, W(text)), 0);
@@ -255,11 +256,11 @@ struct tFormatCase {
     const char* type;
     int32_t mode;
     int64_t value;
-    bool large;            // a large block, else plain children
-    const char* text;      // the value text (plain digits, mapped as the type maps them)
-    uint32_t alt;          // the digit mode of the text
-    const char* label;     // the label ("" none)
-    uint32_t unit = 1;     // the user's distance unit (1 kilometres)
+    bool large;         // a large block, else plain children
+    const char* text;   // the value text (plain digits, mapped as the type maps them)
+    uint32_t alt;       // the digit mode of the text
+    const char* label;  // the label ("" none)
+    uint32_t unit = 1;  // the user's distance unit (1 kilometres)
 };
 
 TEST_F(ValueWidgets, FormattersWriteTheirTextsAndLabels) {
@@ -340,12 +341,13 @@ TEST_F(ValueWidgets, ElapsedTimeWithoutBlockPicksItsLayout) {
     } cases[] = {{59999, "layout-s", "59"}, {60000, "layout-m", "1:00"}, {36000000, "layout-hh", "10:00"}};
     FakeSwitcherStrings_Set(QX_LOCALE_TIME_SEPARATOR_KEY, ":");
     for (const auto& c : cases) {
-        PELUview* v = View("<svg id=\"w\" type=\"elapsed-time-value\">"
-                           "<svg id=\"layout-s\" type=\"test-recorder\"><text id=\"text\">........</text></svg>"
-                           "<svg id=\"layout-m\" type=\"test-recorder\"><text id=\"text\">........</text></svg>"
-                           "<svg id=\"layout-h\" type=\"test-recorder\"><text id=\"text\">........</text></svg>"
-                           "<svg id=\"layout-hh\" type=\"test-recorder\"><text id=\"text\">........</text></svg>"
-                           "</svg>");
+        PELUview* v = View(
+            "<svg id=\"w\" type=\"elapsed-time-value\">"
+            "<svg id=\"layout-s\" type=\"test-recorder\"><text id=\"text\">........</text></svg>"
+            "<svg id=\"layout-m\" type=\"test-recorder\"><text id=\"text\">........</text></svg>"
+            "<svg id=\"layout-h\" type=\"test-recorder\"><text id=\"text\">........</text></svg>"
+            "<svg id=\"layout-hh\" type=\"test-recorder\"><text id=\"text\">........</text></svg>"
+            "</svg>");
         ASSERT_NE(v, nullptr);
         event_records().clear();
         ASSERT_EQ(SetValue(v, "w", c.value), 0);
@@ -362,9 +364,10 @@ TEST_F(ValueWidgets, ElapsedTimeWithoutBlockPicksItsLayout) {
 }
 
 TEST_F(ValueWidgets, ElapsedModeChangeWithBlockKeepsValueAndMode) {
-    PELUview* v = View("<svg id=\"w\" type=\"elapsed-time-value\" value=\"61000\" mode=\"0\">"
-                       "<svg id=\"b\" type=\"large-value\" width=\"336\"><svg id=\"value-layout\">"
-                       "<text id=\"primary\">........</text><text id=\"small\">........</text></svg></svg></svg>");
+    PELUview* v = View(
+        "<svg id=\"w\" type=\"elapsed-time-value\" value=\"61000\" mode=\"0\">"
+        "<svg id=\"b\" type=\"large-value\" width=\"336\"><svg id=\"value-layout\">"
+        "<text id=\"primary\">........</text><text id=\"small\">........</text></svg></svg></svg>");
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(Send(v, Elem(v, "w"), 62, 0, 0, 5), 0);
     EXPECT_EQ(Word(v, "w", kpelu_attr_value), 61000);
@@ -404,8 +407,9 @@ TEST_F(ValueWidgets, FormatTimeTwelveHourHasTheMeridiemAsLabel) {
 }
 
 TEST_F(ValueWidgets, SettersByHandleReachTheBlock) {
-    PELUview* v = View("<svg id=\"m\" type=\"medium-value\" width=\"200\">"
-                       "<text id=\"primary\">................</text><text id=\"label\">........</text></svg>");
+    PELUview* v = View(
+        "<svg id=\"m\" type=\"medium-value\" width=\"200\">"
+        "<text id=\"primary\">................</text><text id=\"label\">........</text></svg>");
     ASSERT_NE(v, nullptr);
     InLoop([&] {
         PELUelementHandle h = create_temporary_xml_elem_handle(v, static_cast<PELUelementOffset>(Elem(v, "m")));

@@ -17,16 +17,18 @@ constexpr int64_t U = PELU_WORD_UNDEFINED;
 constexpr uint32_t k_markup_collapse = 25;
 
 class WidgetClasses : public WidgetTestEnv {
-  protected:
+protected:
     void SetUp() override {
         WidgetTestEnv::SetUp();
         UseApplicationClasses();
     }
     PELUview* View(const std::string& inner, const char* root_type = "test-recorder") {
         static int n = 0;
-        return Open("/mnt/assets/classes/v" + std::to_string(++n) + ".view",
-                    std::string("<svg id=\"root\" type=\"") + root_type + "\" x=\"0\" y=\"0\" width=\"336\" "
-                    "height=\"336\">" + inner + "</svg>");
+        return Open("/mnt/assets/classes/v" + std::to_string(++n) + ".view", std::string("<svg id=\"root\" type=\"") +
+                                                                                 root_type +
+                                                                                 "\" x=\"0\" y=\"0\" width=\"336\" "
+                                                                                 "height=\"336\">" +
+                                                                                 inner + "</svg>");
     }
     PELUelementHandle H(PELUview* v, const char* id) {
         return create_temporary_xml_elem_handle(v, static_cast<uint32_t>(Elem(v, id)));
@@ -64,8 +66,9 @@ class WidgetClasses : public WidgetTestEnv {
         return std::find(codes.begin(), codes.end(), code) != codes.end();
     }
     // A position record as the tray classes send it.
-    static PELUpositionData Record(int32_t position, int32_t second) { return {PELU_POSITION_DATA_TAG, position, second}; }
-
+    static PELUpositionData Record(int32_t position, int32_t second) {
+        return {PELU_POSITION_DATA_TAG, position, second};
+    }
 };
 
 // ---- the tables ----
@@ -85,20 +88,13 @@ TEST_F(WidgetClasses, BothListsAreByteSortedWithTheirPrivateSizesAndTheLibrarySe
     struct {
         const char* name;
         uint32_t size;
-    } sizes[] = {{"application-popup", 0},
-                 {"battery-indicator", 32},
-                 {"circle-wipe-view", 0},
-                 {"dynamic-resize", 0},
-                 {"grid-item", 16},
-                 {"grid-page", 64},
-                 {"halvon-assistant", 4},
-                 {"longtap-monitor", 0},
-                 {"popup-tray", 100},
-                 {"scroll-indicator-grid-scroll-observer", 8},
-                 {"skeleton-tile", 0},
-                 {"swipe-right", 28},
-                 {"switcher", 72},
-                 {"switcher-grid", 216},
+    } sizes[] = {{"application-popup", 0}, {"battery-indicator", 32},
+                 {"circle-wipe-view", 0},  {"dynamic-resize", 0},
+                 {"grid-item", 16},        {"grid-page", 64},
+                 {"halvon-assistant", 4},  {"longtap-monitor", 0},
+                 {"popup-tray", 100},      {"scroll-indicator-grid-scroll-observer", 8},
+                 {"skeleton-tile", 0},     {"swipe-right", 28},
+                 {"switcher", 72},         {"switcher-grid", 216},
                  {"voice-assistant", 12}};
     static_assert(sizeof(sizes) / sizeof(sizes[0]) == QX_APPLICATION_CLASSES, "15 rows");
     for (uint32_t i = 0; i < QX_APPLICATION_CLASSES; ++i) {
@@ -136,7 +132,8 @@ TEST(WidgetClassInstall, TheLibraryRefusesRowsThatDifferFromItsOwn) {
 // ---- application popup ----
 
 TEST_F(WidgetClasses, ApplicationPopupWithoutValueActivatesSixSecondsAfterLoad) {
-    PELUview* v = View("<svg id=\"popup\" type=\"application-popup\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>");
+    PELUview* v = View(
+        "<svg id=\"popup\" type=\"application-popup\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>");
     ASSERT_NE(v, nullptr);
     int32_t value = 0;
     InLoop([&] { Qx_Class_GetInt(v, H(v, "popup"), "value", &value); });
@@ -154,8 +151,8 @@ TEST_F(WidgetClasses, ApplicationPopupActivatesOnSpaceAndEnterOnly) {
         bool activates;
     } rows[] = {{32, true}, {13, true}, {65, false}};
     for (const auto& r : rows) {
-        PELUview* v =
-            View("<svg id=\"popup\" type=\"application-popup\" system-events=\"all\" pointer-events=\"all\" value=\"60000\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>");
+        PELUview* v = View(
+            "<svg id=\"popup\" type=\"application-popup\" system-events=\"all\" pointer-events=\"all\" value=\"60000\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>");
         ASSERT_NE(v, nullptr);
         event_records().clear();
         int32_t word = 7;
@@ -174,7 +171,8 @@ TEST_F(WidgetClasses, ApplicationPopupActivatesOnSpaceAndEnterOnly) {
 }
 
 TEST_F(WidgetClasses, LongtapMonitorTurnsALongTapIntoActivateAndSwallowsClicks) {
-    PELUview* v = View("<svg id=\"mon\" type=\"longtap-monitor\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>");
+    PELUview* v = View(
+        "<svg id=\"mon\" type=\"longtap-monitor\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>");
     ASSERT_NE(v, nullptr);
     event_records().clear();
     Pointer(v, Elem(v, "mon"), kpelu_ev_click, 5, 5, 1);
@@ -185,21 +183,21 @@ TEST_F(WidgetClasses, LongtapMonitorTurnsALongTapIntoActivateAndSwallowsClicks) 
 }
 
 TEST_F(WidgetClasses, AnimationEventViewHandsAnimationEventsToTheApplication) {
-    PELUview* v = View("<svg id=\"aev\" type=\"animation-event-view\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"10\" height=\"10\">"
-                       "<rect id=\"anim\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></svg>");
+    PELUview* v = View(
+        "<svg id=\"aev\" type=\"animation-event-view\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"10\" height=\"10\">"
+        "<rect id=\"anim\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></svg>");
     ASSERT_NE(v, nullptr);
     event_records().clear();
-    InLoop([&] {
-        call_event_handler(v, Elem(v, "anim"), Elem(v, "aev"), Now(), QX_EV_ANIMATIONEND, 1, 2, 3);
-    });
+    InLoop([&] { call_event_handler(v, Elem(v, "anim"), Elem(v, "aev"), Now(), QX_EV_ANIMATIONEND, 1, 2, 3); });
     ASSERT_EQ(Of(QX_EV_ANIMATIONEND).size(), 1u);
     EXPECT_TRUE(Of(QX_EV_ANIMATIONEND)[0].from_view_callback);
     EXPECT_EQ(Of(QX_EV_ANIMATIONEND)[0].value, 1);
 }
 
 TEST_F(WidgetClasses, CircleWipeViewActivatesItselfWhenItsWipeEnds) {
-    PELUview* v = View("<svg id=\"wipe\" type=\"circle-wipe-view\" system-events=\"all\" x=\"0\" y=\"0\" width=\"10\" "
-                       "height=\"10\"><g id=\"ring\"><rect id=\"grow\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></g></svg>");
+    PELUview* v = View(
+        "<svg id=\"wipe\" type=\"circle-wipe-view\" system-events=\"all\" x=\"0\" y=\"0\" width=\"10\" "
+        "height=\"10\"><g id=\"ring\"><rect id=\"grow\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></g></svg>");
     ASSERT_NE(v, nullptr);
     for (uint32_t swallowed : {QX_LIB_ANIMATIONSTART, QX_LIB_ANIMATIONITERATION}) {
         event_records().clear();
@@ -214,11 +212,13 @@ TEST_F(WidgetClasses, CircleWipeViewActivatesItselfWhenItsWipeEnds) {
 // ---- position observers ----
 
 TEST_F(WidgetClasses, ActionTrayObserverFadesTheArrowAndMovesTheTrayBelow) {
-    PELUview* below = View("<svg id=\"action-tray-container\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
-                           "<rect id=\"action-tray-monitor\" x=\"0\" y=\"0\" width=\"1\" height=\"1\" opacity=\"1\"/>");
+    PELUview* below = View(
+        "<svg id=\"action-tray-container\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+        "<rect id=\"action-tray-monitor\" x=\"0\" y=\"0\" width=\"1\" height=\"1\" opacity=\"1\"/>");
     ASSERT_NE(below, nullptr);
-    PELUview* v = View("<svg id=\"obs\" type=\"position-observer-action-tray\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/>"
-                       "<rect id=\"action-tray-handle-arrow\" x=\"0\" y=\"0\" width=\"1\" height=\"1\" opacity=\"1\"/>");
+    PELUview* v = View(
+        "<svg id=\"obs\" type=\"position-observer-action-tray\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/>"
+        "<rect id=\"action-tray-handle-arrow\" x=\"0\" y=\"0\" width=\"1\" height=\"1\" opacity=\"1\"/>");
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->previous, below);
     struct {
@@ -226,7 +226,7 @@ TEST_F(WidgetClasses, ActionTrayObserverFadesTheArrowAndMovesTheTrayBelow) {
         int32_t second;
         float arrow;
         float monitor;
-    } rows[] = {{0, 336, 1.0f, 0.0f}, {25, 336, 0.5f, 0.0f}, {51, 336, 0.0f, 0.0f},
+    } rows[] = {{0, 336, 1.0f, 0.0f},   {25, 336, 0.5f, 0.0f},  {51, 336, 0.0f, 0.0f},
                 {336, 336, 0.0f, 1.0f}, {346, 336, 0.0f, 1.2f}, {296, 336, 0.0f, 0.2f}};
     for (const auto& r : rows) {
         PELUpositionData rec = Record(r.position, r.second);
@@ -242,9 +242,10 @@ TEST_F(WidgetClasses, ActionTrayObserverFadesTheArrowAndMovesTheTrayBelow) {
 }
 
 TEST_F(WidgetClasses, AnimateInObserverShowsAndHidesItsRectAndSurvivesAnEmptyViewport) {
-    PELUview* v = View("<svg id=\"obs\" type=\"position-observer-animate-in\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"1\" height=\"1\">"
-                       "<rect id=\"r\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" opacity=\"1\" display=\"inline\"/>"
-                       "</svg>");
+    PELUview* v = View(
+        "<svg id=\"obs\" type=\"position-observer-animate-in\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"1\" height=\"1\">"
+        "<rect id=\"r\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" opacity=\"1\" display=\"inline\"/>"
+        "</svg>");
     ASSERT_NE(v, nullptr);
     auto send = [&](int64_t phase, int32_t position, int32_t second) {
         PELUpositionData rec = Record(position, second);
@@ -278,8 +279,9 @@ TEST_F(WidgetClasses, AnimateInObserverShowsAndHidesItsRectAndSurvivesAnEmptyVie
 }
 
 TEST_F(WidgetClasses, AnimateInObserverWithoutARectRefuses) {
-    PELUview* v = View("<svg id=\"obs\" type=\"position-observer-animate-in\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"1\" height=\"1\">"
-                       "<circle id=\"c\" cx=\"1\" cy=\"1\" r=\"1\"/></svg>");
+    PELUview* v = View(
+        "<svg id=\"obs\" type=\"position-observer-animate-in\" system-events=\"all\" pointer-events=\"all\" x=\"0\" y=\"0\" width=\"1\" height=\"1\">"
+        "<circle id=\"c\" cx=\"1\" cy=\"1\" r=\"1\"/></svg>");
     ASSERT_NE(v, nullptr);
     PELUpositionData rec = Record(10, 336);
     int32_t status = 0;
@@ -293,14 +295,16 @@ TEST_F(WidgetClasses, AnimateInObserverWithoutARectRefuses) {
 // ---- dynamic resize and swipe right ----
 
 class SwipeRight : public WidgetClasses {
-  protected:
+protected:
     PELUview* Item(const char* mode = "0") {
-        return View(std::string("<svg id=\"row\" type=\"test-recorder\" system-events=\"all\" x=\"0\" y=\"0\" width=\"336\" height=\"60\">"
-                                "<svg id=\"item\" type=\"swipe-right\" system-events=\"all\" pointer-events=\"all\" mode=\"") +
-                    mode +
-                    "\" x=\"0\" y=\"0\" width=\"336\" height=\"60\"/>"
-                    "<rect id=\"swipe-action-indicator\" x=\"0\" y=\"0\" width=\"60\" height=\"60\" display=\"none\"/>"
-                    "</svg>");
+        return View(
+            std::string(
+                "<svg id=\"row\" type=\"test-recorder\" system-events=\"all\" x=\"0\" y=\"0\" width=\"336\" height=\"60\">"
+                "<svg id=\"item\" type=\"swipe-right\" system-events=\"all\" pointer-events=\"all\" mode=\"") +
+            mode +
+            "\" x=\"0\" y=\"0\" width=\"336\" height=\"60\"/>"
+            "<rect id=\"swipe-action-indicator\" x=\"0\" y=\"0\" width=\"60\" height=\"60\" display=\"none\"/>"
+            "</svg>");
     }
     void Touch(PELUview* v, uint32_t code, int32_t x, int32_t y, int64_t data = 1) {
         Pointer(v, Elem(v, "item"), code, x, y, data);
@@ -399,8 +403,10 @@ TEST_F(SwipeRight, ModeTwoIgnoresPointers) {
 
 TEST_F(WidgetClasses, DynamicResizeTellsItsParentUnlessSuspended) {
     for (const char* mode : {"0", "2"}) {
-        PELUview* v = View(std::string("<svg id=\"box\" type=\"dynamic-resize\" system-events=\"all\" pointer-events=\"all\" mode=\"") + mode +
-                           "\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>");
+        PELUview* v =
+            View(std::string(
+                     "<svg id=\"box\" type=\"dynamic-resize\" system-events=\"all\" pointer-events=\"all\" mode=\"") +
+                 mode + "\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>");
         ASSERT_NE(v, nullptr);
         event_records().clear();
         InLoop([&] { dynamic_resize_event(v, PELU_HANDLE_APPLICATION, H(v, "box"), Now(), QX_LIB_SETSIZE, U, U, U); });

@@ -13,7 +13,7 @@
 namespace {
 
 class ProductWidgets : public EventTestEnv {
-  protected:
+protected:
     void SetUp() override {
         EventTestEnv::SetUp();
         ASSERT_EQ(Qx_Widgets_Install(), 0);
@@ -119,12 +119,13 @@ TEST_F(ProductWidgets, EveryWidgetSeesTheFirstLoadPassBeforeAnySeesTheSecond) {
     for (uint32_t i = 0; i < QX_WIDGET_TYPES; ++i) rows[i] = {Qx_Widgets_Types().rows[i].name, RecordingRow};
     ASSERT_EQ(pelu_set_application_types(rows, QX_WIDGET_TYPES), 0);
     LoadPasses().clear();
-    PELUview* v = Open("/mnt/assets/widgets/load.view",
-                       "<svg id=\"main\"><svg id=\"steps\" type=\"steps-value\" system-events=\"all\"/>"
-                       "<svg id=\"dial\" type=\"dial\" system-events=\"all\" data-size=\"12\"><svg id=\"dot\" "
-                       "type=\"dial-dot\" system-events=\"all\" data-size=\"4\"/></svg><svg id=\"chart\" type=\"chart\" system-events=\"all\" data-size=\"48\"/>"
-                       "<svg id=\"list\" type=\"tile-list\" system-events=\"all\" data-size=\"352\"><svg id=\"tile\" "
-                       "type=\"tile-list-item\" system-events=\"all\" data-size=\"128\" height=\"40\"/></svg></svg>");
+    PELUview* v = Open(
+        "/mnt/assets/widgets/load.view",
+        "<svg id=\"main\"><svg id=\"steps\" type=\"steps-value\" system-events=\"all\"/>"
+        "<svg id=\"dial\" type=\"dial\" system-events=\"all\" data-size=\"12\"><svg id=\"dot\" "
+        "type=\"dial-dot\" system-events=\"all\" data-size=\"4\"/></svg><svg id=\"chart\" type=\"chart\" system-events=\"all\" data-size=\"48\"/>"
+        "<svg id=\"list\" type=\"tile-list\" system-events=\"all\" data-size=\"352\"><svg id=\"tile\" "
+        "type=\"tile-list-item\" system-events=\"all\" data-size=\"128\" height=\"40\"/></svg></svg>");
     ASSERT_NE(v, nullptr);
     size_t first_two = LoadPasses().size(), last_one = 0, ones = 0, twos = 0;
     for (size_t i = 0; i < LoadPasses().size(); ++i) {

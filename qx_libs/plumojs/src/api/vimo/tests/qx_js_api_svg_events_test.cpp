@@ -63,7 +63,7 @@ const char* k_main =
     "</svg>";
 
 class JsSvgEvents : public EventTestEnv {
-  protected:
+protected:
     void Start(tQxJsApiVersion version = {8, 2, 0, ""}) {
         QxTestJsEnv_Init();
         Qx_Plumoport_Console_SetObserver(prv_observe);
@@ -136,10 +136,11 @@ TEST_F(JsSvgEvents, TapReachesListenersThenOnclickOnlyOnceLookedUp) {
     Eval("var log = []; var d = require('document');");
     Tap(50, 50);
     EXPECT_EQ(0u, plumo_assoc_count());  // a tap makes no wrapper
-    Eval("var x = d.getElementById('x');"
-         "x.addEventListener('click', function (e) { log.push('listener:' + e.type + ':' + typeof e.screenX + ':' +"
-         " e.screenX + ',' + e.screenY + ':' + (this === x)); });"
-         "x.onclick = function (e) { log.push('onclick'); };");
+    Eval(
+        "var x = d.getElementById('x');"
+        "x.addEventListener('click', function (e) { log.push('listener:' + e.type + ':' + typeof e.screenX + ':' +"
+        " e.screenX + ',' + e.screenY + ':' + (this === x)); });"
+        "x.onclick = function (e) { log.push('onclick'); };");
     // The wrapped element takes all its events to the script; others keep none.
     EXPECT_EQ(45, get_svgml_script_events(main_, Elem(main_, "x")));
     EXPECT_EQ(PELU_PROP_NONE, get_svgml_script_events(main_, Elem(main_, "t")));
@@ -152,17 +153,19 @@ TEST_F(JsSvgEvents, TapReachesListenersThenOnclickOnlyOnceLookedUp) {
     EXPECT_TRUE(Logged("Found a non-function type in field: onclick"));
     EXPECT_EQ("listener:click:number:50,50:true", Eval("log.join(',')"));
     // A throwing listener does not stop the next one.
-    Eval("log = []; x.onclick = null; x.addEventListener('click', function () { throw new Error('boom'); });"
-         "x.addEventListener('click', function () { log.push('after'); });");
+    Eval(
+        "log = []; x.onclick = null; x.addEventListener('click', function () { throw new Error('boom'); });"
+        "x.addEventListener('click', function () { log.push('after'); });");
     Tap(50, 50);
     EXPECT_EQ("listener:click:number:50,50:true,after", Eval("log.join(',')"));
 }
 
 TEST_F(JsSvgEvents, EventKindsAndTheirFields) {
     Start();
-    Eval("var d = require('document'); var x = d.getElementById('x'); var seen = [];"
-         "['highlight', 'enable', 'keydown', 'setstate', 'longtap'].forEach(function (t) {"
-         "  x['on' + t] = function (e) { seen.push(e.type + (e.key !== undefined ? ':' + e.key : '')); }; });");
+    Eval(
+        "var d = require('document'); var x = d.getElementById('x'); var seen = [];"
+        "['highlight', 'enable', 'keydown', 'setstate', 'longtap'].forEach(function (t) {"
+        "  x['on' + t] = function (e) { seen.push(e.type + (e.key !== undefined ? ':' + e.key : '')); }; });");
     PELUview* v = main_;
     int32_t off = Elem(v, "x");
     struct Case {
@@ -171,15 +174,11 @@ TEST_F(JsSvgEvents, EventKindsAndTheirFields) {
         int64_t extra;
         const char* seen;
     } cases[] = {
-        {55, 0, 22, "highlight"},       // setstate goes by its state
-        {55, 0, 26, "enable"},
-        {55, 0, 30, ""},                // no state name: no event
-        {2, 4031, 0, "keydown:up"},
-        {2, 4031 | 0x1000, 0, "keydown:up"},
-        {2, 27, 0, "keydown:back"},
-        {2, 65, 0, "keydown"},          // no name: no key field
-        {11, 0, 0, "longtap"},
-        {14, 0, 0, ""},                 // wheel maps to no kind
+        {55, 0, 22, "highlight"},                     // setstate goes by its state
+        {55, 0, 26, "enable"},      {55, 0, 30, ""},  // no state name: no event
+        {2, 4031, 0, "keydown:up"}, {2, 4031 | 0x1000, 0, "keydown:up"},
+        {2, 27, 0, "keydown:back"}, {2, 65, 0, "keydown"},  // no name: no key field
+        {11, 0, 0, "longtap"},      {14, 0, 0, ""},         // wheel maps to no kind
     };
     for (const Case& c : cases) {
         Eval("seen = [];");
@@ -198,16 +197,18 @@ TEST_F(JsSvgEvents, EventKindsAndTheirFields) {
 
 TEST_F(JsSvgEvents, ListEventsNeedInterface2) {
     Start({1, 0, 0, ""});
-    Eval("var d = require('document'); var x = d.getElementById('x'); var n = 0;"
-         "x.addEventListener('listforward', function () { n++; });");
+    Eval(
+        "var d = require('document'); var x = d.getElementById('x'); var n = 0;"
+        "x.addEventListener('listforward', function () { n++; });");
     InLoop([&] { Qx_JsAPI_Events_OnUiEvent(main_, Elem(main_, "x"), kqx_svg_ev_listforward, 1, 2, 3); });
     EXPECT_EQ("0", Eval("n"));
 }
 
 TEST_F(JsSvgEvents, DocumentKeysAndTheBackKey) {
     Start();
-    Eval("var d = require('document'); var keys = [];"
-         "d.onkeypress = function (e) { keys.push(e.key); if (e.key === 'down') e.preventDefault(); };");
+    Eval(
+        "var d = require('document'); var keys = [];"
+        "d.onkeypress = function (e) { keys.push(e.key); if (e.key === 'down') e.preventDefault(); };");
     bool prevented = false;
     InLoop([&] { prevented = Qx_JsAPI_Document_OfferKey(4030, kqx_svg_ev_keypress); });
     EXPECT_TRUE(prevented);
@@ -223,10 +224,11 @@ TEST_F(JsSvgEvents, DocumentKeysAndTheBackKey) {
 
 TEST_F(JsSvgEvents, SendEvent) {
     Start();
-    Eval("var d = require('document'); var x = d.getElementById('x'); var log = [];"
-         "x.addEventListener('myevent', function (e) { log.push('listener'); });"
-         "x.onmyevent = function (e) { log.push('on:' + e.detail); };"
-         "x.onclick = function (e) { log.push('click:' + e.screenX); };");
+    Eval(
+        "var d = require('document'); var x = d.getElementById('x'); var log = [];"
+        "x.addEventListener('myevent', function (e) { log.push('listener'); });"
+        "x.onmyevent = function (e) { log.push('on:' + e.detail); };"
+        "x.onclick = function (e) { log.push('click:' + e.screenX); };");
     struct Case {
         const char* expression;
         const char* expected;
@@ -234,7 +236,8 @@ TEST_F(JsSvgEvents, SendEvent) {
         {"x.sendEvent({type: 'myevent', detail: 3}); log.join(',')", "listener,on:3"},
         {"x.sendEvent({type: 'click'})",
          "throws: TypeError: Argument at index 0 is invalid: Event screenX field is not a number"},
-        {"x.sendEvent({type: 7})", "throws: TypeError: Argument at index 0 is invalid: Event type field is not a string"},
+        {"x.sendEvent({type: 7})",
+         "throws: TypeError: Argument at index 0 is invalid: Event type field is not a string"},
         {"x.sendEvent({type: 'keydown', key: 1})",
          "throws: TypeError: Argument at index 0 is invalid: Event key is not a string"},
     };
@@ -246,17 +249,19 @@ TEST_F(JsSvgEvents, SendEvent) {
 
 TEST_F(JsSvgEvents, AssignReplaceAndTheirPromises) {
     Start({7, 0, 0, ""});
-    Eval("var d = require('document'); var out = [];"
-         "function note(tag) { return [function () { out.push(tag + ':ok'); },"
-         "  function (e) { out.push(tag + ':' + e.message); }]; }");
+    Eval(
+        "var d = require('document'); var out = [];"
+        "function note(tag) { return [function () { out.push(tag + ':ok'); },"
+        "  function (e) { out.push(tag + ':' + e.message); }]; }");
     EXPECT_EQ("undefined", Eval("var p = d.location.assign('./b.view'); p.then.apply(p, note('a')); undefined"));
     Settle();
     EXPECT_EQ("a:ok", Eval("out.join('|')"));
     EXPECT_EQ("2", Eval("d.history.length"));
     EXPECT_EQ("s", Eval("d.getElementById('s').id"));
     // A second change while one is pending is refused; the first still settles.
-    Eval("out = []; var p1 = d.location.replace('./c.view'); p1.then.apply(p1, note('r1'));"
-         "var p2 = d.location.replace('./b.view'); p2.then.apply(p2, note('r2'));");
+    Eval(
+        "out = []; var p1 = d.location.replace('./c.view'); p1.then.apply(p1, note('r1'));"
+        "var p2 = d.location.replace('./b.view'); p2.then.apply(p2, note('r2'));");
     Settle();
     EXPECT_EQ("r2:Cannot replace view ./b.view, another change in progress.|r1:ok", Eval("out.join('|')"));
     EXPECT_EQ("2", Eval("d.history.length"));
@@ -288,14 +293,13 @@ TEST_F(JsSvgEvents, BackSwipePopsThenEnds) {
     Settle();
     ASSERT_EQ(2u, Qx_JsAPI_Document_GetViewCount());
     PELUview* second = Qx_JsAPI_Document_GetCurrentView();
-    Eval("d.onbeforeunload = function () { log.push('beforeunload'); };"
-         "d.onunload = function () { log.push('unload'); };");
+    Eval(
+        "d.onbeforeunload = function () { log.push('beforeunload'); };"
+        "d.onunload = function () { log.push('unload'); };");
     // The back-swipe handle of the top view is activated.
     uint32_t widgets = Qx_JsAPI_Document_BackSwipeWidgets(second);
     EXPECT_EQ(3u, widgets) << "the beforeload of the view added the back-swipe widgets";
-    InLoop([&] {
-        Qx_JsAPI_Events_OnUiEvent(second, Elem(second, "swipe-back-handle"), kqx_svg_ev_activate, 0, 0, 0);
-    });
+    InLoop([&] { Qx_JsAPI_Events_OnUiEvent(second, Elem(second, "swipe-back-handle"), kqx_svg_ev_activate, 0, 0, 0); });
     EXPECT_EQ("beforeunload,unload", Eval("log.join(',')"));
     EXPECT_EQ(1u, Qx_JsAPI_Document_GetViewCount());
     EXPECT_EQ(static_cast<uint32_t>(kqx_plumojs_state_running), Qx_JContext_GetState());
@@ -325,9 +329,10 @@ TEST_F(JsSvgEvents, BackSwipePopsThenEnds) {
 // prevents it slides the view back into place and keeps it.
 TEST_F(JsSvgEvents, BackSwipeBelow7OffersTheBackKeyFirst) {
     Start({6, 0, 0, ""});
-    Eval("var d = require('document'); var log = [];"
-         "d.onkeypress = function (e) { log.push(e.key); e.preventDefault(); };"
-         "d.onunload = function () { log.push('unload'); };");
+    Eval(
+        "var d = require('document'); var log = [];"
+        "d.onkeypress = function (e) { log.push(e.key); e.preventDefault(); };"
+        "d.onunload = function () { log.push('unload'); };");
     int32_t handle = Elem(main_, "swipe-back-handle");
     ASSERT_GE(handle, 0);
     InLoop([&] {
@@ -354,8 +359,9 @@ TEST_F(JsSvgEvents, BackSwipeBelow7OffersTheBackKeyFirst) {
 // An unload handler that replaces the view keeps the back step from popping.
 TEST_F(JsSvgEvents, UnloadHandlerThatReplacesKeepsTheView) {
     Start({5, 2, 0, ""});
-    Eval("var d = require('document');"
-         "d.onunload = function () { d.replaceSync('./b.view'); };");
+    Eval(
+        "var d = require('document');"
+        "d.onunload = function () { d.replaceSync('./b.view'); };");
     bool prevented = true;
     bool remains = false;
     InLoop([&] { remains = Qx_JsAPI_Document_BackStep(&prevented); });
@@ -385,22 +391,29 @@ TEST_P(JsSvgWidgetClasses, ByInterfaceVersion) {
 INSTANTIATE_TEST_SUITE_P(
     Versions, JsSvgWidgetClasses,
     ::testing::Values(
-        tWidgetCase{{6, 0, 0, ""}, "e('sq') instanceof d.SquareButton && e('sq') instanceof d.ContainerElement", "true"},
+        tWidgetCase{
+            {6, 0, 0, ""}, "e('sq') instanceof d.SquareButton && e('sq') instanceof d.ContainerElement", "true"},
         tWidgetCase{{6, 0, 0, ""}, "e('tg') instanceof d.ToggleButton && e('tg') instanceof d.SquareButton", "true"},
         tWidgetCase{{6, 0, 0, ""}, "e('cb') instanceof d.ComboButton && typeof e('cb').show", "function"},
-        tWidgetCase{{6, 0, 0, ""}, "d.ComboButton.prototype.hide.call(e('x'))", "throws: TypeError: Illegal invocation"},
+        tWidgetCase{
+            {6, 0, 0, ""}, "d.ComboButton.prototype.hide.call(e('x'))", "throws: TypeError: Illegal invocation"},
         tWidgetCase{{6, 0, 0, ""}, "e('cb').show(); e('cb').disable()", "undefined"},
         tWidgetCase{{6, 0, 0, ""}, "e('w') instanceof d.UseElement && !(e('w') instanceof d.ContainerElement)", "true"},
-        tWidgetCase{{7, 0, 0, ""}, "typeof d.SquareButton + typeof d.ToggleButton + typeof d.ComboButton",
+        tWidgetCase{{7, 0, 0, ""},
+                    "typeof d.SquareButton + typeof d.ToggleButton + typeof d.ComboButton",
                     "undefinedundefinedundefined"},
         tWidgetCase{{7, 0, 0, ""}, "e('sq') instanceof d.UseElement", "true"},
-        tWidgetCase{{6, 0, 0, ""}, "e('sq').clipChildren = undefined",
+        tWidgetCase{{6, 0, 0, ""},
+                    "e('sq').clipChildren = undefined",
                     "throws: TypeError: Cannot set property to 'undefined': Unexpected type. Expected a inherited "
                     "clipChildren not yet implemented"},
-        tWidgetCase{{6, 0, 0, ""}, "e('sq').clipChildren = 3",
+        tWidgetCase{{6, 0, 0, ""},
+                    "e('sq').clipChildren = 3",
                     "throws: TypeError: Cannot set property to '3': Unexpected type. Expected a boolean expected"},
-        tWidgetCase{{6, 0, 0, ""}, "var s = e('sq'); s.clipChildren = true; var a = s.clipChildren; "
-                                   "s.clipChildren = false; a + ',' + s.clipChildren", "true,false"}));
+        tWidgetCase{{6, 0, 0, ""},
+                    "var s = e('sq'); s.clipChildren = true; var a = s.clipChildren; "
+                    "s.clipChildren = false; a + ',' + s.clipChildren",
+                    "true,false"}));
 
 // Each method of a combo button plays the animations bound to its event, with
 // or without options (which are only reported).

@@ -42,7 +42,7 @@ const char* k_main =
     "</svg>";
 
 class JsSvg : public EventTestEnv {
-  protected:
+protected:
     void SetUp() override { EventTestEnv::SetUp(); }
     void Start(tQxJsApiVersion version = {8, 2, 0, ""}) {
         QxTestJsEnv_Init();
@@ -109,8 +109,7 @@ TEST_F(JsSvg, TextOfTextElementsOnly) {
     ASSERT_EQ(0, document_push_view(main_));
     EXPECT_EQ("abc", Eval("var d = require('document'); var t = d.getElementById('t'); t.text"));
     EXPECT_EQ("hi", Eval("t.text = 'hi'; t.textContent"));
-    EXPECT_EQ("throws: Error: text is only available for text(area) elements!",
-              Eval("d.getElementById('r').text"));
+    EXPECT_EQ("throws: Error: text is only available for text(area) elements!", Eval("d.getElementById('r').text"));
     EXPECT_EQ("throws: Error: text is only available for text(area) elements!",
               Eval("d.getElementById('r').text = 'x'"));
     uint32_t capacity = 0;
@@ -150,11 +149,13 @@ TEST_F(JsSvg, Searches) {
         {"g.parent.id", "root"},
         {"g.parent.parent", "undefined"},
         {"d.getElementById('c1').firstChild", "undefined"},
-        {"g.appendChild(1)", "throws: TypeError: Argument at index 0 is invalid: Could not find child element to append."},
+        {"g.appendChild(1)",
+         "throws: TypeError: Argument at index 0 is invalid: Could not find child element to append."},
         {"g.appendChild()", "throws: TypeError: Method expects only one argument."},
     };
-    Eval("var d = require('document'); var g = d.getElementById('g');"
-         "function ids(a) { return a.map(function (e) { return e.id; }).join(','); }");
+    Eval(
+        "var d = require('document'); var g = d.getElementById('g');"
+        "function ids(a) { return a.map(function (e) { return e.id; }).join(','); }");
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression;
     }
@@ -164,27 +165,29 @@ TEST_F(JsSvg, Searches) {
 TEST_F(JsSvg, AppendChildCopiesTheSubtree) {
     Start();
     ASSERT_EQ(0, document_push_view(main_));
-    Eval("var d = require('document'); var g = d.getElementById('g');"
-         "function ids(a) { return a.map(function (e) { return e.id; }).join(','); }");
+    Eval(
+        "var d = require('document'); var g = d.getElementById('g');"
+        "function ids(a) { return a.map(function (e) { return e.id; }).join(','); }");
     main_->flags_b &= ~PELU_VIEW_B_EDITABLE;
     EXPECT_EQ("throws: Error: Failed to append child element.", Eval("g.appendChild(d.getElementById('t'))"));
     main_->flags_b |= PELU_VIEW_B_EDITABLE;
     // Wrappers of elements behind the copy still reach their own elements.
     Eval("var img = d.getElementById('img'); var t2 = d.getElementById('t2');");
-    EXPECT_EQ("abc,c1,c2,c3,t,true",
-              Eval("var n = g.appendChild(d.getElementById('t')); n.text + ',' + ids(g.children) + ',' + (n.parent === g)"));
+    EXPECT_EQ(
+        "abc,c1,c2,c3,t,true",
+        Eval("var n = g.appendChild(d.getElementById('t')); n.text + ',' + ids(g.children) + ',' + (n.parent === g)"));
     EXPECT_EQ("t,t,t2", Eval("ids(d.getElementsByTagName('text'))"));
     EXPECT_EQ("false", Eval("n === d.getElementById('t')"));
-    EXPECT_EQ("img,a.png,t2,x,true,true",
-              Eval("[img.id, img.href, t2.id, t2.text, img === d.getElementById('img'),"
-                   " t2 === d.getElementById('t2')].join(',')"));
+    EXPECT_EQ("img,a.png,t2,x,true,true", Eval("[img.id, img.href, t2.id, t2.text, img === d.getElementById('img'),"
+                                               " t2 === d.getElementById('t2')].join(',')"));
 }
 
 TEST_F(JsSvg, Attributes) {
     Start();
     ASSERT_EQ(0, document_push_view(main_));
-    Eval("var d = require('document'); var r = d.getElementById('r'); var b = d.getElementById('b');"
-         "var an = d.getElementById('an'); var t2 = d.getElementById('t2'); var img = d.getElementById('img');");
+    Eval(
+        "var d = require('document'); var r = d.getElementById('r'); var b = d.getElementById('b');"
+        "var an = d.getElementById('an'); var t2 = d.getElementById('t2'); var img = d.getElementById('img');");
     std::string href95(95, 'h');
     std::string href96(96, 'k');
     struct Case {
@@ -353,8 +356,10 @@ TEST_P(JsSvgGraphics, Members) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsSvgGraphics,
     ::testing::Values(
-        tGraphicsCase{{8, 2, 0, ""}, "var b = e('box').getBBox(); [b.x, b.y, b.width, b.height, b.left, b.top, b.right, b.bottom].join(',')",
-                      "10,20,30,40,10,20,40,60"},
+        tGraphicsCase{
+            {8, 2, 0, ""},
+            "var b = e('box').getBBox(); [b.x, b.y, b.width, b.height, b.left, b.top, b.right, b.bottom].join(',')",
+            "10,20,30,40,10,20,40,60"},
         tGraphicsCase{{8, 2, 0, ""}, "e('box').getBBox() instanceof d.DOMRect", "true"},
         tGraphicsCase{{8, 2, 0, ""}, "e('box').style.fill", "#FF0000"},
         tGraphicsCase{{5, 0, 0, ""}, "e('box').style.fill === 0xFF0000", "true"},
@@ -378,40 +383,51 @@ INSTANTIATE_TEST_SUITE_P(
         tGraphicsCase{{8, 2, 0, ""}, "var r = e('plain').groupTransform.rotate; r.angle = -90; r.angle", "270"},
         tGraphicsCase{{8, 2, 0, ""}, "var r = e('plain').groupTransform.rotate; r.angle = 720; r.angle", "0"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('grp').groupTransform.scale; s.y = 2.5; s.y", "2.5"},
-        tGraphicsCase{{8, 2, 0, ""}, "var T = e('grp').groupTransform.translate.constructor; new T(e('in')).x",
+        tGraphicsCase{{8, 2, 0, ""},
+                      "var T = e('grp').groupTransform.translate.constructor; new T(e('in')).x",
                       "throws: TypeError: Improper backing SVG element for transform"},
-        tGraphicsCase{{8, 2, 0, ""}, "var T = e('grp').groupTransform.rotate.constructor; new T(e('in')).angle = 3",
+        tGraphicsCase{{8, 2, 0, ""},
+                      "var T = e('grp').groupTransform.rotate.constructor; new T(e('in')).angle = 3",
                       "throws: TypeError: Improper backing SVG element for transform"},
-        tGraphicsCase{{8, 2, 0, ""}, "var T = e('grp').groupTransform.scale.constructor; new T(5)",
+        tGraphicsCase{{8, 2, 0, ""},
+                      "var T = e('grp').groupTransform.scale.constructor; new T(5)",
                       "throws: Error: Tried to operate on a nonexistent element."},
-        tGraphicsCase{{8, 2, 0, ""}, "var x = Object.getOwnPropertyDescriptor(e('grp').groupTransform.translate.__proto__,"
-                                     " 'x').get; x.call({})",
+        tGraphicsCase{{8, 2, 0, ""},
+                      "var x = Object.getOwnPropertyDescriptor(e('grp').groupTransform.translate.__proto__,"
+                      " 'x').get; x.call({})",
                       "throws: TypeError: Improper backing SVG element for transform"},
         tGraphicsCase{{8, 2, 0, ""}, "var p = e('pct').groupTransform.translate; p.x + ',' + p.y", "0,6"},
         // A box the library cannot give has no fields.
-        tGraphicsCase{{8, 2, 0, ""}, "var b = e('mirrored').getBBox(); [b.x, b.width, b.left, b.bottom].join(',')", ",,,"},
-        tGraphicsCase{{8, 2, 0, ""}, "var b = e('mirrored').getBBox(); b.x === undefined && b.right === undefined", "true"},
-        tGraphicsCase{{8, 2, 0, ""}, "var x = Object.getOwnPropertyDescriptor(d.DOMRect.prototype, 'x').get; x.call({})",
+        tGraphicsCase{
+            {8, 2, 0, ""}, "var b = e('mirrored').getBBox(); [b.x, b.width, b.left, b.bottom].join(',')", ",,,"},
+        tGraphicsCase{
+            {8, 2, 0, ""}, "var b = e('mirrored').getBBox(); b.x === undefined && b.right === undefined", "true"},
+        tGraphicsCase{{8, 2, 0, ""},
+                      "var x = Object.getOwnPropertyDescriptor(d.DOMRect.prototype, 'x').get; x.call({})",
                       "undefined"},
         // Colours keep their channels through a write and a read.
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.fill = '#0000FF'; s.fill", "#0000FF"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.fill = 'inherit'; s.fill", "inherit"},
-        tGraphicsCase{{5, 0, 0, ""}, "var s = e('box').style; s.fill = 0x12345678; (s.fill >>> 0).toString(16)", "12345678"},
+        tGraphicsCase{
+            {5, 0, 0, ""}, "var s = e('box').style; s.fill = 0x12345678; (s.fill >>> 0).toString(16)", "12345678"},
         tGraphicsCase{{5, 0, 0, ""}, "'strokeWidth' in e('ln').style", "false"},
         tGraphicsCase{{5, 1, 0, ""}, "'strokeWidth' in e('ln').style", "true"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('ln').style; s.strokeWidth = 40; s.strokeWidth", "32"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('box').style; s.visibility = 'hidden'; s.visibility", "hidden"},
-        tGraphicsCase{{8, 2, 0, ""}, "var s = e('tx').style; s.fontWeight = 'bold'; s.textDecoration = 'underline';"
-                                     " s.fontWeight + ',' + s.textDecoration", "bold,underline"},
+        tGraphicsCase{{8, 2, 0, ""},
+                      "var s = e('tx').style; s.fontWeight = 'bold'; s.textDecoration = 'underline';"
+                      " s.fontWeight + ',' + s.textDecoration",
+                      "bold,underline"},
         tGraphicsCase{{8, 2, 0, ""}, "var s = e('tx').style; s.fontFamily = 'Serif-Bold'; s.fontFamily", "Serif-Bold"},
         tGraphicsCase{{8, 2, 0, ""}, "e('box').style.fontFamily", "undefined"},
         tGraphicsCase{{8, 2, 0, ""}, "var g = e('gr').gradient; g.type = 'radial'; g.type", "radial"},
-        tGraphicsCase{{8, 2, 0, ""}, "var c = e('gr').gradient.colors; c.c1 = '#0000FF'; (c.c1 >>> 0).toString(16)",
+        tGraphicsCase{{8, 2, 0, ""},
+                      "var c = e('gr').gradient.colors; c.c1 = '#0000FF'; (c.c1 >>> 0).toString(16)",
                       "ffff0000"}));
 
 // Text measuring on the resource fonts.
 class JsSvgText : public JsSvg {
-  protected:
+protected:
     void SetUp() override {
         QxTestFonts_Install();
         ASSERT_EQ(Qx_Gui_FontInit(), kqx_ok);
@@ -486,8 +502,9 @@ TEST_F(JsSvg, StyleAndTransformOutliveTheirView) {
     Start();
     PELUview* g = Open("/mnt/assets/g.view", k_graphics);
     ASSERT_EQ(0, document_push_view(g));
-    Eval("var d = require('document'); var s = d.getElementById('box').style;"
-         "var r = d.getElementById('grp').groupTransform.rotate; var o = d.getElementById('gr').gradient.opacity;");
+    Eval(
+        "var d = require('document'); var s = d.getElementById('box').style;"
+        "var r = d.getElementById('grp').groupTransform.rotate; var o = d.getElementById('gr').gradient.opacity;");
     EXPECT_EQ("0.5,0", Eval("s.opacity + ',' + r.angle"));
     InLoop([&] { plumo_assoc_unbind_view(g); });
     InLoop([&] { Qx_JsEngine_CollectGarbage(); });

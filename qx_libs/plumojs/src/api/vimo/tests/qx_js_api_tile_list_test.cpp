@@ -49,8 +49,8 @@ std::string Var(const char* id, int32_t value) {
 // list whose "virtual" var is 0, and a rect and an item outside any list.
 std::string MainView() {
     return "<svg id=\"root\">" +
-           List("plain", Tile("head", "tile-list-header", 40) + Tile("a") + Tile("b") + Tile("foot", "tile-list-footer", 40) +
-                             Pool("empty", 0) + Pool("spare", 1, "spare")) +
+           List("plain", Tile("head", "tile-list-header", 40) + Tile("a") + Tile("b") +
+                             Tile("foot", "tile-list-footer", 40) + Pool("empty", 0) + Pool("spare", 1, "spare")) +
            List("virt", Var("virtual", 1) + Pool("row", 8)) + List("zero", Var("virtual", 0) + Tile("z")) +
            "<rect id=\"r\" x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>" + Tile("loose") + "</svg>";
 }
@@ -110,7 +110,7 @@ int32_t prv_show(PELUview*, int32_t, int32_t, int32_t alignment, uint32_t flags)
 }
 
 class JsTileList : public WidgetTestEnv {
-  protected:
+protected:
     void Start(tQxJsApiVersion version = {8, 2, 0, ""}) {
         QxTestJsEnv_Init();
         Qx_Plumoport_Console_SetObserver(prv_observe);
@@ -179,7 +179,8 @@ TEST_F(JsTileList, ClassesFollowTheVirtualVar) {
         {"Object.keys(e('virt')).sort().join(',')", "firstVisibleTile,lastVisibleTile,length"},
         {"e('plain').length", "4"},
         {"var p = e('plain'); p.length = 9; p.length", "4"},
-        {"typeof e('plain').updateTile + typeof e('virt').insert + typeof e('virt').redraw", "undefinedundefinedfunction"},
+        {"typeof e('plain').updateTile + typeof e('virt').insert + typeof e('virt').redraw",
+         "undefinedundefinedfunction"},
         {"typeof e('row-0').remove + typeof e('row-0').align", "undefinedfunction"},
     };
     for (const Case& c : cases) {
@@ -208,8 +209,7 @@ TEST_F(JsTileList, OptionsReachTheWidget) {
         {"list.insert(tile, 0, {alignment: 1})",
          "throws: Error: options alignment is not one of 'top', 'middle', or 'bottom'", ""},
         {"list.insert(tile, 0, {animate: 'yes'})", "throws: TypeError: options animate is not a boolean", ""},
-        {"list.insert(tile, 0, {animate: 'yes', redraw: 0})", "throws: TypeError: options redraw is not a boolean",
-         ""},
+        {"list.insert(tile, 0, {animate: 'yes', redraw: 0})", "throws: TypeError: options redraw is not a boolean", ""},
         {"list.insert('x', 0)", "throws: TypeError: Argument at index 0 is invalid: Invalid Item", ""},
         {"list.insert(tile, 'x')", "throws: TypeError: Argument at index 1 is not a Number", ""},
         {"list.insert(tile)", "throws: TypeError: Not enough arguments", ""},
@@ -264,13 +264,14 @@ TEST_F(JsTileList, ObtainTileTakesAFreeItemOfThePool) {
 // placed; both run with the list as `this`.
 TEST_F(JsTileList, VirtualLengthAsksTheDelegate) {
     Start();
-    Eval("var list = e('virt'); var asked = [], filled = [], selves = [];"
-         "list.delegate = {"
-         "  getTileInfo: function (i) { asked.push(i); selves.push(this === list); return {type: 'row', n: i}; },"
-         "  configureTile: function (tile, info) {"
-         "    selves.push(this === list); filled.push(info.n + ':' + (tile instanceof d.VirtualTileListItem));"
-         "    tile.getElementById(tile.id + '-label').text = 'n' + info.n; }"
-         "};");
+    Eval(
+        "var list = e('virt'); var asked = [], filled = [], selves = [];"
+        "list.delegate = {"
+        "  getTileInfo: function (i) { asked.push(i); selves.push(this === list); return {type: 'row', n: i}; },"
+        "  configureTile: function (tile, info) {"
+        "    selves.push(this === list); filled.push(info.n + ':' + (tile instanceof d.VirtualTileListItem));"
+        "    tile.getElementById(tile.id + '-label').text = 'n' + info.n; }"
+        "};");
     EXPECT_EQ("20", Eval("list.length = 20; list.length"));
     EXPECT_EQ("0,1,2,3,4,5,6", Eval("asked.join(',')"));
     EXPECT_EQ("0:true,1:true,2:true,3:true,4:true,5:true,6:true", Eval("filled.join(',')"));
@@ -325,7 +326,8 @@ TEST_F(JsTileList, DelegatesThatPlaceNothing) {
         EXPECT_EQ("0", out) << c.delegate;
         EXPECT_EQ(before, after) << "every reference a request took is given back: " << c.delegate;
         bool logged = false;
-        for (const std::string& l : g_console) logged = logged || (c.logged[0] != '\0' && l.find(c.logged) != std::string::npos);
+        for (const std::string& l : g_console)
+            logged = logged || (c.logged[0] != '\0' && l.find(c.logged) != std::string::npos);
         EXPECT_EQ(c.logged[0] != '\0', logged) << c.delegate;
     }
     // A configureTile that throws is reported and the next tile still comes.
@@ -349,14 +351,10 @@ TEST_F(JsTileList, MembersOfABindingWithoutViewAreFatal) {
         const char* wrapper;
         const char* call;
     } cases[] = {
-        {"plain", "plain.redraw()"},
-        {"plain", "plain.length"},
-        {"plain", "plain.insert(item, 0)"},
-        {"plain", "plain.obtainTile('spare')"},
-        {"virt", "virt.length = 3"},
-        {"virt", "virt.firstVisibleTile"},
-        {"virt", "virt.updateTile()"},
-        {"item", "item.align({alignment: 'top'})"},
+        {"plain", "plain.redraw()"},        {"plain", "plain.length"},
+        {"plain", "plain.insert(item, 0)"}, {"plain", "plain.obtainTile('spare')"},
+        {"virt", "virt.length = 3"},        {"virt", "virt.firstVisibleTile"},
+        {"virt", "virt.updateTile()"},      {"item", "item.align({alignment: 'top'})"},
     };
     for (const auto& c : cases) {
         EXPECT_DEATH(
@@ -391,20 +389,22 @@ INSTANTIATE_TEST_SUITE_P(Versions, JsTileListVersions,
 
 TEST_F(JsTileList, ListEventsCarryTheirPositions) {
     Start();
-    Eval("var log = []; function rec(ev) {"
-         "  log.push(ev.type + ':' + ev.first + ',' + ev.middle + ',' + ev.last + ':' + Object.keys(ev).join('/'));"
-         "  ev.first = 99; log.push(ev.first); }"
-         "e('virt').addEventListener('listforward', rec); e('virt').onlistbackward = rec;"
-         "e('plain').onlistforward = rec; e('row-0').addEventListener('listforward', rec);");
+    Eval(
+        "var log = []; function rec(ev) {"
+        "  log.push(ev.type + ':' + ev.first + ',' + ev.middle + ',' + ev.last + ':' + Object.keys(ev).join('/'));"
+        "  ev.first = 99; log.push(ev.first); }"
+        "e('virt').addEventListener('listforward', rec); e('virt').onlistbackward = rec;"
+        "e('plain').onlistforward = rec; e('row-0').addEventListener('listforward', rec);");
     InLoop([&] {
         Qx_JsAPI_Events_OnUiEvent(main_, Elem(main_, "virt"), kqx_svg_ev_listforward, 1, 2, 3);
         Qx_JsAPI_Events_OnUiEvent(main_, Elem(main_, "virt"), kqx_svg_ev_listbackward, 4, 5, 6);
         Qx_JsAPI_Events_OnUiEvent(main_, Elem(main_, "plain"), kqx_svg_ev_listforward, 0, 0, 1);
         Qx_JsAPI_Events_OnUiEvent(main_, Elem(main_, "row-0"), kqx_svg_ev_listforward, 7, 8, 9);
     });
-    EXPECT_EQ("listforward:1,2,3:type/first/middle/last|1|listbackward:4,5,6:type/first/middle/last|4|"
-              "listforward:0,0,1:type/first/middle/last|0",
-              Eval("log.join('|')"));
+    EXPECT_EQ(
+        "listforward:1,2,3:type/first/middle/last|1|listbackward:4,5,6:type/first/middle/last|4|"
+        "listforward:0,0,1:type/first/middle/last|0",
+        Eval("log.join('|')"));
 }
 
 }  // namespace

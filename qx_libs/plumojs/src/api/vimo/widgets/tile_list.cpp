@@ -32,11 +32,20 @@ constexpr int32_t kNone = static_cast<int32_t>(0x80000000u);
 constexpr uint32_t kKindIndexVar = 32;
 
 const tQxPlumoTileListOps kWidgetOps = {
-    TileListWidget_InsertItem,       TileListWidget_FindItemFromPool,   TileListWidget_RecycleItem,
-    TileListWidget_AlignItem,        TileListWidget_HideItem,           TileListWidget_ShowItem,
-    TileListWidget_Redraw,           TileListWidget_GetNumberOfItems,   TileListWidget_GetVisibleRange,
-    TileListWidget_GetFirstItem,     TileListWidget_GetNextItem,        TileListWidget_SetVirtualListMode,
-    TileListWidget_VirtualListPlaceTile, TileListWidget_FindItemAndLists,
+    TileListWidget_InsertItem,
+    TileListWidget_FindItemFromPool,
+    TileListWidget_RecycleItem,
+    TileListWidget_AlignItem,
+    TileListWidget_HideItem,
+    TileListWidget_ShowItem,
+    TileListWidget_Redraw,
+    TileListWidget_GetNumberOfItems,
+    TileListWidget_GetVisibleRange,
+    TileListWidget_GetFirstItem,
+    TileListWidget_GetNextItem,
+    TileListWidget_SetVirtualListMode,
+    TileListWidget_VirtualListPlaceTile,
+    TileListWidget_FindItemAndLists,
 };
 const tQxPlumoTileListOps* s_ops = &kWidgetOps;
 
@@ -82,8 +91,8 @@ tQxJsValue prv_parse_alignment(tQxJsValue options, int32_t* alignment) {
         } else if (id != kPlumoMagicNone && id == prv_id("bottom")) {
             *alignment = 3;
         } else {
-            result = plumo_error_create(kqx_js_error_common,
-                                        "options alignment is not one of 'top', 'middle', or 'bottom'");
+            result =
+                plumo_error_create(kqx_js_error_common, "options alignment is not one of 'top', 'middle', or 'bottom'");
         }
     }
     Qx_JsEngine_Release(v);
@@ -92,8 +101,7 @@ tQxJsValue prv_parse_alignment(tQxJsValue options, int32_t* alignment) {
 
 // A boolean option: `bit` when it is false; the TypeError for a defined value
 // that is no boolean.
-tQxJsValue prv_parse_flag(tQxJsValue options, const char* name, uint32_t bit, const char* message,
-                          uint32_t* flags) {
+tQxJsValue prv_parse_flag(tQxJsValue options, const char* name, uint32_t bit, const char* message, uint32_t* flags) {
     tQxJsValue v = plumo_get_property(options, prv_id(name));
     tQxJsValue result = Qx_JsEngine_Undefined();
     if (Qx_JsEngine_IsBoolean(v)) {
@@ -144,9 +152,8 @@ tQxJsValue prv_list_insert(tQxJsValue, tQxJsValue self, const tQxJsValue* args, 
     tQxJsValue item = kQxJsNoValue;
     int32_t index = 0;
     tQxJsValue options = Qx_JsEngine_Undefined();
-    const tPlumoArgDesc descs[3] = {{&item, kqx_plumo_arg_any, 0, 0},
-                                    {&index, kqx_plumo_arg_int32, 0, 0},
-                                    {&options, kqx_plumo_arg_any, 1, 0}};
+    const tPlumoArgDesc descs[3] = {
+        {&item, kqx_plumo_arg_any, 0, 0}, {&index, kqx_plumo_arg_int32, 0, 0}, {&options, kqx_plumo_arg_any, 1, 0}};
     tQxJsValue err = plumo_args_parse(argc, args, descs, 3, false);
     if (!Qx_JsEngine_IsUndefined(err)) return err;
     tQxPlumoElemAssoc* list = prv_this(self, "TileList");
@@ -265,9 +272,9 @@ int32_t prv_request_tile(PELUview* view, int32_t list, int32_t position, void*) 
     tQxJsValue wrapper = Qx_JsEngine_Copy(b->object);
     tQxJsValue delegate = plumo_get_property(wrapper, prv_id("delegate"));
     tQxJsValue get_info = Qx_JsEngine_IsUndefined(delegate) ? Qx_JsEngine_Undefined()
-                                                             : plumo_get_property(delegate, prv_id("getTileInfo"));
+                                                            : plumo_get_property(delegate, prv_id("getTileInfo"));
     tQxJsValue configure = Qx_JsEngine_IsUndefined(delegate) ? Qx_JsEngine_Undefined()
-                                                              : plumo_get_property(delegate, prv_id("configureTile"));
+                                                             : plumo_get_property(delegate, prv_id("configureTile"));
     tQxJsValue info = Qx_JsEngine_Undefined();
     tQxJsValue type = Qx_JsEngine_Undefined();
     if (!Qx_JsEngine_IsUndefined(get_info) && !Qx_JsEngine_IsUndefined(configure)) {
@@ -328,8 +335,8 @@ tQxJsValue prv_list_length_set(tQxJsValue, tQxJsValue self, const tQxJsValue* ar
     }
     // The binding's wrapper, as the widget's callback data (the request finds
     // the wrapper through the list element again).
-    s_ops->set_virtual_list_mode(view, list, length, 0, prv_request_tile, reinterpret_cast<void*>(
-                                                                                 static_cast<uintptr_t>(b->object)));
+    s_ops->set_virtual_list_mode(view, list, length, 0, prv_request_tile,
+                                 reinterpret_cast<void*>(static_cast<uintptr_t>(b->object)));
     return Qx_JsEngine_Undefined();
 }
 
@@ -370,15 +377,9 @@ tQxJsValue prv_item_op(tQxJsValue self, const tQxJsValue* args, uint32_t argc, e
     s_ops->find_item_and_lists(b->view, &list, nullptr, nullptr, item);
     if (list == 0) return Qx_JsEngine_Undefined();
     switch (op) {
-        case kqx_item_remove:
-            s_ops->recycle_item(b->view, list, item, o.flags | kNoAlignment);
-            break;
-        case kqx_item_align:
-            s_ops->align_item(b->view, list, item, o.alignment, o.flags & ~kNoRedraw);
-            break;
-        case kqx_item_hide:
-            s_ops->hide_item(b->view, list, item, o.flags | kNoAlignment);
-            break;
+        case kqx_item_remove: s_ops->recycle_item(b->view, list, item, o.flags | kNoAlignment); break;
+        case kqx_item_align: s_ops->align_item(b->view, list, item, o.alignment, o.flags & ~kNoRedraw); break;
+        case kqx_item_hide: s_ops->hide_item(b->view, list, item, o.flags | kNoAlignment); break;
         case kqx_item_show:
             s_ops->show_item(b->view, list, item, o.alignment != 0 ? o.alignment : kMiddle,
                              o.flags | (o.alignment == 0 ? kNoAlignment : 0));
@@ -463,9 +464,8 @@ uint32_t plumo_tile_list_item_class_id(PELUview* view, const uint8_t* element) {
 tQxJsValue plumo_tile_list_event(tQxJsValue wrapper, uint32_t kind, int64_t first, int64_t middle, int64_t last) {
     if (kind != kqx_svg_ev_listforward && kind != kqx_svg_ev_listbackward) return Qx_JsEngine_Undefined();
     if (prv_this(wrapper, "TileList", "VirtualTileList") == nullptr) return Qx_JsEngine_Undefined();
-    tQxJsValue event =
-        Qx_JsAPI_Events_CreateEvent(prv_id(kind == kqx_svg_ev_listforward ? "listforward" : "listbackward"),
-                                    kQxJsNoValue);
+    tQxJsValue event = Qx_JsAPI_Events_CreateEvent(
+        prv_id(kind == kqx_svg_ev_listforward ? "listforward" : "listbackward"), kQxJsNoValue);
     const struct {
         const char* name;
         int64_t value;

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-TEST(QxStrnlen, StopsAtNulOrLimit)
-{
+TEST(QxStrnlen, StopsAtNulOrLimit) {
     EXPECT_EQ(Qx_strnlen("abc", 2), 2u);
     EXPECT_EQ(Qx_strnlen("abc", 10), 3u);
     EXPECT_EQ(Qx_strnlen("", 10), 0u);
@@ -17,8 +16,7 @@ TEST(QxStrnlen, StopsAtNulOrLimit)
     EXPECT_EQ(Qx_strnlen(raw, sizeof(raw)), 4u);
 }
 
-TEST(QxGmtime, EpochAndKnownDate)
-{
+TEST(QxGmtime, EpochAndKnownDate) {
     struct tm t;
     int64_t zero = 0;
     ASSERT_EQ(Qx_gmtime(&zero, &t), &t);
@@ -36,8 +34,7 @@ TEST(QxGmtime, EpochAndKnownDate)
     EXPECT_EQ(t.tm_yday, 59);
 }
 
-TEST(QxGmtime, FailureClearsRecord)
-{
+TEST(QxGmtime, FailureClearsRecord) {
     struct tm t;
     memset(&t, 0x5A, sizeof(t));
     // Far beyond any year an int can hold.
@@ -53,8 +50,7 @@ TEST(QxGmtime, FailureClearsRecord)
     EXPECT_EQ(Qx_gmtime(&zero, nullptr), nullptr);
 }
 
-TEST(QxLocaltime, FollowsHostZone)
-{
+TEST(QxLocaltime, FollowsHostZone) {
     setenv("TZ", "UTC-2", 1);  // two hours east of UTC
     tzset();
     struct tm t;

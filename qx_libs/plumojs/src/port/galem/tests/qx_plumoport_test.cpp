@@ -19,7 +19,7 @@ void* prv_alloc(void*, uint32_t size) { return calloc(1, size); }
 void prv_free(void*, void* block) { free(block); }
 
 class PlumoPort : public ::testing::Test {
- protected:
+protected:
     void SetUp() override { QxTestJsEnv_Init(); }
     void TearDown() override {
         if (Qx_Plumoport_GetContext() != nullptr) {
@@ -77,7 +77,7 @@ TEST_F(PlumoPortDeathTest, AllocatingWithoutAContextIsFatal) {
 }
 
 class PlumoFs : public PlumoPort {
- protected:
+protected:
     void SetUp() override {
         PlumoPort::SetUp();
         Open(4);
@@ -173,7 +173,7 @@ TEST(PlumoFileEncoding, NamesAreExactAndCaseSensitive) {
 }
 
 class PlumoFileWrite : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         QxTestJsEnv_Init();
         QxTestJsEnv_StartRuntime();
