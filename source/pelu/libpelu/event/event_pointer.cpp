@@ -318,14 +318,19 @@ int32_t prv_list_round(PELUview* view, int32_t pressed) {
     return k_undef;
 }
 
-// The pressed element lets go without a click.
+// The pressed element lets go without a click. Its lift is for the element
+// alone: one with no handler of its own inside the list (a row's text, an
+// item's ground) would hand it on to the list, which holds the finger now and
+// would take it for the end of the drag it has just begun.
 void prv_cancel_press(PELUview* view, int32_t list, int64_t t, int64_t x, int64_t y) {
     PELUelementOffset& pressed = pelu_view_tracked(view, kpelu_tracked_pressed);
     auto p = static_cast<int32_t>(pressed);
     pressed = PELUundefined;
     pelu_view_tracked(view, kpelu_tracked_click_candidate) = PELUundefined;
     if (pelu_elem_valid(view, p) && p != list) {
-        call_event_handler(view, PELU_REF_SYSTEM, p, t, kpelu_ev_mouseup, x, y, PELU_WORD_UNDEFINED);
+        if (event_receiver(view, p) != list) {
+            call_event_handler(view, PELU_REF_SYSTEM, p, t, kpelu_ev_mouseup, x, y, PELU_WORD_UNDEFINED);
+        }
         trigger_event_animations(view, static_cast<uint32_t>(p), t, kpelu_ev_mouseup, 0);
     }
 }

@@ -56,6 +56,9 @@ bool prv_immediate(uint32_t code) {
 
 bool prv_scripted(uint8_t script) { return script == 35 || script == 36 || script == 45; }
 
+// A type name that found no row (unknown or disabled) leaves the element untyped.
+bool prv_typed(uint16_t type) { return type >= PELU_FIRST_TYPE_HANDLE && type <= 0xFFFE; }
+
 int32_t prv_deliver_queued(PELUeventContext* ec, const PELUevent& ev) {
     if (ev.target == PELU_REF_SYSTEM) {
         return send_system_event(ev.view, static_cast<int32_t>(ev.view->start), ev.time, ev.code, ev.value, ev.first,
@@ -200,6 +203,14 @@ int32_t call_event_handler(PELUview* view, int32_t source, int32_t target, int64
     return status;
 }
 
+int32_t event_receiver(PELUview* view, int32_t target) {
+    if (view == nullptr) return PELU_REF_UNDEFINED;
+    for (int32_t e = target; pelu_elem_valid(view, e); e = pelu_elem_parent(view, e)) {
+        if (prv_typed(pelu_elem_type(view, e)) || prv_scripted(get_svgml_script_events(view, e))) return e;
+    }
+    return PELU_REF_UNDEFINED;
+}
+
 int32_t call_event_callback(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
                             int64_t first, int64_t second) {
     if (view == nullptr) return PELU_ERR_INVALID;
@@ -215,9 +226,8 @@ int32_t call_event_callback(PELUview* view, int32_t source, int32_t target, int6
     if (ec == nullptr) return glueReportError(PELU_ERR_INVALID, "call_event_callback", __LINE__), PELU_ERR_INVALID;
     PELUtraceHook hook = pelu_get_trace_hook(view->glue);
     for (int32_t e = target; pelu_elem_valid(view, e); e = pelu_elem_parent(view, e)) {
-        // A type name that found no row (unknown or disabled) leaves the element untyped.
         uint16_t type = pelu_elem_type(view, e);
-        bool typed = type >= PELU_FIRST_TYPE_HANDLE && type <= 0xFFFE;
+        bool typed = prv_typed(type);
         bool scripted = prv_scripted(get_svgml_script_events(view, e));
         if (!typed && !scripted) continue;
         int32_t kind = 0;

@@ -10,6 +10,9 @@ int32_t post_event_handler(PELUview* view, int32_t source, int32_t target, int64
                            int64_t first, int64_t second);
 int32_t call_event_handler(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
                            int64_t first, int64_t second);
+// The element that hears an event sent to the target: the target or the
+// nearest element round it with a type or a script; undefined when none does.
+int32_t event_receiver(PELUview* view, int32_t target);
 int32_t call_event_callback(PELUview* view, int32_t source, int32_t target, int64_t time, uint32_t code, int64_t value,
                             int64_t first, int64_t second);
 int32_t process_event_queue(PELUeventContext* ec);

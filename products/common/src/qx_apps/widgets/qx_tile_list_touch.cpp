@@ -92,7 +92,9 @@ void prv_move(TileListInfo* info, PELUview* view, int64_t time, int32_t x, int32
     if ((d->flags & (QX_TL_PRESSED | QX_TL_TAP)) == (QX_TL_PRESSED | QX_TL_TAP)) {
         int32_t dy = y - d->press_y;
         int32_t H = TileListContainerHeight(info, view);
-        if (y < 0 || y > H || std::abs(dy) > QX_TILE_DRAG_SLOP) {
+        int32_t in_list = y;  // the finger's height within the list's box
+        (void)prv_relative_y(view, info->element, y, &in_list);
+        if (in_list < 0 || in_list > H || std::abs(dy) > QX_TILE_DRAG_SLOP) {
             if ((d->flags & QX_TL_CAPTURE) == 0) {
                 cancel_event_pointer_captures(view);
                 TileListTakeCapture(info, view);

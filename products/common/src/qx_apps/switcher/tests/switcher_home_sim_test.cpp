@@ -759,14 +759,28 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
         const std::string answer = watch.client_->Ask(QxSim_TouchRequest(state, 12, y));
         EXPECT_NE(answer.find("\"result\""), std::string::npos) << answer;
     };
+    // The finger stays where it stopped a moment before it lifts, so the list
+    // ends where the finger took it and flings no further: how far a fling
+    // goes follows how fast the host delivered the moves.
     send("down", 300);
     for (int y = 290; y > 60; y -= 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         send("move", y);
     }
+    for (int held = 0; held < 6; ++held) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        send("move", 60);
+    }
     send("up", 60);
     shot = Settled(&watch, "all-steps");
-    EXPECT_GT(CountColour(shot, kStepsRing), 300u) << "the steps tile's ring";
+    // The ring, 4,000 of 10,000 steps, whole on the screen: its arc starts at
+    // the top of the dial, which lies below the screen's top edge, and the
+    // whole arc (two fifths of the dial's 6-pixel ring, some 420 pixels of
+    // its own colour) is drawn; one the screen's edge cuts shows far fewer.
+    EXPECT_GT(CountColour(shot, kStepsRing), 380u) << "the steps tile's ring";
+    const std::vector<ColourRun> ring_top = RunsOf(shot, 60, kStepsRing);
+    ASSERT_FALSE(ring_top.empty()) << "the steps ring's top";
+    EXPECT_GT(ring_top.front().first, 20) << "the steps ring runs off the screen's top";
     dump = watch.Dump("all-steps");
     EXPECT_EQ(TopView(dump), "widget-tray");
     EXPECT_EQ(dump.find("NO TRANS"), std::string::npos);
