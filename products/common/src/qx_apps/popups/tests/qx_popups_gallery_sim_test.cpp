@@ -359,6 +359,7 @@ struct GalleryCase {
     std::vector<std::string> setup;
     std::string show;  // "popup show <id>" when empty
     std::vector<Tap> taps;
+    const char* opener = nullptr;  // the popup the set-up lines open, shown before the show line
 };
 
 class PopupGallerySim : public ::testing::Test {
@@ -499,6 +500,10 @@ bool PopupGallerySim::Open(const GalleryCase& c, std::string* before, std::strin
     EXPECT_TRUE(WaitEmpty()) << Run("popup queue");
     for (const std::string& line : c.setup) Run(line);
     EXPECT_TRUE(Wake());
+    if (c.opener != nullptr && !WaitDisplayed(c.opener)) {
+        ADD_FAILURE() << c.opener << " is not shown: " << Run("popup queue");
+        return false;
+    }
     *before = Shot("popup_none");
     Run(c.show.empty() ? "popup show " + std::to_string(c.id) : c.show);
     if (!WaitDisplayed(c.name)) {
@@ -609,6 +614,38 @@ TEST_F(PopupGallerySim, NotificationMusicAndPowerPopupsShowTheirTextsImagesAndBu
         {17, "MusicDownloadPaused", {}, "", {}},
         {31, "Music", {}, "", {{"got-it", Answer::kChanges, nullptr}}},
         {34, "SysCriticalBattery", {}, "", {}},
+    };
+    CheckGallery(cases);
+}
+
+// The popups that come in with a record of their own (a timer run out, a
+// call, a notification) or stand in for one when shown by their id, checked
+// as the others.
+TEST_F(PopupGallerySim, RecordAndServicePopupsShowTheirTextsImagesAndButtons) {
+    const std::vector<GalleryCase> cases = {
+        {0, "Template", {}, "", {}},
+        {1, "Expired", {}, "alarms timers start_labeled 0 0 2000 Tea stop notify", {}},
+        {3,
+         "Notif-Center",
+         {"settings dnd 1", "swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11", "settings dnd 0"},
+         "",
+         {}},
+        // A notification opened from its tile in the centre.
+        {18,
+         "NotifSingle",
+         {"settings dnd 1", "swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11", "settings dnd 0",
+          "popup show 3"},
+         "gfx txy 100 160 120",
+         {},
+         "Notif-Center"},
+        // The reply error's toast (19) and a single alert (20) show a stored
+        // record of their own kind, which no console line makes: by their id
+        // they find none and are put away. The payment started on its own (22)
+        // waits behind the wallet's PIN pad, itself in the gallery.
+        {28, "MicConfig", {}, "", {}},
+        {29, "AodClock", {}, "", {}},
+        {47, "Battery temperature", {}, "", {}},
+        {4, "Call", {}, "swb ancs install_call Bob 1", {}},
     };
     CheckGallery(cases);
 }
