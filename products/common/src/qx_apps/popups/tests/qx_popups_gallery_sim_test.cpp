@@ -351,6 +351,12 @@ struct Tap {
     Answer answer;
     const char* opens;  // the popup that kOpens shows
 };
+// A console line run on an opening popup, and the popup it brings (none when
+// it brings none).
+struct Step {
+    std::string line;
+    const char* shows;
+};
 // One popup of the gallery: the console lines that give it what its screen
 // needs, the line that shows it, and the buttons to touch.
 struct GalleryCase {
@@ -359,7 +365,8 @@ struct GalleryCase {
     std::vector<std::string> setup;
     std::string show;  // "popup show <id>" when empty
     std::vector<Tap> taps;
-    const char* opener = nullptr;  // the popup the set-up lines open, shown before the show line
+    const char* opener = nullptr;   // the popup the set-up lines open, shown before the show line
+    std::vector<Step> within = {};  // what is done on the opener, before the show line
 };
 
 class PopupGallerySim : public ::testing::Test {
@@ -504,6 +511,13 @@ bool PopupGallerySim::Open(const GalleryCase& c, std::string* before, std::strin
         ADD_FAILURE() << c.opener << " is not shown: " << Run("popup queue");
         return false;
     }
+    for (const Step& step : c.within) {
+        Run(step.line);
+        if (step.shows != nullptr && !WaitDisplayed(step.shows)) {
+            ADD_FAILURE() << step.shows << " is not shown: " << Run("popup queue");
+            return false;
+        }
+    }
     *before = Shot("popup_none");
     Run(c.show.empty() ? "popup show " + std::to_string(c.id) : c.show);
     if (!WaitDisplayed(c.name)) {
@@ -645,6 +659,26 @@ TEST_F(PopupGallerySim, RecordAndServicePopupsShowTheirTextsImagesAndButtons) {
         {28, "MicConfig", {}, "", {}},
         {29, "AodClock", {}, "", {}},
         {47, "Battery temperature", {}, "", {}},
+        // The music remote's controls, past its first-use screen: the output
+        // button at its lower left, the source button at its lower right; the
+        // output list's manage row opens the device manager.
+        {41, "OutputControl", {"popup show 31"}, "gfx txy 84 284 150", {}, "Music", {{"xmltap got-it -sys", nullptr}}},
+        {42, "SourceControl", {"popup show 31"}, "gfx txy 252 284 150", {}, "Music", {{"xmltap got-it -sys", nullptr}}},
+        {40,
+         "ManageDevicers",
+         {"popup show 31"},
+         "xmltap activate -sys",
+         {},
+         "Music",
+         {{"xmltap got-it -sys", nullptr}, {"gfx txy 84 284 150", "OutputControl"}}},
+        // The assistant's volume button opens the volume control.
+        {43,
+         "VolumeControl",
+         {"settings set va_status 1 0 0 0 1 0 0 0", "popup show 26"},
+         "xmltap va-volume-button -sys",
+         {},
+         "VoiceAssistant",
+         {}},
         {4, "Call", {}, "swb ancs install_call Bob 1", {}},
     };
     CheckGallery(cases);
