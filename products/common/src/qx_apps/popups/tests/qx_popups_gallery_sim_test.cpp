@@ -32,6 +32,7 @@ namespace {
 constexpr int kStartTimeoutMs = 60000;
 constexpr int kCommandTimeoutMs = 30000;
 constexpr int kShowTimeoutMs = 20000;
+constexpr int kSettleMs = 3000;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -533,6 +534,15 @@ bool PopupGallerySim::Open(const GalleryCase& c, std::string* before, std::strin
     } while (std::chrono::steady_clock::now() < deadline && Alive());
     EXPECT_FALSE(shot.empty());
     EXPECT_TRUE(shot != *before) << "the screen did not change for " << c.name;
+    // The picture judged is the one the screen settles on once its entry has
+    // played; a view that keeps moving (fireworks, a running clock) is taken
+    // as it stands after a while.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
+    for (std::string last; shot != last && std::chrono::steady_clock::now() < settle && Alive();) {
+        last = shot;
+        QxSim_Drain(&sim_, 100);
+        shot = Shot(std::string("popup_") + std::to_string(c.id));
+    }
     *before = shot;
     *dump = Dump(std::to_string(c.id));
     return Alive();
