@@ -100,6 +100,7 @@ int LinesNeeded(const std::string& text, double width, double size) {
 
 // An element of a view dump with its box on the screen: its own x, y, width
 // and height moved by those of the svg and use elements around it.
+// An element faded out to no opacity is not shown.
 // Inside a scrolling list an element may stand partly below or above the
 // screen (it scrolls in), and a list that clips draws nothing outside its box.
 struct Shown {
@@ -131,7 +132,8 @@ std::vector<Shown> ShownElements(const std::string& dump) {
         const Level& up = stack.back();
         Level here{up.x,
                    up.y,
-                   up.hidden || Attr(attrs, "display") == "none" || name == "defs",
+                   up.hidden || Attr(attrs, "display") == "none" || name == "defs" ||
+                       (!Attr(attrs, "opacity").empty() && Number(attrs, "opacity", 1) == 0),
                    up.scrolls || Attr(attrs, "type") == "tile-list",
                    {up.clip[0], up.clip[1], up.clip[2], up.clip[3]}};
         const double x = up.x + Number(attrs, "x", 0);
@@ -550,8 +552,8 @@ bool PopupGallerySim::Open(const GalleryCase& c, std::string* before, std::strin
 
 // The popups of the catalogue that the console opens by their id or by a
 // system message, in catalogue order; the ones that need a record or an
-// opener (alarms, calls, notifications, the music output and source
-// controls) come in through their own services elsewhere, the assistants'
+// opener (timers, calls, notifications, the music output and source
+// controls) come in through their own services below, the assistants'
 // query screens in their own tests.
 TEST_F(PopupGallerySim, EachPopupShowsItsTextsImagesAndButtons) {
     const std::vector<GalleryCase> cases = {
