@@ -324,6 +324,7 @@ void setTimestamp(PELUview* view, PELUelementHandle parent, uint64_t timestamp) 
     if (e == 0) {
         return;
     }
+    (void)peluSetElementAttributeValue(view, e, "display", "inline");
     uint64_t now = Qx_Vos_GetRtcSeconds(nullptr);
     uint64_t age = timestamp < now ? now - timestamp : 0;
     auto get = [&](int32_t id) {
@@ -577,7 +578,9 @@ int32_t PopupNotifPopulate(PELUview* view, PELUelementHandle popup, uint64_t* ti
     } else {
         PopupNotifCommon_HandleNoIcon(view, icon, title, subtitle, app_name);
     }
-    if (section_id != 0 && f.has_time) {
+    if (section_id == 0 || !f.has_time) {
+        PopupNotifCommon_RefreshTimestamp(view, parent, 0);
+    } else {
         setTimestamp(view, parent, f.time);
         if (timestamp != nullptr) {
             *timestamp = f.time;
@@ -646,6 +649,8 @@ int32_t PopupAlertPopulate(PELUview* view, PELUelementHandle popup, uint32_t sec
     }
     if (f.has_time) {
         setTimestamp(view, parent, f.time);
+    } else {
+        PopupNotifCommon_RefreshTimestamp(view, parent, 0);
     }
     if (common != 0) {
         (void)peluSetWidgetState(view, common, kStateEnable, 0);
@@ -755,11 +760,12 @@ eQxStatus PopupNotifCommon_GetNudgeReqInfo(uint32_t record_id, uint8_t* nudge, u
 void PopupNotifCommon_RefreshTimestamp(PELUview* view, PELUelementHandle element, uint64_t timestamp) {
     // A record made on the watch may carry no time of its own; its entry keeps
     // 0 for it, which is not a moment to count an age from, so the text stays
-    // as empty as filling the notification left it.
+    // as empty as filling the notification left it, and is not shown.
     if (timestamp == 0) {
         PELUelementHandle e = peluGetElementById(view, element, "timestamp", "*");
         if (e != 0) {
             (void)peluSetWidgetText(view, e, nullptr, nullptr, "");
+            (void)peluSetElementAttributeValue(view, e, "display", "none");
         }
         return;
     }

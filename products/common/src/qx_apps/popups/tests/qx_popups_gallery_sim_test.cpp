@@ -32,6 +32,7 @@ namespace {
 constexpr int kStartTimeoutMs = 60000;
 constexpr int kCommandTimeoutMs = 30000;
 constexpr int kShowTimeoutMs = 20000;
+constexpr int kSettleMs = 3000;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -99,6 +100,7 @@ int LinesNeeded(const std::string& text, double width, double size) {
 
 // An element of a view dump with its box on the screen: its own x, y, width
 // and height moved by those of the svg and use elements around it.
+// An element faded out to no opacity is not shown.
 // Inside a scrolling list an element may stand partly below or above the
 // screen (it scrolls in), and a list that clips draws nothing outside its box.
 struct Shown {
@@ -130,7 +132,8 @@ std::vector<Shown> ShownElements(const std::string& dump) {
         const Level& up = stack.back();
         Level here{up.x,
                    up.y,
-                   up.hidden || Attr(attrs, "display") == "none" || name == "defs",
+                   up.hidden || Attr(attrs, "display") == "none" || name == "defs" ||
+                       (!Attr(attrs, "opacity").empty() && Number(attrs, "opacity", 1) == 0),
                    up.scrolls || Attr(attrs, "type") == "tile-list",
                    {up.clip[0], up.clip[1], up.clip[2], up.clip[3]}};
         const double x = up.x + Number(attrs, "x", 0);
@@ -351,6 +354,12 @@ struct Tap {
     Answer answer;
     const char* opens;  // the popup that kOpens shows
 };
+// A console line run on an opening popup, and the popup it brings (none when
+// it brings none).
+struct Step {
+    std::string line;
+    const char* shows;
+};
 // One popup of the gallery: the console lines that give it what its screen
 // needs, the line that shows it, and the buttons to touch.
 struct GalleryCase {
@@ -359,6 +368,8 @@ struct GalleryCase {
     std::vector<std::string> setup;
     std::string show;  // "popup show <id>" when empty
     std::vector<Tap> taps;
+    const char* opener = nullptr;   // the popup the set-up lines open, shown before the show line
+    std::vector<Step> within = {};  // what is done on the opener, before the show line
 };
 
 class PopupGallerySim : public ::testing::Test {
@@ -499,6 +510,17 @@ bool PopupGallerySim::Open(const GalleryCase& c, std::string* before, std::strin
     EXPECT_TRUE(WaitEmpty()) << Run("popup queue");
     for (const std::string& line : c.setup) Run(line);
     EXPECT_TRUE(Wake());
+    if (c.opener != nullptr && !WaitDisplayed(c.opener)) {
+        ADD_FAILURE() << c.opener << " is not shown: " << Run("popup queue");
+        return false;
+    }
+    for (const Step& step : c.within) {
+        Run(step.line);
+        if (step.shows != nullptr && !WaitDisplayed(step.shows)) {
+            ADD_FAILURE() << step.shows << " is not shown: " << Run("popup queue");
+            return false;
+        }
+    }
     *before = Shot("popup_none");
     Run(c.show.empty() ? "popup show " + std::to_string(c.id) : c.show);
     if (!WaitDisplayed(c.name)) {
@@ -514,6 +536,15 @@ bool PopupGallerySim::Open(const GalleryCase& c, std::string* before, std::strin
     } while (std::chrono::steady_clock::now() < deadline && Alive());
     EXPECT_FALSE(shot.empty());
     EXPECT_TRUE(shot != *before) << "the screen did not change for " << c.name;
+    // The picture judged is the one the screen settles on once its entry has
+    // played; a view that keeps moving (fireworks, a running clock) is taken
+    // as it stands after a while.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
+    for (std::string last; shot != last && std::chrono::steady_clock::now() < settle && Alive();) {
+        last = shot;
+        QxSim_Drain(&sim_, 100);
+        shot = Shot(std::string("popup_") + std::to_string(c.id));
+    }
     *before = shot;
     *dump = Dump(std::to_string(c.id));
     return Alive();
@@ -521,8 +552,8 @@ bool PopupGallerySim::Open(const GalleryCase& c, std::string* before, std::strin
 
 // The popups of the catalogue that the console opens by their id or by a
 // system message, in catalogue order; the ones that need a record or an
-// opener (alarms, calls, notifications, the music output and source
-// controls) come in through their own services elsewhere, the assistants'
+// opener (timers, calls, notifications, the music output and source
+// controls) come in through their own services below, the assistants'
 // query screens in their own tests.
 TEST_F(PopupGallerySim, EachPopupShowsItsTextsImagesAndButtons) {
     const std::vector<GalleryCase> cases = {
@@ -609,6 +640,58 @@ TEST_F(PopupGallerySim, NotificationMusicAndPowerPopupsShowTheirTextsImagesAndBu
         {17, "MusicDownloadPaused", {}, "", {}},
         {31, "Music", {}, "", {{"got-it", Answer::kChanges, nullptr}}},
         {34, "SysCriticalBattery", {}, "", {}},
+    };
+    CheckGallery(cases);
+}
+
+// The popups that come in with a record of their own (a timer run out, a
+// call, a notification) or stand in for one when shown by their id, checked
+// as the others.
+TEST_F(PopupGallerySim, RecordAndServicePopupsShowTheirTextsImagesAndButtons) {
+    const std::vector<GalleryCase> cases = {
+        {0, "Template", {}, "", {}},
+        {1, "Expired", {}, "alarms timers start_labeled 0 0 2000 Tea stop notify", {}},
+        {3,
+         "Notif-Center",
+         {"settings dnd 1", "swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11", "settings dnd 0"},
+         "",
+         {}},
+        // A notification opened from its tile in the centre.
+        {18,
+         "NotifSingle",
+         {"settings dnd 1", "swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11", "settings dnd 0",
+          "popup show 3"},
+         "gfx txy 100 160 120",
+         {},
+         "Notif-Center"},
+        // The reply error's toast (19) and a single alert (20) show a stored
+        // record of their own kind, which no console line makes: by their id
+        // they find none and are put away. The payment started on its own (22)
+        // waits behind the wallet's PIN pad, itself in the gallery.
+        {28, "MicConfig", {}, "", {}},
+        {29, "AodClock", {}, "", {}},
+        {47, "Battery temperature", {}, "", {}},
+        // The music remote's controls, past its first-use screen: the output
+        // button at its lower left, the source button at its lower right; the
+        // output list's manage row opens the device manager.
+        {41, "OutputControl", {"popup show 31"}, "gfx txy 84 284 150", {}, "Music", {{"xmltap got-it -sys", nullptr}}},
+        {42, "SourceControl", {"popup show 31"}, "gfx txy 252 284 150", {}, "Music", {{"xmltap got-it -sys", nullptr}}},
+        {40,
+         "ManageDevicers",
+         {"popup show 31"},
+         "xmltap activate -sys",
+         {},
+         "Music",
+         {{"xmltap got-it -sys", nullptr}, {"gfx txy 84 284 150", "OutputControl"}}},
+        // The assistant's volume button opens the volume control.
+        {43,
+         "VolumeControl",
+         {"settings set va_status 1 0 0 0 1 0 0 0", "popup show 26"},
+         "xmltap va-volume-button -sys",
+         {},
+         "VoiceAssistant",
+         {}},
+        {4, "Call", {}, "swb ancs install_call Bob 1", {}},
     };
     CheckGallery(cases);
 }
