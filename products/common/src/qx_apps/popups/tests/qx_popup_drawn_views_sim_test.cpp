@@ -70,6 +70,21 @@ size_t FileColours(const std::string& path) {
 
 const Rgb kBlue = {0x3D, 0x7B, 0xE0};  // the bars' fill
 
+// The name a row's "header" text shows ("" when the row, or with shown_only
+// a row drawn, has none). Plain searches: a regular expression that spans the
+// dump recurses once a character and overflows a sanitizer build's stack.
+std::string RowName(const std::string& xml, const std::string& row, bool shown_only) {
+    const size_t at = xml.find("id='" + row + "'");
+    if (at == std::string::npos) return "";
+    if (shown_only && xml.substr(at, xml.find('>', at) - at).find("display='inline'") == std::string::npos) return "";
+    const size_t header = xml.find("id='header'", at);
+    if (header == std::string::npos) return "";
+    const size_t text = xml.find("text-buffer='", header);
+    if (text == std::string::npos || text > xml.find('>', header)) return "";
+    const size_t begin = text + 13;
+    return xml.substr(begin, xml.find('\'', begin) - begin);
+}
+
 class DrawnViewsSim : public QxPopupsAwakeSim {
 protected:
     Pixels shotUntil(const std::string& name, const std::function<bool(const Pixels&)>& wanted) {
@@ -202,15 +217,22 @@ TEST_F(DrawnViewsSim, DeviceManagerRowsAreButtonsLabelledByTheirDevices) {
     EXPECT_TRUE(labelled(shot)) << see("device_manager");
     // a touch at the row's middle pairs its device: the first paired row
     // takes the name the found row showed
-    std::smatch shown;
-    const std::regex first_found("id='unpaired-item\\[0\\]'[\\s\\S]*?id='header'[^>]*text-buffer='([^']+)'");
-    ASSERT_TRUE(std::regex_search(xml, shown, first_found)) << xml;
-    const std::string device = shown[1].str();
+    const std::string device = RowName(xml, "unpaired-item[0]", false);
+    ASSERT_FALSE(device.empty()) << xml;
     ASSERT_NE(std::string::npos, run("gfx txy 168 " + std::to_string(row_top + 40) + " 150").find("*dat,PASS"));
-    const std::regex paired("id='paired-item\\[0\\]'[^>]*display='inline'[\\s\\S]*?id='header'[^>]*text-buffer='" +
-                            std::regex_replace(device, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") + "'");
-    xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, paired); });
-    EXPECT_TRUE(std::regex_search(xml, paired)) << device << "\n" << xml;
+    // A device without a name shows its address: a found row from the sixth
+    // byte to the first, the paired list from the first to the sixth.
+    std::string forward;
+    for (size_t at = device.size(); at >= 2; at -= 3) {
+        forward += (forward.empty() ? "" : ":") + device.substr(at - 2, 2);
+        if (at < 3) break;
+    }
+    auto paired = [&](const std::string& d) {
+        const std::string name = RowName(d, "paired-item[0]", true);
+        return name == device || name == forward;
+    };
+    xml = dumpUntil(paired);
+    EXPECT_TRUE(paired(xml)) << device << "\n" << xml;
 }
 
 // The music source list ticks the source that plays: the watch's own music.

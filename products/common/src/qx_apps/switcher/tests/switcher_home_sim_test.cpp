@@ -6,6 +6,7 @@
 // same journey runs with the control server on, whose client hears every
 // install and removal as "app.status".
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <chrono>
@@ -370,8 +371,14 @@ TEST(SwitcherHomeSim, TheSleepScheduleFollowsTheWatchsHour) {
         sim.root = QxSim_MakeRoot();
         ASSERT_FALSE(sim.root.empty());
         sim.program = kFaketime;
+        // faketime preloads its library ahead of a sanitizer build's runtime,
+        // which then has to be told that this order is meant.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asan_options =
+            std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
         ASSERT_TRUE(QxSim_Start(&sim, {"-f", std::string("@") + c.when, sim.root + "/quorix-sim", "--headless"},
-                                QxSimStdin::kPipe, {"TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"}));
+                                QxSimStdin::kPipe,
+                                {"TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", asan_options}));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kLimitMs)) << sim.output;
         ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Next expiration after ", kLimitMs)) << sim.output;
         const size_t at = sim.output.find("Next expiration after ") + strlen("Next expiration after ");
