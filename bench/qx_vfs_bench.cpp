@@ -91,6 +91,23 @@ static void BM_VfsResolveAppSystemPath(benchmark::State& state) {
 }
 BENCHMARK(BM_VfsResolveAppSystemPath);
 
+// The same for a system file that is there, as an application's fonts and
+// pictures are: one look-up through "apps" answers both questions.
+static void BM_VfsResolveAppSystemFile(benchmark::State& state) {
+    char root[kQxVfsPathMax];
+    Qx_Vfs_GetRootPath(root);
+    const std::string file = std::string(root) + "Resources/fonts/Present.ttf";
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (f == nullptr) {
+        state.SkipWithError("font file not made");
+        return;
+    }
+    std::fclose(f);
+    prv_resolve_against_stat(
+        state, [](char* host) { Qx_Vfs_ResolveHostPathAs(5, "/mnt/sysassets/fonts/Present.ttf", host, nullptr); });
+}
+BENCHMARK(BM_VfsResolveAppSystemFile);
+
 // With an overlay root, a file the root lacks is looked for under both; the
 // stat is of the overlay's path.
 static void BM_VfsResolveOverlayOnlyFile(benchmark::State& state) {

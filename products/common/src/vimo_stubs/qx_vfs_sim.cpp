@@ -174,6 +174,7 @@ struct tQxVfsTexts {
     std::string out;
     std::string folder;
     std::string own;
+    std::string fold;
 };
 
 struct tQxVfsScratch {
@@ -182,6 +183,9 @@ struct tQxVfsScratch {
     tQxVfsTexts texts;
     tQxVfsView view;
     tQxVfsBaseTexts bases[2];
+    // Paths whose look-up through "apps" last failed (see prv_probe_through_apps).
+    uint64_t fold_failed[32] = {};
+    uint8_t fold_skips[32] = {};
     bool resolving = false;
     bool viewing = false;
     bool hosting = false;
@@ -594,6 +598,7 @@ enum eQxVfsProbe : uint8_t {
     kqx_vfs_probe_linked = 0,   // not known to be free of links: resolve each part
     kqx_vfs_probe_missing = 1,  // no link; a part of the path does not exist, so nothing there reads
     kqx_vfs_probe_present = 2,  // no link; the path may name something that exists
+    kqx_vfs_probe_unread = 3,   // asked to read first: nothing readable there as written, not looked at further
 };
 
 static std::atomic<bool> s_no_link_free_lookup{false};
@@ -746,10 +751,77 @@ static const std::string& prv_own_folder(const tQxVfsView& view, const char* bas
     return text;
 }
 
+// Whether "apps" under base is no link, for a path with no link on its way
+// (plain): when that path lies under base, its look-up has just walked every
+// folder above "apps", so asking about "apps" alone is enough, and a plain
+// lstat asks that more cheaply than a link-free look-up of the whole.
+static bool prv_apps_not_linked(const char* base, const std::string& path, const std::string& apps) {
+    const size_t base_len = strlen(base);
+    if (base_len == 0 || base[base_len - 1] != '/' || path.compare(0, base_len, base) != 0) {
+        return prv_probe_links(apps) != kqx_vfs_probe_linked;
+    }
+    const int saved = errno;
+    struct stat st;
+    const bool linked = lstat(apps.c_str(), &st) == 0 ? S_ISLNK(st.st_mode) : (errno != ENOENT && errno != ENOTDIR);
+    errno = saved;
+    return !linked;
+}
+
+// An application's path that lies under base but outside "apps" as written:
+// one link-free look-up of <base>apps/../<rest> proves at once that no link
+// lies on the path and that "apps" is a folder, no link (the walk goes through
+// it and back). It answers only for something that is there; a missing part,
+// a file where a folder should be or a link leave both questions to the usual
+// look-ups. A path whose look-up failed so is not tried again for the next
+// few of its resolutions (a path that stays missing would pay the walk twice).
+static constexpr uint8_t kQxVfsFoldRetry = 16;
+
+static bool prv_probe_through_apps(const char* base, const std::string& out, tQxVfsScratch* block, std::string& fold) {
+    const size_t base_len = strlen(base);
+    if (base_len == 0 || base[0] != '/' || base[base_len - 1] != '/' || out.size() <= base_len ||
+        out.compare(0, base_len, base) != 0 || s_no_link_free_lookup.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    const char* rest = out.c_str() + base_len;
+    if (strncmp(rest, "apps", 4) == 0 && (rest[4] == '\0' || rest[4] == '/')) {
+        return false;
+    }
+    uint64_t hash = 1469598103934665603ull;
+    for (char c : out) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    hash |= 1;  // 0 marks a free slot
+    const uint32_t slot = static_cast<uint32_t>(hash % (sizeof(block->fold_failed) / sizeof(block->fold_failed[0])));
+    if (block->fold_failed[slot] == hash && block->fold_skips[slot] > 0) {
+        --block->fold_skips[slot];
+        return false;
+    }
+    fold.assign(base, base_len);
+    fold.append("apps/../");
+    fold.append(rest);
+    if (fold.size() >= PATH_MAX) {
+        return false;
+    }
+    const int saved = errno;
+    const long fd = prv_lookup_no_links(fold.c_str(), O_PATH | O_CLOEXEC);
+    errno = saved;
+    if (fd >= 0) {
+        close(static_cast<int>(fd));
+        if (block->fold_failed[slot] == hash) {
+            block->fold_failed[slot] = 0;
+        }
+        return true;
+    }
+    block->fold_failed[slot] = hash;
+    block->fold_skips[slot] = kQxVfsFoldRetry;
+    return false;
+}
+
 // An application reads its own application folder through /system/apps, never
-// another application's. own is a text of the caller's to build in.
+// another application's. own is a text of the caller's to build in. apps_seen:
+// the path's own look-up went through "apps" and found a folder there, no link.
 static bool prv_app_may_reach(const tQxVfsView& view, const char* base, const std::string& real, bool plain,
-                              std::string& own_text) {
+                              bool apps_seen, std::string& own_text) {
     const std::string& own = prv_own_folder(view, base, own_text);
     // A path with no link that lies in the application's own folder as written
     // lies there resolved too.
@@ -759,7 +831,7 @@ static bool prv_app_may_reach(const tQxVfsView& view, const char* base, const st
     std::string apps = std::string(base) + "apps";
     prv_normalize(apps);
     std::string real_apps;
-    if (plain && prv_probe_links(apps) != kqx_vfs_probe_linked) {
+    if (plain && (apps_seen || prv_apps_not_linked(base, real, apps))) {
         // "apps" has no link on its way either, so it is its own resolved form;
         // a path outside it as written is outside it resolved.
         if (!prv_inside(real, apps) || real == apps) {
@@ -808,8 +880,12 @@ static eQxVfsFolderState prv_row_folder(const tQxVfsView& view, const char* base
 
 // found, when given, tells what the look-up saw of the host path (linked when
 // the path is unmapped or was resolved part by part).
+// read_first: the caller looks elsewhere for a path it cannot read here, so a
+// path with nothing readable as written is given up before any link is looked
+// at (the host follows the same links a resolution would, and a resolution
+// can only refuse more).
 static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, const char* path, std::string& host,
-                        eQxVfsAccess& access, eQxVfsProbe* found = nullptr) {
+                        eQxVfsAccess& access, eQxVfsProbe* found = nullptr, bool read_first = false) {
     host.clear();
     access = kqx_vfs_access_none;
     if (found != nullptr) {
@@ -903,9 +979,23 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
         prv_normalize(out);
     }
 
+    if (read_first) {
+        const int saved = errno;
+        const bool readable = ::access(out.c_str(), R_OK) == 0;
+        errno = saved;
+        if (!readable) {
+            if (found != nullptr) {
+                *found = kqx_vfs_probe_unread;
+            }
+            return;
+        }
+    }
+
     // Without a link anywhere on the path, every folder on it is its own
     // resolved form; otherwise each part is resolved.
-    const eQxVfsProbe probe = prv_probe_links(out);
+    const bool app = prv_is_app_process(pid);
+    const bool apps_seen = app && prv_probe_through_apps(base, out, block, scratch.fold);
+    const eQxVfsProbe probe = apps_seen ? kqx_vfs_probe_present : prv_probe_links(out);
     const bool plain = probe != kqx_vfs_probe_linked;
     std::string resolved_folder;
     std::string resolved;
@@ -918,7 +1008,7 @@ static void prv_resolve(const tQxVfsView& view, uint32_t pid, const char* base, 
     if (real.empty() || !prv_inside(real, real_folder)) {
         return;
     }
-    if (prv_is_app_process(pid) && !prv_app_may_reach(view, base, real, plain, scratch.own)) {
+    if (app && !prv_app_may_reach(view, base, real, plain, apps_seen, scratch.own)) {
         return;
     }
     if (real.size() > kQxVfsHostPathMax - 1) {
@@ -967,10 +1057,13 @@ static void prv_resolve_host(uint32_t pid, const char* path, std::string& host, 
     block->viewing = true;
     prv_refresh_view(pid, view);
     eQxVfsProbe found = kqx_vfs_probe_linked;
-    prv_resolve(view, pid, view.root.c_str(), path, host, access, &found);
-    // A path the look-up saw end early cannot be read: no need to ask the host.
-    if (!view.overlay.empty() &&
-        (host.empty() || found == kqx_vfs_probe_missing || ::access(host.c_str(), R_OK) != 0)) {
+    // With an overlay, a path the root cannot read is looked for there: asked
+    // first, before the root's look-up, so a path only in the overlay pays one
+    // plain question of the root. A path the look-up saw end early cannot be
+    // read either.
+    const bool overlay = !view.overlay.empty();
+    prv_resolve(view, pid, view.root.c_str(), path, host, access, &found, overlay);
+    if (overlay && (host.empty() || found == kqx_vfs_probe_missing || found == kqx_vfs_probe_unread)) {
         int saved = errno;
         prv_resolve(view, pid, view.overlay.c_str(), path, host, access);
         errno = saved;

@@ -350,6 +350,66 @@ TEST_F(VfsTest, LinksThatStayInsideResolveToTheirTargets) {
     }
 }
 
+// An application's system path is answered by one look-up through "apps";
+// what it proves must still hold when "apps" changes between two calls: made a
+// link into the system's own folders (which puts other applications' folders
+// there), taken away, or made a file, with a link out of the tree on the path.
+TEST_F(VfsTest, AppsFolderChangedBetweenTwoCallsIsSeenByTheSecond) {
+    AsApp(5, 0, [] {});
+    const std::string root = Root();
+    WriteHostFile(root + "Resources/fonts/a.ttf", "font");
+    WriteHostFile(root + "Resources/7/private/data/secret.txt", "seven");
+    const std::string outside = QxTest_MakeTempDir("beyond");
+    // A path of its own in each step below, so no step leans on what an
+    // earlier one's look-up learnt of it.
+    for (const char* name : {"/x.ttf", "/y.ttf", "/z.ttf"}) {
+        WriteHostFile(outside + name, "outside");
+    }
+    fs::create_directory_symlink(outside, root + "Resources/typefaces");
+    const std::string real_root = fs::canonical(root).string() + "/";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* path;
+        std::string host;
+    } steps[] = {
+        {"apps a folder", [] {}, "/mnt/sysassets/7/private/data/secret.txt",
+         real_root + "Resources/7/private/data/secret.txt"},
+        {"apps a folder", [] {}, "/mnt/sysassets/fonts/a.ttf", real_root + "Resources/fonts/a.ttf"},
+        {"apps a link into the system's folder",
+         [&] {
+             fs::rename(root + "apps", root + "apps_real");
+             fs::create_directory_symlink(root + "Resources", root + "apps");
+         },
+         "/mnt/sysassets/7/private/data/secret.txt", ""},
+        {"apps a link into the system's folder", [] {}, "/mnt/sysassets/7/private/data/new.txt", ""},
+        {"apps a folder again",
+         [&] {
+             fs::remove(root + "apps");
+             fs::rename(root + "apps_real", root + "apps");
+         },
+         "/mnt/sysassets/7/private/data/secret.txt", real_root + "Resources/7/private/data/secret.txt"},
+        {"apps a folder, a link out on the path", [] {}, "/mnt/sysassets/typefaces/x.ttf", ""},
+        {"no apps, a link out on the path", [&] { fs::rename(root + "apps", root + "apps_real"); },
+         "/mnt/sysassets/typefaces/y.ttf", ""},
+        {"no apps", [] {}, "/mnt/sysassets/fonts/a.ttf", real_root + "Resources/fonts/a.ttf"},
+        {"apps a file, a link out on the path", [&] { WriteHostFile(root + "apps", "not a folder"); },
+         "/mnt/sysassets/typefaces/z.ttf", ""},
+        {"apps a file", [] {}, "/mnt/sysassets/fonts/a.ttf", real_root + "Resources/fonts/a.ttf"},
+    };
+    // One thread for every step, as an application's look-ups keep what they
+    // learnt from one call to the next.
+    QxTest_RunAsProcess(5, [&] {
+        Qx_Vfs_Init("apps/5/", "/private/data/", nullptr, 0);
+        for (Step& step : steps) {
+            step.change();
+            // Twice: the second call may take a shortcut the first one made.
+            EXPECT_EQ(Resolve(step.path), step.host) << step.what << ": " << step.path;
+            EXPECT_EQ(Resolve(step.path), step.host) << step.what << ": " << step.path << " (again)";
+        }
+    });
+}
+
 TEST_F(VfsTest, CheckedRemoveAndItsSideFolder) {
     AsApp(5, 0, [] {
         errno = 0;
