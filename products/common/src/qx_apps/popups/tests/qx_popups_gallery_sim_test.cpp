@@ -365,32 +365,38 @@ using swbtest::VarintField;
 constexpr uint32_t kReplyRecord = 0x80001900u;
 constexpr uint32_t kAlertRecord = 0x80002000u;
 
-// A notification that the watch may answer: its reply section, whose failure
-// events raise the reply-error toast of the next section, and the texts of
-// the notification answered, whose subtitle the toast shows.
+// A phone notification with a reply button: the reply section holds what
+// the button sends and, as its failure events, the reply-error toast of the
+// next section, which shows the subtitle of the notification answered. The
+// notification comes up as it is stored and has its entry in the centre.
 std::string ReplyErrorRecord() {
     const uint32_t r = kReplyRecord;
     const std::string error = VarintField(1, r + 3) + VarintField(2, 0) + LenField(3, "Your reply could not be sent") +
                               LenField(4, "Not delivered") + LenField(5, "Alice");
-    return Record(r, {},
-                  {Section(r + 1, 35, LenField(1, "reply:") + LenField(2, Event(48, r + 2))),
-                   Section(r + 2, 34, LenField(6, error)),
-                   Section(r + 3, 36,
-                           LenField(4, "Chat") + LenField(5, "Alice") + LenField(6, "Soup at noon?") +
-                               LenField(8, "Lunch plans"))});
+    const std::string reply_button = LenField(1, LenField(1, "Yes") + LenField(2, Event(49, r + 1)));
+    return Record(
+        r, {Section(r + 6, 32, VarintField(1, 0) + LenField(2, Event(48, r + 4)))},
+        {Section(r + 1, 35, LenField(1, "reply:yes") + LenField(2, Event(48, r + 2))),
+         Section(r + 2, 34, LenField(6, error)),
+         Section(r + 3, 36,
+                 LenField(4, "Chat") + VarintField(3, 131) + LenField(5, "Alice") + LenField(6, "Soup at noon?") +
+                     LenField(8, "Lunch plans")),
+         Section(r + 4, 34, LenField(4, VarintField(1, r + 3) + LenField(2, reply_button))),
+         Section(r + 5, 37, VarintField(1, r + 3) + LenField(2, Event(48, r + 4)) + LenField(3, Event(50, r)))});
 }
 
 // An alert shown as soon as it is stored: its texts by element, its colour,
-// icon and two buttons that each delete it; no entry in the centre.
+// icon and two buttons, the first deleting it, the second every alert; no
+// entry in the centre.
 std::string AlertRecord() {
     const uint32_t a = kAlertRecord;
     auto text = [](const char* id, const char* t) { return LenField(4, LenField(1, id) + LenField(2, t)); };
-    auto button = [a](const char* label) {
-        return LenField(6, LenField(1, LenField(1, label) + LenField(2, Event(50, a))));
+    auto button = [](const char* label, const std::string& event) {
+        return LenField(6, LenField(1, LenField(1, label) + LenField(2, event)));
     };
     const std::string alert = text("app-name", "Calendar") + text("title", "Dentist") + text("subtitle", "Dr. Rowe") +
                               text("notif-content", "Bring the insurance forms") + Fixed32Field(5, 0x3096FF) +
-                              button("Got it") + button("Later") + VarintField(9, 139);
+                              button("Got it", Event(50, a)) + button("Later", Event(54, 39)) + VarintField(9, 139);
     return Record(a, {Section(a + 3, 32, VarintField(1, 0) + LenField(2, Event(48, a + 1)))},
                   {Section(a + 1, 34, LenField(8, Fixed32Field(1, a + 2))), Section(a + 2, 39, alert)});
 }
@@ -716,25 +722,37 @@ TEST_F(PopupGallerySim, PopupsSpeakTheLanguageChosen) {
     }
 }
 
-// The notification, music and power popups, checked as the others.
+// The notification, music and power popups, checked as the others; the
+// reply-error toast on a centre that holds no other notification.
 TEST_F(PopupGallerySim, NotificationMusicAndPowerPopupsShowTheirTextsImagesAndButtons) {
+    const std::string reply_id = std::to_string(kReplyRecord);
+    const std::string reply_file = PutOnTheWatch("reply_error.bin", ReplyErrorRecord());
     const std::vector<GalleryCase> cases = {
         {12, "Battery", {}, "", {}},
         {13, "Charger fault", {}, "", {}},
         {17, "MusicDownloadPaused", {}, "", {}},
         {31, "Music", {}, "", {{"got-it", Answer::kChanges, nullptr}}},
         {34, "SysCriticalBattery", {}, "", {}},
+        // The reply button of a phone notification, the only one in the
+        // centre, opened from its tile: no phone takes the reply, so the
+        // record's failure events raise the reply-error toast.
+        {19,
+         "NotifReplyError",
+         {"swb rs delete " + reply_id, "settings dnd 1", "swb ancs add_notif " + reply_id + " " + reply_file,
+          "settings dnd 0", "popup show 3"},
+         "gfx txy 168 272 120",
+         {{"btn-clear", Answer::kCloses, nullptr}},
+         "Notif-Center",
+         {{"gfx txy 100 160 120", "NotifSingle"}}},
     };
     CheckGallery(cases);
 }
 
 // The popups that come in with a record of their own (a timer run out, a
-// call, a notification, an alert, a reply that failed) or stand in for one
+// call, a notification, an alert) or stand in for one
 // when shown by their id, and the payment that waits for the wallet's PIN,
 // checked as the others.
 TEST_F(PopupGallerySim, RecordAndServicePopupsShowTheirTextsImagesAndButtons) {
-    const std::string reply_id = std::to_string(kReplyRecord);
-    const std::string reply_file = PutOnTheWatch("reply_error.bin", ReplyErrorRecord());
     const std::string alert_id = std::to_string(kAlertRecord);
     const std::string alert_file = PutOnTheWatch("alert.bin", AlertRecord());
     const std::vector<GalleryCase> cases = {
@@ -777,13 +795,6 @@ TEST_F(PopupGallerySim, RecordAndServicePopupsShowTheirTextsImagesAndButtons) {
          "VoiceAssistant",
          {}},
         {4, "Call", {}, "swb ancs install_call Bob 1", {}},
-        // A reply typed for a phone notification: no phone takes it, so the
-        // record's failure events raise the reply-error toast.
-        {19,
-         "NotifReplyError",
-         {"swb rs delete " + reply_id, "swb ancs add_notif " + reply_id + " " + reply_file},
-         "swb send_text_reply " + std::to_string(kReplyRecord + 1) + " \"On my way\"",
-         {{"btn-clear", Answer::kCloses, nullptr}}},
         // An alert from the phone comes up as soon as it is stored.
         {20,
          "AlertSingle",
@@ -805,6 +816,41 @@ TEST_F(PopupGallerySim, RecordAndServicePopupsShowTheirTextsImagesAndButtons) {
          "copy"},
     };
     CheckGallery(cases);
+}
+
+// An alert with more buttons than the screen holds scrolls them in: after
+// a swipe up its last button lies inside the round screen, and a touch at its
+// centre presses that button.
+TEST_F(PopupGallerySim, AlertScrollsItsLastButtonIntoTheScreen) {
+    const std::string file = PutOnTheWatch("alert.bin", AlertRecord());
+    ASSERT_TRUE(Wake());
+    Run("swb ancs add_notif " + std::to_string(kAlertRecord) + " " + file);
+    ASSERT_TRUE(WaitDisplayed("AlertSingle")) << Run("popup queue");
+    auto last_button = [&](double box[4]) {
+        for (const Shown& e : ShownElements(Dump("alert"))) {
+            if (e.id == "action-button-1" && !e.hidden) {
+                for (int i = 0; i < 4; ++i) box[i] = e.box[i];
+                return true;
+            }
+        }
+        return false;
+    };
+    double box[4] = {};
+    ASSERT_TRUE(last_button(box)) << "the alert shows no second button";
+    EXPECT_GT(box[3], 336) << "the second button needs no scrolling to be seen";
+    ASSERT_NE(std::string::npos, Run("gfx suc 1500 0 250 100 24").find("*dat,PASS"));
+    bool in = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+    while (!in && std::chrono::steady_clock::now() < deadline && Alive()) {
+        in = last_button(box) && InsideTheRound(box, (box[3] - box[1]) / 2);
+        if (!in) QxSim_Drain(&sim_, 100);
+    }
+    ASSERT_TRUE(in) << "the second button stays at " << box[1] << " to " << box[3];
+    const size_t before = QxSim_CountOf(sim_.output, "RECORD_DELETE_BY_SECTION_TYPE[39]");
+    Run("gfx txy 168 " + std::to_string(static_cast<int>((box[1] + box[3]) / 2)) + " 150");
+    EXPECT_TRUE(WaitGone("AlertSingle")) << Run("popup queue");
+    EXPECT_TRUE(QxSim_WaitForCount(&sim_, "RECORD_DELETE_BY_SECTION_TYPE[39]", before + 1, kShowTimeoutMs))
+        << "the touch did not press the second button";
 }
 
 // The display going off mid-call once ended the process.
