@@ -1,7 +1,7 @@
 #pragma once
 // Notification records written byte by byte in the wire format: the pieces a
-// test puts together into a record file, header-only so that a test of the
-// real simulator can write the files it hands to the watch.
+// test or a benchmark puts together into a record file, header-only so that a
+// test of the real simulator can write the files it hands to the watch.
 #include <cstdint>
 #include <string>
 #include <vector>
