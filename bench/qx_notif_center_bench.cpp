@@ -11,35 +11,17 @@
 #include "bench/qx_bench_switchboard.h"
 #include "products/common/src/qx_apps/popups/qx_popup_notif_center.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
+#include "qx_private/qx_switchboard/tests/qx_switchboard_wire.h"
 
 namespace {
-std::string prv_varint(uint64_t v) {
-    std::string out;
-    do {
-        uint8_t b = v & 0x7F;
-        v >>= 7;
-        out.push_back(static_cast<char>(b | (v != 0 ? 0x80 : 0)));
-    } while (v != 0);
-    return out;
-}
-std::string prv_len(uint32_t field, const std::string& b) {
-    return prv_varint((field << 3) | 2) + prv_varint(b.size()) + b;
-}
-std::string prv_fixed(uint32_t field, uint32_t v) {
-    std::string out = prv_varint((field << 3) | 5);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return out;
-}
+using swbtest::LenField;
+using swbtest::Section;
+using swbtest::VarintField;
 std::string prv_record(uint32_t id, uint32_t stamp) {
-    std::string common = prv_len(4, "Messages") + prv_len(5, "A title") + prv_len(6, std::string(120, 'm')) +
-                         prv_varint(7 << 3) + prv_varint(stamp);
-    std::string center = prv_varint(8) + prv_varint(id + 5) + prv_len(2, prv_varint(8) + prv_varint(62)) +
-                         prv_len(3, prv_varint(8) + prv_varint(63));
-    auto section = [](uint32_t sid, uint32_t type, const std::string& body) {
-        return prv_fixed(1, sid) + prv_len(type, body);
-    };
-    return prv_fixed(1, id) + prv_len(2, "0.4.7") + prv_len(4, section(id + 5, 36, common)) +
-           prv_len(4, section(id + 6, 37, center));
+    std::string common =
+        LenField(4, "Messages") + LenField(5, "A title") + LenField(6, std::string(120, 'm')) + VarintField(7, stamp);
+    std::string center = VarintField(1, id + 5) + LenField(2, VarintField(1, 62)) + LenField(3, VarintField(1, 63));
+    return swbtest::Record(id, {}, {Section(id + 5, 36, common), Section(id + 6, 37, center)});
 }
 
 void BM_NotifCenterRebuild30(benchmark::State& state) {

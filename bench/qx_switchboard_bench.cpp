@@ -13,38 +13,20 @@
 #include "products/common/src/vimo_stubs/qx_sim_startup.h"
 #include "qx_private/qx_switchboard/qx_switchboard_data_access.h"
 #include "qx_private/qx_switchboard/qx_switchboard_record_store.h"
+#include "qx_private/qx_switchboard/tests/qx_switchboard_wire.h"
 
 namespace {
-std::string prv_varint(uint64_t v) {
-    std::string out;
-    do {
-        uint8_t b = v & 0x7F;
-        v >>= 7;
-        out.push_back(static_cast<char>(b | (v != 0 ? 0x80 : 0)));
-    } while (v != 0);
-    return out;
-}
-std::string prv_len(uint32_t field, const std::string& b) {
-    return prv_varint((field << 3) | 2) + prv_varint(b.size()) + b;
-}
-std::string prv_fixed(uint32_t field, uint32_t v) {
-    std::string out = prv_varint((field << 3) | 5);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return out;
-}
+using swbtest::LenField;
+using swbtest::Section;
+using swbtest::VarintField;
 // A phone notification: schedule, time to live, common texts and a centre entry.
 std::string prv_record(uint32_t id) {
-    std::string ev = prv_varint(8) + prv_varint(48) + prv_fixed(2, id + 3);
-    std::string sched = prv_varint(8) + prv_varint(0) + prv_len(2, ev);
-    std::string ttl = prv_varint(8) + prv_varint(2) + prv_varint(24) + prv_varint(4000000000u);
-    std::string common = prv_len(4, "Messages") + prv_len(5, "A title") + prv_len(6, std::string(120, 'm'));
-    std::string center = prv_varint(8) + prv_varint(id + 5);
-    auto section = [](uint32_t sid, uint32_t type, const std::string& body) {
-        return prv_fixed(1, sid) + prv_len(type, body);
-    };
-    return prv_fixed(1, id) + prv_len(2, "0.4.7") + prv_len(3, section(id + 1, 32, sched)) +
-           prv_len(3, section(id + 2, 33, ttl)) + prv_len(4, section(id + 5, 36, common)) +
-           prv_len(4, section(id + 6, 37, center));
+    std::string sched = VarintField(1, 0) + LenField(2, swbtest::Event(48, id + 3));
+    std::string ttl = VarintField(1, 2) + VarintField(3, 4000000000u);
+    std::string common = LenField(4, "Messages") + LenField(5, "A title") + LenField(6, std::string(120, 'm'));
+    std::string center = VarintField(1, id + 5);
+    return swbtest::Record(id, {Section(id + 1, 32, sched), Section(id + 2, 33, ttl)},
+                           {Section(id + 5, 36, common), Section(id + 6, 37, center)});
 }
 
 void BM_SwbAdmitOneRecord(benchmark::State& state) {

@@ -22,33 +22,6 @@
 
 namespace swbtest {
 
-std::string Varint(uint64_t v) {
-    std::string out;
-    do {
-        uint8_t b = v & 0x7F;
-        v >>= 7;
-        out.push_back(static_cast<char>(b | (v != 0 ? 0x80 : 0)));
-    } while (v != 0);
-    return out;
-}
-
-std::string Key(uint32_t field, uint32_t wire_type) { return Varint((field << 3) | wire_type); }
-std::string VarintField(uint32_t field, uint64_t v) { return Key(field, 0) + Varint(v); }
-
-std::string Fixed32Field(uint32_t field, uint32_t v) {
-    std::string out = Key(field, 5);
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    }
-    return out;
-}
-
-std::string LenField(uint32_t field, const std::string& bytes) { return Key(field, 2) + Varint(bytes.size()) + bytes; }
-std::string Event(uint32_t id, uint32_t context) { return VarintField(1, id) + Fixed32Field(2, context); }
-std::string Section(uint32_t id, uint32_t type, const std::string& body) {
-    return Fixed32Field(1, id) + LenField(type, body);
-}
-
 std::string Scheduler(uint32_t kind, const std::vector<std::string>& events, int64_t delay_ms, int64_t posix) {
     std::string body = VarintField(1, kind);
     for (const std::string& e : events) {
@@ -72,18 +45,6 @@ std::string Ttl(uint32_t kind, int64_t expiry, int64_t priority) {
         body += VarintField(3, static_cast<uint64_t>(expiry));
     }
     return body;
-}
-
-std::string Record(uint32_t id, const std::vector<std::string>& configs, const std::vector<std::string>& expressions,
-                   const std::string& version) {
-    std::string out = Fixed32Field(1, id) + LenField(2, version);
-    for (const std::string& s : configs) {
-        out += LenField(3, s);
-    }
-    for (const std::string& s : expressions) {
-        out += LenField(4, s);
-    }
-    return out;
 }
 
 std::string RecordPath(uint32_t id) { return std::string(QX_SWB_RECORD_FOLDER) + "/" + std::to_string(id); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_mt_msg_q.h"
+#include "qx_private/qx_switchboard/tests/qx_switchboard_wire.h"
 #include "tests/support/qx_test_queue.h"
 
 namespace swbtest {
@@ -16,19 +17,8 @@ constexpr int64_t kStart = 1700000000;  // seconds since 1970 at set-up
 constexpr uint32_t kPhone = 0x80000000u;
 constexpr uint32_t kLocal = 0x40000000u;
 
-// Wire-format pieces.
-std::string Varint(uint64_t v);
-std::string Key(uint32_t field, uint32_t wire_type);
-std::string VarintField(uint32_t field, uint64_t v);
-std::string Fixed32Field(uint32_t field, uint32_t v);
-std::string LenField(uint32_t field, const std::string& bytes);
-std::string Event(uint32_t id, uint32_t context);
-std::string Section(uint32_t id, uint32_t type, const std::string& body);
 std::string Scheduler(uint32_t kind, const std::vector<std::string>& events, int64_t delay_ms = -1, int64_t posix = -1);
 std::string Ttl(uint32_t kind, int64_t expiry = -1, int64_t priority = -1);
-std::string Record(uint32_t id, const std::vector<std::string>& configs, const std::vector<std::string>& expressions,
-                   const std::string& version = "0.4.7");
-
 std::string RecordPath(uint32_t id);
 std::string ReadFile(const std::string& virtual_path);
 void SetMtime(uint32_t id, int64_t seconds);

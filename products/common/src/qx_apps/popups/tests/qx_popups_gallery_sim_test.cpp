@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -23,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include "qx_private/qx_switchboard/tests/qx_switchboard_wire.h"
 #include "qx_private/qx_util/qxutil_string.h"
 #include "tests/support/qx_sim_runner.h"
 #include "tests/support/qx_sim_screen.h"
@@ -33,6 +35,8 @@ constexpr int kStartTimeoutMs = 60000;
 constexpr int kCommandTimeoutMs = 30000;
 constexpr int kShowTimeoutMs = 20000;
 constexpr int kSettleMs = 3000;
+// The wallet's PIN for the run, as its user sets it.
+constexpr char kWalletPin[] = "2580";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -210,8 +214,10 @@ std::vector<std::string> TextFaults(const std::string& dump) {
             // spare rows) or clipped by its list is not seen and has no place
             // to leave; a list's content that the top or bottom edge cuts
             // scrolls in.
-            const bool unseen = box[2] <= 0 || box[0] >= 336 || box[3] <= 0 || box[1] >= 336 || !Clipped(e, box) ||
-                                (e.scrolls && (box[1] < 0 || box[3] > 336));
+            // The edge's cut is judged on the whole box, before its list's
+            // clip takes off what the screen does not show.
+            const bool cut = e.scrolls && (box[1] < 0 || box[3] > 336);
+            const bool unseen = box[2] <= 0 || box[0] >= 336 || box[3] <= 0 || box[1] >= 336 || cut || !Clipped(e, box);
             for (int corner = 0; corner < 4 && !unseen; ++corner) {
                 const double cx = box[corner & 1 ? 2 : 0];
                 const double cy = box[corner & 2 ? 3 : 1];
@@ -266,6 +272,7 @@ std::vector<std::string> LayoutFaults(const std::string& dump) {
         const Shown* e;
         double box[4];
         double radius;
+        bool cut;  // by the screen's top or bottom edge, before any clip
     };
     // What a later shown, filled rectangle over the whole screen (a splash
     // page) is drawn over is not seen.
@@ -283,17 +290,17 @@ std::vector<std::string> LayoutFaults(const std::string& dump) {
         const Shown& e = shown[i];
         // The buttons of this system are drawn as pills and discs, their
         // corners rounded by half their smaller side (the dump gives no radius).
-        Box b{&e, {}, std::min(e.box[2] - e.box[0], e.box[3] - e.box[1]) / 2};
+        Box b{&e, {}, std::min(e.box[2] - e.box[0], e.box[3] - e.box[1]) / 2, false};
         if (TextBox(e, b.box) && Clipped(e, b.box)) texts.push_back(b);
         if (e.tag == "svg" && Attr(e.attrs, "type") == "push-button" && !e.hidden && e.box[2] > e.box[0]) {
             for (int i = 0; i < 4; ++i) b.box[i] = e.box[i];
+            b.cut = b.box[1] < 0 || b.box[3] > 336;
             if (Clipped(e, b.box)) buttons.push_back(b);
         }
     }
     for (const Box& b : buttons) {
-        const bool cut = b.box[1] < 0 || b.box[3] > 336;
         const bool seen = b.box[2] > 0 && b.box[0] < 336 && b.box[3] > 0 && b.box[1] < 336;
-        if (seen && !(b.e->scrolls && cut) && !InsideTheRound(b.box, b.radius)) {
+        if (seen && !(b.e->scrolls && b.cut) && !InsideTheRound(b.box, b.radius)) {
             faults.push_back("button " + b.e->id + " leaves the round screen");
         }
         for (const Box& t : texts) {
@@ -347,6 +354,62 @@ bool CentreOf(const std::string& dump, const std::string& id, int* x, int* y) {
     return false;
 }
 
+// Notification records as the phone sends them (phone-made ids), for the
+// console to store from a file on the watch.
+using swbtest::Event;
+using swbtest::Fixed32Field;
+using swbtest::LenField;
+using swbtest::Record;
+using swbtest::Section;
+using swbtest::VarintField;
+constexpr uint32_t kReplyRecord = 0x80001900u;
+constexpr uint32_t kAlertRecord = 0x80002000u;
+
+// A phone notification with a reply button: the reply section holds what
+// the button sends and, as its failure events, the reply-error toast of the
+// next section, which shows the subtitle of the notification answered. The
+// notification comes up as it is stored and has its entry in the centre.
+std::string ReplyErrorRecord() {
+    const uint32_t r = kReplyRecord;
+    const std::string error = VarintField(1, r + 3) + VarintField(2, 0) + LenField(3, "Your reply could not be sent") +
+                              LenField(4, "Not delivered") + LenField(5, "Alice");
+    const std::string reply_button = LenField(1, LenField(1, "Yes") + LenField(2, Event(49, r + 1)));
+    return Record(
+        r, {Section(r + 6, 32, VarintField(1, 0) + LenField(2, Event(48, r + 4)))},
+        {Section(r + 1, 35, LenField(1, "reply:yes") + LenField(2, Event(48, r + 2))),
+         Section(r + 2, 34, LenField(6, error)),
+         Section(r + 3, 36,
+                 LenField(4, "Chat") + VarintField(3, 131) + LenField(5, "Alice") + LenField(6, "Soup at noon?") +
+                     LenField(8, "Lunch plans")),
+         Section(r + 4, 34, LenField(4, VarintField(1, r + 3) + LenField(2, reply_button))),
+         Section(r + 5, 37, VarintField(1, r + 3) + LenField(2, Event(48, r + 4)) + LenField(3, Event(50, r)))});
+}
+
+// An alert shown as soon as it is stored: its texts by element, its colour,
+// icon and two buttons, the first deleting it, the second every alert; no
+// entry in the centre.
+std::string AlertRecord() {
+    const uint32_t a = kAlertRecord;
+    auto text = [](const char* id, const char* t) { return LenField(4, LenField(1, id) + LenField(2, t)); };
+    auto button = [](const char* label, const std::string& event) {
+        return LenField(6, LenField(1, LenField(1, label) + LenField(2, event)));
+    };
+    const std::string alert = text("app-name", "Calendar") + text("title", "Dentist") + text("subtitle", "Dr. Rowe") +
+                              text("notif-content", "Bring the insurance forms") + Fixed32Field(5, 0x3096FF) +
+                              button("Got it", Event(50, a)) + button("Later", Event(54, 39)) + VarintField(9, 139);
+    return Record(a, {Section(a + 3, 32, VarintField(1, 0) + LenField(2, Event(48, a + 1)))},
+                  {Section(a + 1, 34, LenField(8, Fixed32Field(1, a + 2))), Section(a + 2, 39, alert)});
+}
+
+// Where the wallet's PIN pad draws its digit keys (payment_pad.view), and the
+// touch on one as a console line.
+std::string PinKeyTouch(char key) {
+    const int n = key == '0' ? 10 : key - '1';
+    const int x = key == '0' ? 168 : 88 + 80 * (n % 3);
+    const int y = 122 + 50 * (n / 3);
+    return "gfx txy " + std::to_string(x) + " " + std::to_string(y) + " 150";
+}
+
 // What a touch at a button's centre brings.
 enum class Answer { kCloses, kOpens, kChanges };
 struct Tap {
@@ -370,12 +433,17 @@ struct GalleryCase {
     std::vector<Tap> taps;
     const char* opener = nullptr;   // the popup the set-up lines open, shown before the show line
     std::vector<Step> within = {};  // what is done on the opener, before the show line
+    // An element of the popup's own view, for a popup that takes its
+    // opener's place: the queue calls it shown while the opener's view is
+    // still the one drawn.
+    const char* mark = nullptr;
 };
 
 class PopupGallerySim : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
+        ASSERT_TRUE(
+            QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe, {std::string("QX_SIM_WALLET_PIN=") + kWalletPin}));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim_, "mfgtst $ ", kStartTimeoutMs)) << sim_.output;
         QxSim_WaitForQuiet(&sim_, 1000, kStartTimeoutMs);
         char here[4096];
@@ -453,6 +521,14 @@ protected:
             << dump;
         return dump;
     }
+    // A file put on the watch's file system, as the phone hands one over: its
+    // path there.
+    std::string PutOnTheWatch(const std::string& name, const std::string& bytes) {
+        const std::string folder = sim_.root + "/Contents/Resources/switchboard";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+        return "/system/switchboard/" + name;
+    }
     void CheckGallery(const std::vector<GalleryCase>& cases);
     bool Open(const GalleryCase& c, std::string* before, std::string* dump);
     QxSimProcess sim_;
@@ -529,6 +605,19 @@ bool PopupGallerySim::Open(const GalleryCase& c, std::string* before, std::strin
     }
     std::string shot;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+    if (c.mark != nullptr) {
+        const std::string path = dir_ + "/autotest_view.xml";
+        bool own = false;
+        while (!own && std::chrono::steady_clock::now() < deadline && Alive()) {
+            Run("xml " + path + " -sys");
+            own = ReadFile(path).find(std::string("id='") + c.mark + "'") != std::string::npos;
+            if (!own) QxSim_Drain(&sim_, 100);
+        }
+        if (!own) {
+            ADD_FAILURE() << c.name << "'s view is not drawn: no " << c.mark << "\n" << ReadFile(path);
+            return false;
+        }
+    }
     do {
         shot = Shot(std::string("popup_") + std::to_string(c.id));
         if (shot != *before) break;
@@ -552,9 +641,10 @@ bool PopupGallerySim::Open(const GalleryCase& c, std::string* before, std::strin
 
 // The popups of the catalogue that the console opens by their id or by a
 // system message, in catalogue order; the ones that need a record or an
-// opener (timers, calls, notifications, the music output and source
-// controls) come in through their own services below, the assistants'
-// query screens in their own tests.
+// opener (timers, calls, notifications, alerts, failed replies, the music
+// output and source controls, the payment behind the PIN pad) come in
+// through their own services below, the assistants' query screens in their
+// own tests.
 TEST_F(PopupGallerySim, EachPopupShowsItsTextsImagesAndButtons) {
     const std::vector<GalleryCase> cases = {
         {2, "RTM", {}, "", {}},
@@ -632,22 +722,39 @@ TEST_F(PopupGallerySim, PopupsSpeakTheLanguageChosen) {
     }
 }
 
-// The notification, music and power popups, checked as the others.
+// The notification, music and power popups, checked as the others; the
+// reply-error toast on a centre that holds no other notification.
 TEST_F(PopupGallerySim, NotificationMusicAndPowerPopupsShowTheirTextsImagesAndButtons) {
+    const std::string reply_id = std::to_string(kReplyRecord);
+    const std::string reply_file = PutOnTheWatch("reply_error.bin", ReplyErrorRecord());
     const std::vector<GalleryCase> cases = {
         {12, "Battery", {}, "", {}},
         {13, "Charger fault", {}, "", {}},
         {17, "MusicDownloadPaused", {}, "", {}},
         {31, "Music", {}, "", {{"got-it", Answer::kChanges, nullptr}}},
         {34, "SysCriticalBattery", {}, "", {}},
+        // The reply button of a phone notification, the only one in the
+        // centre, opened from its tile: no phone takes the reply, so the
+        // record's failure events raise the reply-error toast.
+        {19,
+         "NotifReplyError",
+         {"swb rs delete " + reply_id, "settings dnd 1", "swb ancs add_notif " + reply_id + " " + reply_file,
+          "settings dnd 0", "popup show 3"},
+         "gfx txy 168 272 120",
+         {{"btn-clear", Answer::kCloses, nullptr}},
+         "Notif-Center",
+         {{"gfx txy 100 160 120", "NotifSingle"}}},
     };
     CheckGallery(cases);
 }
 
 // The popups that come in with a record of their own (a timer run out, a
-// call, a notification) or stand in for one when shown by their id, checked
-// as the others.
+// call, a notification, an alert) or stand in for one
+// when shown by their id, and the payment that waits for the wallet's PIN,
+// checked as the others.
 TEST_F(PopupGallerySim, RecordAndServicePopupsShowTheirTextsImagesAndButtons) {
+    const std::string alert_id = std::to_string(kAlertRecord);
+    const std::string alert_file = PutOnTheWatch("alert.bin", AlertRecord());
     const std::vector<GalleryCase> cases = {
         {0, "Template", {}, "", {}},
         {1, "Expired", {}, "alarms timers start_labeled 0 0 2000 Tea stop notify", {}},
@@ -664,10 +771,6 @@ TEST_F(PopupGallerySim, RecordAndServicePopupsShowTheirTextsImagesAndButtons) {
          "gfx txy 100 160 120",
          {},
          "Notif-Center"},
-        // The reply error's toast (19) and a single alert (20) show a stored
-        // record of their own kind, which no console line makes: by their id
-        // they find none and are put away. The payment started on its own (22)
-        // waits behind the wallet's PIN pad, itself in the gallery.
         {28, "MicConfig", {}, "", {}},
         {29, "AodClock", {}, "", {}},
         {47, "Battery temperature", {}, "", {}},
@@ -692,8 +795,62 @@ TEST_F(PopupGallerySim, RecordAndServicePopupsShowTheirTextsImagesAndButtons) {
          "VoiceAssistant",
          {}},
         {4, "Call", {}, "swb ancs install_call Bob 1", {}},
+        // An alert from the phone comes up as soon as it is stored.
+        {20,
+         "AlertSingle",
+         {"swb rs delete " + alert_id},
+         "swb ancs add_notif " + alert_id + " " + alert_file,
+         {{"action-button-0", Answer::kCloses, nullptr}}},
+        // A payment started on its own waits behind the locked wallet's PIN
+        // pad and comes up once the right PIN is typed on the pad's keys; the
+        // transit card needs no PIN once the wallet is unlocked.
+        {22,
+         "ImplicitPayment",
+         {"pay add 500", "popup show 22"},
+         PinKeyTouch(kWalletPin[3]),
+         {},
+         "PinPad",
+         {{PinKeyTouch(kWalletPin[0]), nullptr},
+          {PinKeyTouch(kWalletPin[1]), nullptr},
+          {PinKeyTouch(kWalletPin[2]), nullptr}},
+         "copy"},
     };
     CheckGallery(cases);
+}
+
+// An alert with more buttons than the screen holds scrolls them in: after
+// a swipe up its last button lies inside the round screen, and a touch at its
+// centre presses that button.
+TEST_F(PopupGallerySim, AlertScrollsItsLastButtonIntoTheScreen) {
+    const std::string file = PutOnTheWatch("alert.bin", AlertRecord());
+    ASSERT_TRUE(Wake());
+    Run("swb ancs add_notif " + std::to_string(kAlertRecord) + " " + file);
+    ASSERT_TRUE(WaitDisplayed("AlertSingle")) << Run("popup queue");
+    auto last_button = [&](double box[4]) {
+        for (const Shown& e : ShownElements(Dump("alert"))) {
+            if (e.id == "action-button-1" && !e.hidden) {
+                for (int i = 0; i < 4; ++i) box[i] = e.box[i];
+                return true;
+            }
+        }
+        return false;
+    };
+    double box[4] = {};
+    ASSERT_TRUE(last_button(box)) << "the alert shows no second button";
+    EXPECT_GT(box[3], 336) << "the second button needs no scrolling to be seen";
+    ASSERT_NE(std::string::npos, Run("gfx suc 1500 0 250 100 24").find("*dat,PASS"));
+    bool in = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+    while (!in && std::chrono::steady_clock::now() < deadline && Alive()) {
+        in = last_button(box) && InsideTheRound(box, (box[3] - box[1]) / 2);
+        if (!in) QxSim_Drain(&sim_, 100);
+    }
+    ASSERT_TRUE(in) << "the second button stays at " << box[1] << " to " << box[3];
+    const size_t before = QxSim_CountOf(sim_.output, "RECORD_DELETE_BY_SECTION_TYPE[39]");
+    Run("gfx txy 168 " + std::to_string(static_cast<int>((box[1] + box[3]) / 2)) + " 150");
+    EXPECT_TRUE(WaitGone("AlertSingle")) << Run("popup queue");
+    EXPECT_TRUE(QxSim_WaitForCount(&sim_, "RECORD_DELETE_BY_SECTION_TYPE[39]", before + 1, kShowTimeoutMs))
+        << "the touch did not press the second button";
 }
 
 // The display going off mid-call once ended the process.
