@@ -94,4 +94,51 @@ TEST(ValueUnitsSim, EachValueWidgetShowsItsUnitFromTheSystemBundle) {
     }
 }
 
+// The active zone minutes widget bound to the heart rate, in an application's
+// view: a value the application sets comes with no reading, so the widget
+// names the zone level below the zones under it, from the system bundle (the
+// other levels' texts come from the same bundle: the language files' test).
+TEST(ValueUnitsSim, ActiveZoneWidgetShowsItsSubtitleFromTheSystemBundle) {
+    QxSimProcess sim;
+    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kPrompt, kLimitMs)) << sim.output;
+    const std::string view =
+        "<svg id='root'><use id='azm' type='active-zone-minutes-value' mode='2' data-size='16' system-events='all'"
+        " x='40' y='100' width='256' height='120'><text id='text' x='0' y='30' font-size='28'>----------</text>"
+        "<text id='unit' x='0' y='55' font-size='20'>--------------------</text>"
+        "<text id='subtitle-azm' x='0' y='90' font-size='20'>------------------------------</text></use></svg>";
+    const std::string script =
+        "var d = require('document'); setTimeout(function () {"
+        " d.getElementById('azm').value = 42; console.log('zone value set'); }, 100);";
+    const std::string manifest =
+        R"({"uuid": "0123abcd-0000-4000-8000-0000000a11e6", "name": "Zones", "buildId": "0x1", "apiVersion": "8.2.0",)"
+        R"( "appType": "app", "main": "index.js", "svgMain": "resources/index.view",)"
+        R"( "svgWidgets": "resources/widgets.defs"})";
+    const std::string dir = QxTest_MakeTempDir("zones");
+    std::ofstream(dir + "/zones.zip", std::ios::binary) << QxTestZip_Build({{"manifest.json", manifest},
+                                                                            {"index.js", script},
+                                                                            {"resources/index.view", view},
+                                                                            {"resources/widgets.defs", "<svg></svg>"}});
+    ASSERT_NE(std::string::npos,
+              QxSim_RunConsoleLine(&sim, "apps install " + dir + "/zones.zip", kLimitMs).find("*dat,PASS"))
+        << sim.output;
+    ASSERT_NE(std::string::npos, QxSim_RunConsoleLine(&sim, "apps launch 1", kLimitMs).find("*dat,PASS")) << sim.output;
+    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "zone value set", kLimitMs)) << sim.output;
+    const std::regex subtitle("id='subtitle-azm'[^>]*text-buffer='([^']*)'");
+    std::string dump;
+    std::smatch m;
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string path = dir + "/autotest_zones.xml";
+        (void)QxSim_RunConsoleLineToPrompt(&sim, "xml " + path + " -app", kLimitMs);
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        dump = text.str();
+        if (std::regex_search(dump, m, subtitle) && m[1].str().find('-') == std::string::npos) break;
+        QxSim_Drain(&sim, 100);
+    }
+    ASSERT_TRUE(std::regex_search(dump, m, subtitle)) << dump;
+    EXPECT_EQ("Below zones", m[1].str()) << dump;
+}
+
 }  // namespace
