@@ -118,9 +118,11 @@ TEST_F(ValueUnitsSim, EachValueWidgetShowsItsUnitFromTheSystemBundle) {
 TEST_F(ValueUnitsSim, ActiveZoneWidgetShowsItsSubtitleFromTheSystemBundle) {
     const std::string view =
         "<svg id='root'><use id='azm' type='active-zone-minutes-value' mode='2' data-size='16' system-events='all'"
-        " x='40' y='100' width='256' height='120'><text id='text' x='0' y='30' font-size='28'>----------</text>"
-        "<text id='unit' x='0' y='55' font-size='20'>--------------------</text>"
-        "<text id='subtitle-azm' x='0' y='90' font-size='20'>------------------------------</text></use></svg>";
+        " x='40' y='100' width='256' height='120'>"
+        "<text id='text' x='0' y='30' font-size='28' fill='#FFFFFF'>----------</text>"
+        "<text id='unit' x='0' y='55' font-size='20' fill='#FFFFFF'>--------------------</text>"
+        "<text id='subtitle-azm' x='0' y='90' font-size='20' fill='#FFFFFF'>------------------------------</text>"
+        "</use></svg>";
     const std::string script =
         "var d = require('document'); setTimeout(function () {"
         " d.getElementById('azm').value = 42; console.log('zone value set'); }, 100);";
