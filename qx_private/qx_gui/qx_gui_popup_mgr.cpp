@@ -1283,6 +1283,12 @@ eQxStatus Qxgui_PopupMgr_Deinit(tQxGuiAppContext* app) {
     QX_CHECK_AT(prv_initialised(), kQxSource, 717);
     prv_enter(718);
     s_mgr.enable_count = 0;
+    // The end of the system application runs after its message loop, outside
+    // the views' event loop: the popups still queued go as one of the loop's
+    // actions, so their discard handlers and their views' unload handlers use
+    // the UI library as they do when a popup closes while the watch runs.
+    PELUglueContext* glue = static_cast<PELUglueContext*>(s_mgr.glue);
+    const int32_t entered = pelu_event_enter_actions(glue);
     for (size_t i = kQxPopupQueueSize; i-- > 0;) {
         if (s_mgr.queue[i] != nullptr) {
             s_mgr.queue[i]->word |= kqx_popup_st_closing;
@@ -1296,19 +1302,14 @@ eQxStatus Qxgui_PopupMgr_Deinit(tQxGuiAppContext* app) {
             prv_close_view(s_mgr.pending_view);
         }
         if (parked != nullptr) {
-            // The end of the system application runs outside the view's event
-            // loop: the unload is one of the loop's actions, so its handlers may
-            // read their attributes as they do when a popup closes.
             s_mgr.preloaded->preloaded_view = nullptr;
-            PELUglueContext* glue = parked->glue;
-            int32_t entered = pelu_event_enter_actions(glue);
             prv_system_event(parked, kpelu_ev_unload, true);
             prv_close_view(parked);
-            if (entered == 1) {
-                pelu_event_leave_actions(glue, glueGetTicks());
-            }
         }
         s_mgr.pending_view = nullptr;
+        if (entered == 1) {
+            pelu_event_leave_actions(glue, glueGetTicks());
+        }
     }
     Qxgui_Popups_Deinit(app);
     Qx_Vos_TimerDelete(s_mgr.timer);

@@ -130,6 +130,10 @@ bool QxSim_Start(QxSimProcess* sim, const std::vector<std::string>& args, QxSimS
         if (chdir(sim->root.c_str()) != 0) {
             _exit(126);
         }
+        // As a person's shell starts it: Ctrl-C and a plain kill reach the
+        // simulator as themselves even where the test runs with them ignored.
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -299,4 +303,45 @@ std::string QxSim_RunHostCommand(const std::string& command) {
     while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
     pclose(p);
     return out;
+}
+
+QxXServer::~QxXServer() {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+bool QxSim_StartXServer(QxXServer* server, const std::string& screen) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) {
+        return false;
+    }
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return false;
+    }
+    server->pid = fork();
+    if (server->pid < 0) {
+        close(ready[0]);
+        close(ready[1]);
+        return false;
+    }
+    if (server->pid == 0) {
+        close(ready[0]);
+        // The server writes the display number it took to this descriptor once it listens.
+        const std::string fd = std::to_string(ready[1]);
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    char c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (number.empty()) {
+        return false;
+    }
+    server->display = ":" + number;
+    return true;
 }

@@ -84,3 +84,16 @@ void QxSim_Kill(QxSimProcess* sim);
 // Runs a host shell command (a checker beside the simulator, such as Python
 // reading a file the watch wrote) and returns its standard output.
 std::string QxSim_RunHostCommand(const std::string& command);
+
+// A virtual X server of the test's own (Xvfb, one of the packages "./sim"
+// installs), for runs in a real window: QxSim_Start with env
+// {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"} and without "--headless".
+// The server is stopped when its record goes away.
+struct QxXServer {
+    pid_t pid = -1;
+    std::string display;  // ":N"
+    ~QxXServer();
+};
+// Starts the server with one screen of the size given ("800x800x24"); false
+// when it does not come up.
+bool QxSim_StartXServer(QxXServer* server, const std::string& screen = "800x800x24");

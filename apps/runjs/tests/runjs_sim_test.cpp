@@ -691,32 +691,9 @@ protected:
         // Xvfb is one of the packages ./sim installs; the helper is built with the tests.
         ASSERT_EQ(0, access("/usr/bin/Xvfb", X_OK));
         ASSERT_EQ(0, access(Drag().c_str(), X_OK)) << Drag();
-        int ready[2];
-        ASSERT_EQ(0, pipe(ready));
-        xvfb_ = fork();
-        ASSERT_GE(xvfb_, 0);
-        if (xvfb_ == 0) {
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x800x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string number;
-        char c;
-        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ready[0]);
-        ASSERT_FALSE(number.empty()) << "the virtual X server did not start";
-        display_ = ":" + number;
+        ASSERT_TRUE(QxSim_StartXServer(&xserver_)) << "the virtual X server did not start";
+        display_ = xserver_.display;
         Start({}, {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11"});
-    }
-    void TearDown() override {
-        RunJsSimPages::TearDown();
-        if (xvfb_ > 0) {
-            kill(xvfb_, SIGTERM);
-            waitpid(xvfb_, nullptr, 0);
-        }
     }
     static std::string Drag() { return QxTest_BuildDir() + "/tests/qx_x11_drag"; }
     std::string DragInWindow(int x0, int y0, int x1, int y1) {
@@ -724,7 +701,7 @@ protected:
                                     " " + std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1));
     }
 
-    pid_t xvfb_ = -1;
+    QxXServer xserver_;
     std::string display_;
 };
 

@@ -9,19 +9,10 @@
 #include "products/common/src/vimo_stubs/tests/qx_x11_find.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s TITLE\n", argv[0]);
-        return 2;
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        fprintf(stderr, "no display\n");
-        return 2;
-    }
-    Window window = QxX11_FindWindow(display, DefaultRootWindow(display), argv[1]);
-    if (window == 0) {
-        fprintf(stderr, "no window titled %s\n", argv[1]);
-        return 1;
+    Display* display = nullptr;
+    Window window = 0;
+    if (const int status = QxX11_OpenTitledWindow(argc, argv, 0, "", &display, &window); status != 0) {
+        return status;
     }
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);

@@ -17,10 +17,6 @@ using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
 using FakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
 
 int main(int argc, char** argv) {
-    if (argc < 6) {
-        fprintf(stderr, "usage: %s TITLE X0 Y0 X1 Y1\n", argv[0]);
-        return 2;
-    }
     void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
     auto motion = xtst != nullptr ? reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent")) : nullptr;
     auto button = xtst != nullptr ? reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent")) : nullptr;
@@ -28,15 +24,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "no X test extension library\n");
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        fprintf(stderr, "no display\n");
-        return 2;
-    }
-    const Window window = QxX11_FindWindow(display, DefaultRootWindow(display), argv[1]);
-    if (window == 0) {
-        fprintf(stderr, "no window titled %s\n", argv[1]);
-        return 1;
+    Display* display = nullptr;
+    Window window = 0;
+    if (const int status = QxX11_OpenTitledWindow(argc, argv, 4, " X0 Y0 X1 Y1", &display, &window); status != 0) {
+        return status;
     }
     int left = 0, top = 0;
     Window child = 0;

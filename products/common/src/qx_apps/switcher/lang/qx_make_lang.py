@@ -143,7 +143,11 @@ VALUE_UNITS = (
     [(0x5A3C0600, "/mi"), (0x5A3C0610, "/km"), (0x5A3C0620, "/km")] +
     [(0x5A3C0700, "mph"), (0x5A3C0710, "km/h"), (0x5A3C0720, "avg mph"), (0x5A3C0730, "avg km/h")] +
     three_forms(0x5A3C0800, "steps", "step") + three_forms(0x5A3C0810, "steps", "step") +
-    three_forms(0x5A3C0900, "zone minutes", "zone minute") + [(0x5A3C0910, "min")]
+    three_forms(0x5A3C0900, "zone minutes", "zone minute") + [(0x5A3C0910, "min")] +
+    # The subtitle under a rate bound to the heart rate, by the zone minutes the
+    # rate earns: none below the zones, one a minute in fat burn, two in cardio
+    # and peak alike.
+    [(0x5A3C0A00, "Below zones"), (0x5A3C0A01, "Fat burn"), (0x5A3C0A02, "Cardio or peak")]
 )
 SYSTEM_NUMBERED = SYSTEM_NUMBERED + VALUE_UNITS
 

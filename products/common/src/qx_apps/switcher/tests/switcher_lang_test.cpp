@@ -12,6 +12,8 @@
 #include "external_libs/vimo/source/i18n/uifwk_i18n.h"
 #include "products/common/src/qx_apps/switcher/switcher_lang.h"
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
+#include "products/common/src/qx_apps/widgets/qx_heart_beat_widget.h"
+#include "products/common/src/qx_apps/widgets/qx_value_types.h"
 
 namespace {
 
@@ -76,9 +78,25 @@ TEST(SwitcherLang, SystemStringsHoldTheNumberedTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {0x0117FC04, "January"},   {0x051CFD05, "December"}, {0x07D6FC86, "Dec"}, {0x349414D2, "Sunday"},
-        {0x1D0EB7B5, "Sat"},       {0x0273A2BA, "pm"},       {0x179588C8, ":"},   {0x272CC9A0, "Dismiss"},
-        {0x16307C68, "Yesterday"}, {0x199A6D17, "Timer "},
+        {0x0117FC04, "January"},
+        {0x051CFD05, "December"},
+        {0x07D6FC86, "Dec"},
+        {0x349414D2, "Sunday"},
+        {0x1D0EB7B5, "Sat"},
+        {0x0273A2BA, "pm"},
+        {0x179588C8, ":"},
+        {0x272CC9A0, "Dismiss"},
+        {0x16307C68, "Yesterday"},
+        {0x199A6D17, "Timer "},
+        // The value widgets' labels, and the zone subtitle of the active zone
+        // minutes widget bound to the heart rate, by level (cardio and peak share one).
+        {kqx_str_azm, "zone minutes"},
+        {kqx_str_azm + 1, "zone minute"},
+        {kqx_str_azm_short, "min"},
+        {kqx_str_bpm_resting, "resting bpm"},
+        {QX_STR_AZM_LEVEL[0], "Below zones"},
+        {QX_STR_AZM_LEVEL[1], "Fat burn"},
+        {QX_STR_AZM_LEVEL[2], "Cardio or peak"},
     };
     for (const Case& c : cases) {
         const char* text = Switcher_Strings_Get(c.id);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -40,10 +41,51 @@ std::string UnitText(const std::string& dump, const std::string& id) {
     return std::regex_search(rest, m, text) ? m[1].str() : std::string("(no text)");
 }
 
-TEST(ValueUnitsSim, EachValueWidgetShowsItsUnitFromTheSystemBundle) {
-    QxSimProcess sim;
-    ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe));
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, kPrompt, kLimitMs)) << sim.output;
+// The real simulator with one application installed and launched: its view,
+// and a script that logs ready once it has set the widgets' values.
+class ValueUnitsSim : public ::testing::Test {
+protected:
+    void Launch(const std::string& name, const std::string& view, const std::string& script, const std::string& ready) {
+        ASSERT_TRUE(QxSim_Start(&sim_, {"--headless"}, QxSimStdin::kPipe));
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, kPrompt, kLimitMs)) << sim_.output;
+        const std::string manifest =
+            R"({"uuid": "0123abcd-0000-4000-8000-0000000a11e5", "name": ")" + name +
+            R"(", "buildId": "0x1", "apiVersion": "8.2.0", "appType": "app", "main": "index.js",)"
+            R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
+        dir_ = QxTest_MakeTempDir(name.c_str());
+        std::ofstream(dir_ + "/app.zip", std::ios::binary)
+            << QxTestZip_Build({{"manifest.json", manifest},
+                                {"index.js", script},
+                                {"resources/index.view", view},
+                                {"resources/widgets.defs", "<svg></svg>"}});
+        ASSERT_NE(std::string::npos,
+                  QxSim_RunConsoleLine(&sim_, "apps install " + dir_ + "/app.zip", kLimitMs).find("*dat,PASS"))
+            << sim_.output;
+        ASSERT_NE(std::string::npos, QxSim_RunConsoleLine(&sim_, "apps launch 1", kLimitMs).find("*dat,PASS"))
+            << sim_.output;
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, ready, kLimitMs)) << sim_.output;
+    }
+    // The application's view dump, taken until drawn says the script's values
+    // are drawn (the view's thread formats them after the script has set them).
+    std::string DumpWhen(const std::function<bool(const std::string&)>& drawn) {
+        std::string dump;
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::string path = dir_ + "/autotest_units.xml";
+            (void)QxSim_RunConsoleLineToPrompt(&sim_, "xml " + path + " -app", kLimitMs);
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            dump = text.str();
+            if (drawn(dump)) break;
+            QxSim_Drain(&sim_, 100);
+        }
+        return dump;
+    }
+    QxSimProcess sim_;
+    std::string dir_;
+};
+
+TEST_F(ValueUnitsSim, EachValueWidgetShowsItsUnitFromTheSystemBundle) {
     const std::string view = "<svg id='root'>" + Widget("steps", "steps-value", 40) +
                              Widget("calories", "calories-value", 120) + Widget("heart", "heartrate-value", 200) +
                              Widget("step", "steps-value", 260) + "</svg>";
@@ -52,20 +94,7 @@ TEST(ValueUnitsSim, EachValueWidgetShowsItsUnitFromTheSystemBundle) {
         " d.getElementById('steps').value = 12345; d.getElementById('calories').value = 1;"
         " d.getElementById('step').value = 1; d.getElementById('heart').value = 72;"
         " console.log('values set ' + d.getElementById('step').value); }, 100);";
-    const std::string manifest =
-        R"({"uuid": "0123abcd-0000-4000-8000-0000000a11e5", "name": "Units", "buildId": "0x1", "apiVersion": "8.2.0",)"
-        R"( "appType": "app", "main": "index.js", "svgMain": "resources/index.view",)"
-        R"( "svgWidgets": "resources/widgets.defs"})";
-    const std::string dir = QxTest_MakeTempDir("units");
-    std::ofstream(dir + "/units.zip", std::ios::binary) << QxTestZip_Build({{"manifest.json", manifest},
-                                                                            {"index.js", script},
-                                                                            {"resources/index.view", view},
-                                                                            {"resources/widgets.defs", "<svg></svg>"}});
-    ASSERT_NE(std::string::npos,
-              QxSim_RunConsoleLine(&sim, "apps install " + dir + "/units.zip", kLimitMs).find("*dat,PASS"))
-        << sim.output;
-    ASSERT_NE(std::string::npos, QxSim_RunConsoleLine(&sim, "apps launch 1", kLimitMs).find("*dat,PASS")) << sim.output;
-    ASSERT_TRUE(QxSim_WaitForOutput(&sim, "values set", kLimitMs)) << sim.output;
+    ASSERT_NO_FATAL_FAILURE(Launch("Units", view, script, "values set"));
     const struct {
         const char* id;
         const char* unit;
@@ -75,23 +104,35 @@ TEST(ValueUnitsSim, EachValueWidgetShowsItsUnitFromTheSystemBundle) {
         {"calories", "cal"},
         {"heart", "bpm"},
     };
-    // The dump is taken until the script's values are drawn (the view's thread
-    // formats them after the script has set them).
-    std::string dump;
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string path = dir + "/autotest_units.xml";
-        (void)QxSim_RunConsoleLineToPrompt(&sim, "xml " + path + " -app", kLimitMs);
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        dump = text.str();
-        if (UnitText(dump, "step") == "step") break;
-        QxSim_Drain(&sim, 100);
-    }
+    const std::string dump = DumpWhen([](const std::string& d) { return UnitText(d, "step") == "step"; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(c.unit, UnitText(dump, c.id)) << dump;
     }
+}
+
+// The active zone minutes widget bound to the heart rate, in an application's
+// view: a value the application sets comes with no reading, so the widget
+// names the zone level below the zones under it, from the system bundle (the
+// other levels' texts come from the same bundle: the language files' test).
+TEST_F(ValueUnitsSim, ActiveZoneWidgetShowsItsSubtitleFromTheSystemBundle) {
+    const std::string view =
+        "<svg id='root'><use id='azm' type='active-zone-minutes-value' mode='2' data-size='16' system-events='all'"
+        " x='40' y='100' width='256' height='120'>"
+        "<text id='text' x='0' y='30' font-size='28' fill='#FFFFFF'>----------</text>"
+        "<text id='unit' x='0' y='55' font-size='20' fill='#FFFFFF'>--------------------</text>"
+        "<text id='subtitle-azm' x='0' y='90' font-size='20' fill='#FFFFFF'>------------------------------</text>"
+        "</use></svg>";
+    const std::string script =
+        "var d = require('document'); setTimeout(function () {"
+        " d.getElementById('azm').value = 42; console.log('zone value set'); }, 100);";
+    ASSERT_NO_FATAL_FAILURE(Launch("Zones", view, script, "zone value set"));
+    // The subtitle's markup holds dashes until the widget writes it.
+    const std::regex subtitle("id='subtitle-azm'[^>]*text-buffer='([^'-]*)'");
+    const std::string dump = DumpWhen([&](const std::string& d) { return std::regex_search(d, subtitle); });
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(dump, m, subtitle)) << dump;
+    EXPECT_EQ("Below zones", m[1].str()) << dump;
 }
 
 }  // namespace
