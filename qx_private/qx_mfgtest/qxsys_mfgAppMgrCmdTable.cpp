@@ -377,9 +377,16 @@ eQxStatus Qx_MfgCmd_apps_launch(int32_t count, char** words) {
     }
     rc = Qx_Gui_Launcher_Launch(app_id, 0, QX_MFG_APPS_LAUNCH_ANIMATION, 0, argv);
     if (rc == kqx_pending) {
-        uint8_t foreground = Qx_Gui_Launcher_GetForegroundAppId();
-        if (foreground >= 1 && foreground <= QXAPPID_LAST_SYSTEM) {
-            rc = Qx_Gui_Launcher_RequestTerminateApp(foreground, QX_MFG_APPS_TERMINATE_REASON);
+        // The launch waits for the application that runs: it is asked to end,
+        // in front or still on its way there (the launcher ends a starting one
+        // once it has started); a launch left waiting would start unasked
+        // whenever that application ended.
+        uint8_t running = Qx_Gui_Launcher_GetForegroundAppId();
+        if ((running < 1 || running > QXAPPID_LAST_SYSTEM) && Qx_Gui_Launcher_GetRunningAppId(0, &running) != kqx_ok) {
+            running = QXAPPID_INVALID;
+        }
+        if (running >= 1 && running <= QXAPPID_LAST_SYSTEM) {
+            rc = Qx_Gui_Launcher_RequestTerminateApp(running, QX_MFG_APPS_TERMINATE_REASON);
         }
     }
     if (rc != kqx_ok) {
