@@ -175,17 +175,22 @@ TEST_F(MfgAppsTest, LaunchFindsTheApplicationAndAsksTheRunningOneToEnd) {
     EXPECT_EQ(launch.argc, 2u);
     EXPECT_STREQ(launch.first_arg, "first");
 
-    // A launch waiting behind an application asks that one to end, whether it
-    // is in front or still starting; with none to ask it fails as it waits.
+    // A launch waiting behind another application asks that one to end,
+    // whether it is in front or still starting, and passes; behind its own
+    // application, which a relaunch is already ending, it passes without
+    // asking (the request could reach the launch's own start); with none to
+    // wait for it fails.
     const struct {
         const char* what;
         uint8_t foreground;
         uint8_t running;
+        bool passes;
         uint32_t asked;  // the application asked to end, 0: none
     } waits[] = {
-        {"behind the foreground application", 9, 9, 9},
-        {"behind one still starting", 127, 9, 9},
-        {"with no application running", 127, 127, 0},
+        {"behind the foreground application", 9, 9, true, 9},
+        {"behind one still starting", 127, 9, true, 9},
+        {"behind its own application ending", 127, 1, true, 0},
+        {"with no application running", 127, 127, false, 0},
     };
     FakeLauncher_SetLaunchResult(kqx_pending);
     for (const auto& w : waits) {
@@ -194,7 +199,7 @@ TEST_F(MfgAppsTest, LaunchFindsTheApplicationAndAsksTheRunningOneToEnd) {
         const uint32_t terminates = FakeLauncher_TerminateRequests();
         EXPECT_EQ(Quiet(std::string("apps launch ") + kUuid + " g"),
                   "Launching app with local id 1 [0123abcd-0000-4000-8000-00000000beef]\r\n" +
-                      (w.asked != 0 ? kPass : "Failed to launch app, error=11\r\n" + Fail(11)))
+                      (w.passes ? kPass : "Failed to launch app, error=11\r\n" + Fail(11)))
             << w.what;
         EXPECT_EQ(FakeLauncher_LastLaunch().argc, 0u) << w.what;
         EXPECT_EQ(FakeLauncher_TerminateRequests(), terminates + (w.asked != 0 ? 1 : 0)) << w.what;
