@@ -199,11 +199,15 @@ TEST_F(WmTouch, ABurstOfMovesLeavesRoomInABusyWindowsQueueForTheRelease) {
     }
 }
 
-// The last touch a window was sent is a move to (x, y).
-bool LastTouchIsMoveTo(QxWmFakeOwner& owner, int16_t x, int16_t y) {
-    const std::vector<QxWmTestMsg> got = owner.Received();
+// Runs the GUI thread until the last message a window was sent is a move to
+// (x, y); false when that never comes.
+bool GuiUntilLastIsMoveTo(QxWmFakeOwner& owner, int16_t x, int16_t y) {
     const uint32_t at = (static_cast<uint32_t>(y) << 16) | static_cast<uint16_t>(x);  // x low, y high
-    return !got.empty() && got.back().code == kqx_wm_msg_touch && got.back().word1 == 4 && got.back().word0 == at;
+    return QxTest_WaitUntil([&] {
+        RunGui();
+        const std::vector<QxWmTestMsg> got = owner.Received();
+        return !got.empty() && got.back().code == kqx_wm_msg_touch && got.back().word1 == 4 && got.back().word0 == at;
+    });
 }
 
 // The finger stops after a fast sweep while the window's thread is busy: the
@@ -227,21 +231,15 @@ TEST_F(WmTouch, AFingerHeldStillAfterABurstReachesABusyWindowWhereItStopped) {
                 Touch(4, 150, y);
             }
             w.upper.Hold(false);
-            ASSERT_TRUE(QxTest_WaitUntil([&] {
-                RunGui();
-                return LastTouchIsMoveTo(w.upper, 150, 201);
-            })) << "the watcher never caught up; it last saw"
-                << Tail(w.upper);
+            ASSERT_TRUE(GuiUntilLastIsMoveTo(w.upper, 150, 201))
+                << "the watcher never caught up; it last saw" << Tail(w.upper);
         }
         for (; y > 60; --y) {
             Touch(4, 150, y);
         }
         w.lower.Hold(false);
-        ASSERT_TRUE(QxTest_WaitUntil([&] {
-            RunGui();
-            return LastTouchIsMoveTo(w.lower, 150, 61);
-        })) << "the window never saw the finger where it stopped; it last saw"
-            << Tail(w.lower);
+        ASSERT_TRUE(GuiUntilLastIsMoveTo(w.lower, 150, 61))
+            << "the window never saw the finger where it stopped; it last saw" << Tail(w.lower);
         Touch(2, 150, 61);
     }
 }
