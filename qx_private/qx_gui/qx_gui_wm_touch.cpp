@@ -197,14 +197,25 @@ void prv_drop_held_move(const tQxWmWindow* w) {
     }
 }
 
+// The window's own entry when it has one, else a free one: a window holds one
+// move at most, or an older move held beside the newest could reach it last
+// and leave the finger where it no longer is.
 void prv_hold_move(tQxWmWindow* w, const tQxWmMsg* msg) {
+    size_t slot = 2;
     for (size_t i = 0; i < 2; ++i) {
-        if (s_touch.held_window[i] == w || s_touch.held_window[i] == nullptr) {
-            s_touch.held_window[i] = w;
-            s_touch.held_move[i] = *msg;
-            return;
+        if (s_touch.held_window[i] == w) {
+            slot = i;
+            break;
+        }
+        if (s_touch.held_window[i] == nullptr && slot == 2) {
+            slot = i;
         }
     }
+    if (slot == 2) {
+        return;
+    }
+    s_touch.held_window[slot] = w;
+    s_touch.held_move[slot] = *msg;
 }
 
 void prv_post_touch(tQxWmWindow* w, const tQxWmMsg* msg) {

@@ -344,6 +344,26 @@ eQxStatus Qx_MfgCmd_apps_plist(int32_t count, char** words) {
 
 // ---- launch ----
 
+// A launch of app_id waits (pending) for the application that runs. Another
+// application, in front or still on its way there, is asked to end (the
+// launcher ends a starting one once it has started). The same application is
+// already ending (a relaunch ends it first) and is not asked again: the
+// request could reach the waiting launch's own start. Either way the launch
+// follows; with no application to wait for it stays pending.
+static eQxStatus prv_end_running_app(uint32_t app_id, eQxStatus pending) {
+    uint8_t running = Qx_Gui_Launcher_GetForegroundAppId();
+    if ((running < 1 || running > QXAPPID_LAST_SYSTEM) && Qx_Gui_Launcher_GetRunningAppId(0, &running) != kqx_ok) {
+        running = QXAPPID_INVALID;
+    }
+    if (running < 1 || running > QXAPPID_LAST_SYSTEM) {
+        return pending;
+    }
+    if (running == app_id) {
+        return kqx_ok;
+    }
+    return Qx_Gui_Launcher_RequestTerminateApp(running, QX_MFG_APPS_TERMINATE_REASON);
+}
+
 eQxStatus Qx_MfgCmd_apps_launch(int32_t count, char** words) {
     uint8_t uuid[QX_UUID_SIZE] = {};
     uint32_t app_id = QXAPPID_INVALID;
@@ -377,10 +397,7 @@ eQxStatus Qx_MfgCmd_apps_launch(int32_t count, char** words) {
     }
     rc = Qx_Gui_Launcher_Launch(app_id, 0, QX_MFG_APPS_LAUNCH_ANIMATION, 0, argv);
     if (rc == kqx_pending) {
-        uint8_t foreground = Qx_Gui_Launcher_GetForegroundAppId();
-        if (foreground >= 1 && foreground <= QXAPPID_LAST_SYSTEM) {
-            rc = Qx_Gui_Launcher_RequestTerminateApp(foreground, QX_MFG_APPS_TERMINATE_REASON);
-        }
+        rc = prv_end_running_app(app_id, rc);
     }
     if (rc != kqx_ok) {
         Qx_Print_Format("Failed to launch app, error=%d\r\n", static_cast<int>(rc));

@@ -15,6 +15,7 @@ std::atomic<uint32_t> s_stops{0};
 std::atomic<int32_t> s_launch_result{18};
 std::atomic<uint32_t> s_launches{0};
 std::atomic<uint8_t> s_foreground{127};
+std::atomic<uint8_t> s_running{127};
 std::atomic<uint32_t> s_terminates{0};
 std::atomic<uint32_t> s_terminated_app{0};
 tFakeLauncherLaunch s_last_launch = {};
@@ -46,15 +47,24 @@ eQxStatus Qx_Gui_Launcher_RequestStop() {
     return Qx_Vos_MsgQueueSend(queue, kqx_msg_launcher, kqx_launcher_msg_stop, Qx_Vos_GetTicksMs(), nullptr, 0);
 }
 
-// No application runs under the fake: the same answers as an idle launcher, kept
-// here so the real launcher's object is never pulled in beside this one.
+// Unless a test says otherwise no application runs under the fake: the same
+// answers as an idle launcher, kept here so the real launcher's object is never
+// pulled in beside this one.
 uint8_t Qx_Gui_Launcher_GetForegroundAppId() { return s_foreground.load(); }
 
 eQxStatus Qx_Gui_Launcher_GetRunningAppId(uint8_t reserved, uint8_t* app_id) {
     if (app_id == nullptr) {
         return kqx_error;
     }
-    return reserved != 0 ? kqx_invalid_param : kqx_msg_handled;
+    if (reserved != 0) {
+        return kqx_invalid_param;
+    }
+    const uint8_t running = s_running.load();
+    if (running == 127) {
+        return kqx_msg_handled;
+    }
+    *app_id = running;
+    return kqx_ok;
 }
 
 void FakeLauncher_SetAppQueue(uint32_t app_id, tQxVosMsgQueueHandle queue) {
@@ -75,6 +85,7 @@ void FakeLauncher_SetLaunchResult(eQxStatus status) { s_launch_result = static_c
 uint32_t FakeLauncher_Launches() { return s_launches.load(); }
 tFakeLauncherLaunch FakeLauncher_LastLaunch() { return s_last_launch; }
 void FakeLauncher_SetForegroundApp(uint8_t app_id) { s_foreground = app_id; }
+void FakeLauncher_SetRunningApp(uint8_t app_id) { s_running = app_id; }
 uint32_t FakeLauncher_TerminateRequests() { return s_terminates.load(); }
 uint32_t FakeLauncher_LastTerminatedApp() { return s_terminated_app.load(); }
 

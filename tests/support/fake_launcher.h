@@ -26,6 +26,9 @@ uint32_t FakeLauncher_Launches();
 tFakeLauncherLaunch FakeLauncher_LastLaunch();
 // The foreground application the fake reports (default 127: none).
 void FakeLauncher_SetForegroundApp(uint8_t app_id);
+// The application the fake reports as running, in front or not yet (default 127:
+// none, as an idle launcher answers).
+void FakeLauncher_SetRunningApp(uint8_t app_id);
 uint32_t FakeLauncher_TerminateRequests();
 uint32_t FakeLauncher_LastTerminatedApp();
 // A running application's queue, as Qx_Gui_Launcher_GetAppQueue answers it (queue 0:

@@ -136,10 +136,14 @@ protected:
             [&](const std::vector<uint8_t>& p) { return QxSim_ScreenPixelAt(p, x, y) == wanted; }, kShotTries, kWaitMs);
     }
 
+    // The console passes every launch: one behind a running application asks
+    // that one to end, and the launch follows once it has.
     void Launch(int local_id) {
         const size_t mark = sim_.output.size();
         Type("apps launch " + std::to_string(local_id));
-        After(mark, "*dat,");
+        EXPECT_NE(std::string::npos, After(mark, "*dat,").find("*hdr,result|*dat,PASS"))
+            << "apps launch " << local_id << "\n"
+            << sim_.output.substr(mark);
     }
 
     QxSimProcess sim_;
@@ -475,7 +479,7 @@ TEST_F(RunJsSim, ClusterStorageIsReachedByTheNameTheManifestGives) {
             name +
             " finds ' + storage.getItem('writer'));"
             " storage.setItem('writer', '" +
-            name + "'); }";
+            name + "'); console.log('cluster app " + name + " wrote'); }";
         ASSERT_TRUE(Install({c.uuid,
                              "Cluster" + std::to_string(&c - cases),
                              script,
@@ -491,6 +495,8 @@ TEST_F(RunJsSim, ClusterStorageIsReachedByTheNameTheManifestGives) {
     }
     Launch(1);
     ASSERT_TRUE(WaitCount("cluster app list finds ", 1)) << sim_.output;
+    // The second application reads what the first one wrote.
+    ASSERT_TRUE(WaitCount("cluster app list wrote", 1)) << sim_.output;
     Launch(2);
     ASSERT_TRUE(WaitCount("cluster app lone name finds ", 1)) << sim_.output;
     EXPECT_NE(std::string::npos, sim_.output.find("cluster app list finds null")) << sim_.output;

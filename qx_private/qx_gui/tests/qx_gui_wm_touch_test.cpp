@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
@@ -54,6 +55,17 @@ std::vector<uint32_t> TouchKinds(QxWmFakeOwner& owner) {
         if (m.code == kqx_wm_msg_touch) {
             out.push_back(m.word1);
         }
+    }
+    return out;
+}
+
+// The last few messages a window was sent, as code:subtype@y, oldest first.
+std::string Tail(QxWmFakeOwner& owner) {
+    const std::vector<QxWmTestMsg> got = owner.Received();
+    std::string out;
+    for (size_t i = got.size() > 6 ? got.size() - 6 : 0; i < got.size(); ++i) {
+        out += " " + std::to_string(got[i].code) + ":" + std::to_string(got[i].word1) + "@" +
+               std::to_string(got[i].word0 >> 16);
     }
     return out;
 }
@@ -187,30 +199,49 @@ TEST_F(WmTouch, ABurstOfMovesLeavesRoomInABusyWindowsQueueForTheRelease) {
     }
 }
 
+// Runs the GUI thread until the last message a window was sent is a move to
+// (x, y); false when that never comes.
+bool GuiUntilLastIsMoveTo(QxWmFakeOwner& owner, int16_t x, int16_t y) {
+    const uint32_t at = (static_cast<uint32_t>(y) << 16) | static_cast<uint16_t>(x);  // x low, y high
+    return QxTest_WaitUntil([&] {
+        RunGui();
+        const std::vector<QxWmTestMsg> got = owner.Received();
+        return !got.empty() && got.back().code == kqx_wm_msg_touch && got.back().word1 == 4 && got.back().word0 == at;
+    });
+}
+
 // The finger stops after a fast sweep while the window's thread is busy: the
 // moves that did not fit are not all lost, the window is sent the finger's
 // last place once its queue has room again, with no new touch to carry it.
+// The watcher's thread may be busy through the first part of the sweep too
+// and free again before the finger stops: each window holds back one move at
+// most, so no older one reaches the capture after the place it stopped at.
 TEST_F(WmTouch, AFingerHeldStillAfterABurstReachesABusyWindowWhereItStopped) {
-    tCaptureAndWatcher w;
-    ASSERT_TRUE(QxTest_WaitUntil([&] {
-        const std::vector<uint32_t> kinds = TouchKinds(w.lower);
-        return kinds.empty() || kinds.back() == 2;
-    }));
-    Touch(1, 150, 300);
-    ASSERT_TRUE(w.lower.WaitCount(kqx_wm_msg_touch, TouchKinds(w.lower).size()));
-    w.lower.Hold(true);
-    for (int16_t y = 299; y > 60; --y) {
-        Touch(4, 150, y);
+    for (const bool watcher_busy_first : {false, true}) {
+        SCOPED_TRACE(watcher_busy_first ? "the watcher busy through the first part" : "the capture busy alone");
+        QxWmTest_StartHere();
+        tCaptureAndWatcher w;
+        Touch(1, 150, 300);
+        ASSERT_EQ(TouchKinds(w.lower), std::vector<uint32_t>{1}) << "the down is offered and answered at once";
+        w.lower.Hold(true);
+        int16_t y = 299;
+        if (watcher_busy_first) {
+            w.upper.Hold(true);
+            for (; y > 200; --y) {
+                Touch(4, 150, y);
+            }
+            w.upper.Hold(false);
+            ASSERT_TRUE(GuiUntilLastIsMoveTo(w.upper, 150, 201))
+                << "the watcher never caught up; it last saw" << Tail(w.upper);
+        }
+        for (; y > 60; --y) {
+            Touch(4, 150, y);
+        }
+        w.lower.Hold(false);
+        ASSERT_TRUE(GuiUntilLastIsMoveTo(w.lower, 150, 61))
+            << "the window never saw the finger where it stopped; it last saw" << Tail(w.lower);
+        Touch(2, 150, 61);
     }
-    w.lower.Hold(false);
-    const uint32_t stopped = (61u << 16) | 150u;  // x in the low half of the data word, y above
-    ASSERT_TRUE(QxTest_WaitUntil([&] {
-        RunGui();
-        const std::vector<QxWmTestMsg> got = w.lower.Received();
-        return !got.empty() && got.back().code == kqx_wm_msg_touch && got.back().word1 == 4 &&
-               got.back().word0 == stopped;
-    })) << "the window never saw the finger where it stopped";
-    Touch(2, 150, 61);
 }
 
 TEST_F(WmTouch, DownOutsideAWindowGoesToTheWindowsUnderThePoint) {

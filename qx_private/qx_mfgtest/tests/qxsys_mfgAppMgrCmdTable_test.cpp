@@ -74,6 +74,7 @@ protected:
         QxSystemSettings_ResetForTest();
         // No foreground application and the launcher's default answer.
         FakeLauncher_SetForegroundApp(127);
+        FakeLauncher_SetRunningApp(127);
         FakeLauncher_SetLaunchResult(static_cast<eQxStatus>(18));
         QxTestPkgEnv_StartAppmgr();
     }
@@ -162,7 +163,7 @@ TEST_F(MfgAppsTest, PermsPrintsTheAnswer) {
     EXPECT_EQ(Quiet("apps perms 1 3"), "Appid 1 use of permission_id 3 is not granted\r\n" + kPass);
 }
 
-TEST_F(MfgAppsTest, LaunchFindsTheApplicationAndAsksTheForegroundOneToEnd) {
+TEST_F(MfgAppsTest, LaunchFindsTheApplicationAndAsksTheRunningOneToEnd) {
     ASSERT_TRUE(EndsWith(Console("apps install " + HostPackage(kUuid, "Weather", "1")), kPass));
     FakeLauncher_SetLaunchResult(kqx_ok);
     EXPECT_EQ(Quiet("apps launch 1 l first second"),
@@ -174,15 +175,38 @@ TEST_F(MfgAppsTest, LaunchFindsTheApplicationAndAsksTheForegroundOneToEnd) {
     EXPECT_EQ(launch.argc, 2u);
     EXPECT_STREQ(launch.first_arg, "first");
 
-    // Waiting behind a foreground application: that one is asked to end.
+    // A launch waiting behind another application asks that one to end,
+    // whether it is in front or still starting, and passes; behind its own
+    // application, which a relaunch is already ending, it passes without
+    // asking (the request could reach the launch's own start); with none to
+    // wait for it fails.
+    const struct {
+        const char* what;
+        uint8_t foreground;
+        uint8_t running;
+        bool passes;
+        uint32_t asked;  // the application asked to end, 0: none
+    } waits[] = {
+        {"behind the foreground application", 9, 9, true, 9},
+        {"behind one still starting", 127, 9, true, 9},
+        {"behind its own application ending", 127, 1, true, 0},
+        {"with no application running", 127, 127, false, 0},
+    };
     FakeLauncher_SetLaunchResult(kqx_pending);
-    FakeLauncher_SetForegroundApp(9);
-    const uint32_t terminates = FakeLauncher_TerminateRequests();
-    EXPECT_EQ(Quiet(std::string("apps launch ") + kUuid + " g"),
-              "Launching app with local id 1 [0123abcd-0000-4000-8000-00000000beef]\r\n" + kPass);
-    EXPECT_EQ(FakeLauncher_LastLaunch().argc, 0u);
-    EXPECT_EQ(FakeLauncher_TerminateRequests(), terminates + 1);
-    EXPECT_EQ(FakeLauncher_LastTerminatedApp(), 9u);
+    for (const auto& w : waits) {
+        FakeLauncher_SetForegroundApp(w.foreground);
+        FakeLauncher_SetRunningApp(w.running);
+        const uint32_t terminates = FakeLauncher_TerminateRequests();
+        EXPECT_EQ(Quiet(std::string("apps launch ") + kUuid + " g"),
+                  "Launching app with local id 1 [0123abcd-0000-4000-8000-00000000beef]\r\n" +
+                      (w.passes ? kPass : "Failed to launch app, error=11\r\n" + Fail(11)))
+            << w.what;
+        EXPECT_EQ(FakeLauncher_LastLaunch().argc, 0u) << w.what;
+        EXPECT_EQ(FakeLauncher_TerminateRequests(), terminates + (w.asked != 0 ? 1 : 0)) << w.what;
+        if (w.asked != 0) {
+            EXPECT_EQ(FakeLauncher_LastTerminatedApp(), w.asked) << w.what;
+        }
+    }
 
     uint32_t launches = FakeLauncher_Launches();
     std::string out = Quiet(std::string("apps launch ") + kOtherUuid + " g");
