@@ -116,6 +116,23 @@ protected:
         ASSERT_TRUE(on("view-alerts-button")(dumpUntil(on("view-alerts-button"))));
     }
 
+    // The device manager opened from the music remote's output list, once it
+    // lists a device found: the dump then and the screen row its first found
+    // device's row starts at.
+    void openDeviceManager(std::string* xml, int* row_top) {
+        openMusic();
+        // the output button at the remote's lower left
+        ASSERT_NE(std::string::npos, run("gfx txy 84 284 150").find("*dat,PASS"));
+        ASSERT_TRUE(Displayed(waitQueue("OutputControl", true), "OutputControl"));
+        ASSERT_NE(std::string::npos, run("xmltap activate -sys").find("*dat,PASS"));
+        ASSERT_TRUE(Displayed(waitQueue("ManageDevicers", true), "ManageDevicers"));
+        const std::regex found("id='unpaired-item\\[0\\]'[^>]*display='inline'[^>]*y='([0-9]+)'");
+        *xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, found); });
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(*xml, m, found)) << *xml;
+        *row_top = 48 + std::stoi(m[1].str());  // the list stands at y = 48
+    }
+
     // The music remote past its first-use screen.
     void openMusic() {
         ASSERT_NE(std::string::npos, run("popup show 31").find("*dat,PASS"));
@@ -183,16 +200,10 @@ TEST_F(DrawnViewsSim, OutputControlManageRowOpensTheDeviceManager) {
 // each row's name lies inside the row's own button, and a touch on the row
 // pairs that device, which then stands among the paired ones.
 TEST_F(DrawnViewsSim, DeviceManagerRowsAreButtonsLabelledByTheirDevices) {
-    openMusic();
-    ASSERT_NE(std::string::npos, run("gfx txy 84 284 150").find("*dat,PASS"));
-    ASSERT_TRUE(Displayed(waitQueue("OutputControl", true), "OutputControl"));
-    ASSERT_NE(std::string::npos, run("xmltap activate -sys").find("*dat,PASS"));
-    ASSERT_TRUE(Displayed(waitQueue("ManageDevicers", true), "ManageDevicers"));
-    const std::regex found("id='unpaired-item\\[0\\]'[^>]*display='inline'[^>]*y='([0-9]+)'");
-    std::string xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, found); });
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(xml, m, found)) << xml;
-    const int row_top = 48 + std::stoi(m[1].str());  // the list stands at y = 48
+    std::string xml;
+    int row_top = 0;
+    openDeviceManager(&xml, &row_top);
+    ASSERT_FALSE(HasFailure());
     // every row, paired or found: its name is the label inside its button,
     // the button's element closed only after the name
     for (const std::string& row : {std::string("paired-item[0]"), std::string("unpaired-item[0]")}) {
@@ -400,6 +411,74 @@ TEST_F(DrawnViewsSim, CornerKeyAndMusicDevicePicturesHaveMoreThanOneColour) {
     };
     const Pixels shot = shotUntil("corner_keys", drawn);
     EXPECT_TRUE(drawn(shot)) << see("corner_keys");
+}
+
+// The corner keys' music row follows the player: with headphones in use, a
+// loaded track shows play and a playing one pause, in the same place, and a
+// touch there swaps the one for the other; without a track the row is gone.
+TEST_F(DrawnViewsSim, CornerKeysShowPlayOrPauseByThePlayState) {
+    // headphones paired from the music remote become the audio output
+    std::string xml;
+    int row_top = 0;
+    openDeviceManager(&xml, &row_top);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NE(std::string::npos, run("gfx txy 168 " + std::to_string(row_top + 40) + " 150").find("*dat,PASS"));
+    const std::regex paired("id='paired-item\\[0\\]'[^>]*display='inline'");
+    xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, paired); });
+    ASSERT_TRUE(std::regex_search(xml, paired)) << xml;
+    ASSERT_NE(std::string::npos, run("popup clear").find("*dat,PASS"));
+    ASSERT_EQ(std::string::npos, waitQueue("Music", false).find(",Music,"));
+
+    auto shown = [](const std::string& d, const std::string& id) {
+        return std::regex_search(d, std::regex("id='" + id + "'[^>]*display='inline'"));
+    };
+    // the play and pause place, left of the next-track button
+    const Rgb pill = {0x30, 0x30, 0x30};
+    auto button = [&](const Pixels& p, int left) { return CountNear(p, left, 144, left + 48, 192, pill) > 600; };
+    // the play triangle covers the middle of the place, the pause bars leave it dark
+    auto middle = [](const Pixels& p) { return Bright(p, 70, 164, 74, 173); };
+    auto icon = [](const Pixels& p) { return Bright(p, 56, 152, 88, 184); };
+    auto play_drawn = [&](const Pixels& p) { return button(p, 48) && middle(p) > 6; };
+    auto pause_drawn = [&](const Pixels& p) { return button(p, 48) && middle(p) == 0 && icon(p) > 40; };
+    const struct {
+        int state;          // 0 playing, 1 a track loaded and not playing, 2 no track
+        const char* shown;  // "" none
+        const char* other;
+    } cases[] = {{1, "music-play", "music-pause"}, {0, "music-pause", "music-play"}, {2, "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        const std::string name = "corner_keys_music_" + std::to_string(c.state);
+        ASSERT_NE(std::string::npos, run("music s.play_state " + std::to_string(c.state)).find("*dat,PASS"));
+        ASSERT_NE(std::string::npos, run("gfx wu").find("*dat,PASS"));
+        ASSERT_NE(std::string::npos, run("popup show 35").find("*dat,PASS"));
+        ASSERT_TRUE(Displayed(waitQueue("Corner Keys", true), "Corner Keys"));
+        const bool row = c.shown[0] != '\0';
+        auto laid_out = [&](const std::string& d) {
+            if (!row) return std::regex_search(d, std::regex("id='music-controls'[^>]*display='none'"));
+            return shown(d, "music-controls") && shown(d, c.shown) && !shown(d, c.other);
+        };
+        xml = dumpUntil(laid_out);
+        EXPECT_TRUE(laid_out(xml)) << xml;
+        auto drawn = [&](const Pixels& p) {
+            if (!row) return !button(p, 48) && !button(p, 112);
+            return button(p, 112) && (c.state == 1 ? play_drawn(p) : pause_drawn(p));
+        };
+        Pixels shot = QxSim_TakeSettledScreen(&sim, sim.root + "/" + name, drawn, kSimPolls, kSimCommandMs);
+        EXPECT_TRUE(drawn(shot)) << see(name);
+        if (row) {
+            // a touch on the shown button brings the other in its place
+            ASSERT_NE(std::string::npos, run("gfx txy 72 168 150").find("*dat,PASS"));
+            auto swapped = [&](const std::string& d) { return shown(d, c.other) && !shown(d, c.shown); };
+            xml = dumpUntil(swapped);
+            EXPECT_TRUE(swapped(xml)) << xml;
+            auto other_drawn = [&](const Pixels& p) { return c.state == 1 ? pause_drawn(p) : play_drawn(p); };
+            shot = QxSim_TakeSettledScreen(&sim, sim.root + "/" + name + "_touched", other_drawn, kSimPolls,
+                                           kSimCommandMs);
+            EXPECT_TRUE(other_drawn(shot)) << see(name + "_touched");
+        }
+        ASSERT_NE(std::string::npos, run("popup clear").find("*dat,PASS"));
+        ASSERT_EQ(std::string::npos, waitQueue("Corner Keys", false).find(",Corner Keys,"));
+    }
 }
 
 // The always-on faces' goal gauges: each gauge kind's icon file has more than
