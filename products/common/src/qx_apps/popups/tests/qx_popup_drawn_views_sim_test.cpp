@@ -270,8 +270,8 @@ TEST_F(DrawnViewsSim, EmptyAlertListShowsItsFooters) {
     for (const char* footer : {"alarm-footer", "reminder-footer", "timer-footer"}) {
         SCOPED_TRACE(footer);
         std::smatch m;
-        ASSERT_TRUE(
-            std::regex_search(xml, m, std::regex(std::string("id='") + footer + "' display='inline'[^>]*y='([0-9]+)'")))
+        ASSERT_TRUE(std::regex_search(
+            xml, m, std::regex(std::string("id='") + footer + "'[^>]*display='inline'[^>]*y='([0-9]+)'")))
             << xml;
         const int y = std::stoi(m[1].str());
         EXPECT_GT(y, last_y) << "footers overlap";
@@ -304,7 +304,7 @@ TEST_F(DrawnViewsSim, AlertListPutsTheOtherFootersBelowAnAlarm) {
     });
     auto top = [&](const std::string& id) {
         std::smatch m;
-        return std::regex_search(xml, m, std::regex("id='" + id + "' display='inline'[^>]*y='([0-9]+)'"))
+        return std::regex_search(xml, m, std::regex("id='" + id + "'[^>]*display='inline'[^>]*y='([0-9]+)'"))
                    ? std::stoi(m[1].str())
                    : -1;
     };
