@@ -313,6 +313,16 @@ TEST_F(DrawnViewsSim, AlertListPutsTheOtherFootersBelowAnAlarm) {
     EXPECT_GE(top("reminder-footer"), top("alarm-0") + 60) << xml;
     EXPECT_GE(top("timer-footer"), top("reminder-footer") + 60) << xml;
     EXPECT_NE(std::string::npos, xml.find("text-buffer='07:30")) << xml;
+    // the row's toggle, in the scrolling list, takes a touch: the alarm is switched on
+    ASSERT_EQ(0, top("alarm-0")) << xml;
+    ASSERT_NE(std::string::npos, run("gfx txy 270 106 150").find("*dat,PASS"));
+    std::string alarms;
+    for (int i = 0; i < kSimPolls && alarms.find(",1,27000,") == std::string::npos; ++i) {
+        QxSim_Drain(&sim, 100);
+        alarms = run("alarms list");
+    }
+    // index 0, enabled 1, at 07:30
+    EXPECT_NE(std::string::npos, alarms.find("*dat,0,1,27000,")) << alarms;
 }
 
 // The value of a column of the last alarm record an "alarms" line printed
