@@ -571,6 +571,12 @@ TEST_F(DrawnViewsSim, CornerKeysShowPlayOrPauseByThePlayState) {
     int row_top = 0;
     openDeviceManager(&xml, &row_top);
     ASSERT_FALSE(HasFailure());
+    // the found device's row drawn where the dump has it, the screen at rest, before the touch
+    const Rgb row_pill = {0x20, 0x20, 0x20};
+    auto row_drawn = [&](const Pixels& p) { return CountNear(p, 48, row_top + 8, 288, row_top + 72, row_pill) > 4000; };
+    const Pixels found =
+        QxSim_TakeSettledScreen(&sim, sim.root + "/corner_keys_pairing", row_drawn, kSimPolls, kSimCommandMs);
+    ASSERT_TRUE(row_drawn(found)) << see("corner_keys_pairing");
     ASSERT_NE(std::string::npos, run("gfx txy 168 " + std::to_string(row_top + 40) + " 150").find("*dat,PASS"));
     const std::regex paired("id='paired-item\\[0\\]'[^>]*display='inline'");
     xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, paired); });
