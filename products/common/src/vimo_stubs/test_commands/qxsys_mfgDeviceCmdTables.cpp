@@ -532,18 +532,6 @@ static eQxStatus Qx_MfgCmd_music_track(int32_t count, char** words) {
     return started ? Qx_Mftest_Pass() : Qx_Mftest_Fail(1);
 }
 
-// The player never loads a track of its own; this puts the state its callers
-// read in place of "no track", and "-1" gives the player's own answer back.
-static eQxStatus Qx_MfgCmd_music_play_state(int32_t count, char** words) {
-    static constexpr char kUsage[] = "s.play_state <-1|0|1|2>";
-    long state = -2;
-    if (count != 2 || !prv_number(words[1], &state) || state < -1 || state > 2) {
-        return prv_usage(kUsage, 1);
-    }
-    Qx_MusicSim_SetPlayState(static_cast<int32_t>(state));
-    return Qx_Mftest_Pass();
-}
-
 static eQxStatus prv_music_control(int32_t count, const char* usage, eQxStatus (*control)()) {
     if (count != 1) {
         return prv_usage(usage, 1);
@@ -574,7 +562,6 @@ const tQxMftestCmd qxsys_mfgMusicCmdTable[] = {
     {"s.wifi_not_found", "0|1 Set wifi not found", Qx_MfgCmd_music_wifi_not_found, 0x00},
     {"s.source", "<source> <localsource> See sQxMusicSource", Qx_MfgCmd_music_source, 0x00},
     {"s.track", "<playlist id> [<track id>]", Qx_MfgCmd_music_track, 0x00},
-    {"s.play_state", "<state> 0 playing, 1 paused, 2 no track, -1 the player's own", Qx_MfgCmd_music_play_state, 0x00},
     {"play", "Starts playing music", Qx_MfgCmd_music_play, 0x00},
     {"pause", "Pause music", Qx_MfgCmd_music_pause, 0x00},
     {"stop", "Stop music", Qx_MfgCmd_music_stop, 0x00},

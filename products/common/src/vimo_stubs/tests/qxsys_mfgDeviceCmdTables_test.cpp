@@ -77,10 +77,6 @@ TEST(MfgDeviceCommands, SettersReachTheSimulatedDevicesAndRefuseWhatIsOutOfRange
         {"music s.source 1", Usage("<source> <localsource> See sQxMusicSource", 1)},
         {"music play", kPass},
         {"music play now", Usage("play", 1)},
-        {"music s.play_state 3", Usage("s.play_state <-1|0|1|2>", 1)},
-        {"music s.play_state x", Usage("s.play_state <-1|0|1|2>", 1)},
-        {"music s.play_state", Usage("s.play_state <-1|0|1|2>", 1)},
-        {"music s.play_state 0", kPass},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(Console(r.line), r.out) << r.line;
@@ -106,18 +102,6 @@ TEST(MfgDeviceCommands, SettersReachTheSimulatedDevicesAndRefuseWhatIsOutOfRange
     (void)Console("music s.dl_progress 150");
     ASSERT_EQ(Qxsys_MusicTransfer_GetProgress(0, &done, &total), kqx_ok);
     EXPECT_EQ(done, kept) << "a refused progress changes nothing";
-    // the play state the player's callers read: the one set, kept over a
-    // refused one, and "-1" gives back the player's own "no track"
-    uint32_t play = 9;
-    ASSERT_EQ(Qxpub_Music_GetPlayState(&play), kqx_ok);
-    EXPECT_EQ(0u, play);
-    EXPECT_EQ(Console("music s.play_state 1"), kPass);
-    (void)Console("music s.play_state 5");
-    ASSERT_EQ(Qxpub_Music_GetPlayState(&play), kqx_ok);
-    EXPECT_EQ(1u, play);
-    EXPECT_EQ(Console("music s.play_state -1"), kPass);
-    ASSERT_EQ(Qxpub_Music_GetPlayState(&play), kqx_ok);
-    EXPECT_EQ(2u, play);
 }
 
 TEST(MfgDeviceCommands, WalletRefusalsAreTheirOwnRecords) {
