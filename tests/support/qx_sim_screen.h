@@ -30,8 +30,13 @@ inline std::vector<uint8_t> QxSim_ReadScreenPng(const std::string& path) {
     return pixels;
 }
 
-// The RGB colour of display pixel (x, y) of such a picture.
+// The RGB colour of display pixel (x, y) of such a picture; black, as the
+// glass around the round screen, for a place off the display or a picture too
+// small to hold it.
 inline std::array<uint8_t, 3> QxSim_ScreenPixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
+    if (x < 0 || y < 0 || x >= 336 || y >= 336 || pixels.size() < static_cast<size_t>(336 * 336 * 3)) {
+        return {0, 0, 0};
+    }
     const uint8_t* p = pixels.data() + (y * 336 + x) * 3;
     return {p[0], p[1], p[2]};
 }

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int32_t kError = 22;
 constexpr uint32_t kEvMouseMove = 12;
+constexpr uint32_t kAnimShow = 36;
+constexpr uint32_t kAnimHide = 37;
 constexpr uint32_t kAnimCollapse = 39;
 constexpr uint32_t kAnimHighlight = 40;
 constexpr uint32_t kAnimUnhighlight = 41;
@@ -369,6 +371,12 @@ int32_t prv_animate_grid(PELUview* view, PELUelementHandle, tQxPopupContext* con
     if (Qxpub_AudioOutput_GetActiveDevice(&device) == kqx_ok && Qxpub_Music_GetPlayState(&play) == kqx_ok &&
         play != 2) {
         grid = s->music_key != 0 ? kGrids[1] : kGrids[2];
+    }
+    // The music row stands in the music grids only: without a track there is
+    // neither a play nor a pause button to show in it. A quiet change (flag 0).
+    PELUelementHandle row = peluSearchElementById(view, "music-controls", "*");
+    if (row != 0) {
+        (void)peluAnimateWidget(view, row, grid != kGrids[0] ? kAnimShow : kAnimHide, 0);
     }
     PELUelementHandle e = peluSearchElementById(view, grid, "*");
     if (e == 0) {

@@ -592,34 +592,6 @@ void prv_timer_rows(PELUview* view) {
     }
 }
 
-// The alert list's rows and footers, in the order they stand from the top.
-constexpr const char* kAlertListParts[] = {"alarm-0",    "alarm-1",    "alarm-2",    "alarm-footer",
-                                           "reminder-0", "reminder-1", "reminder-2", "reminder-footer",
-                                           "timer-0",    "timer-1",    "timer-2",    "timer-footer"};
-constexpr int32_t kAlertListTop = 76;
-
-// Puts each shown row and footer of the alert list below the one shown before
-// it: the view gives them no places of their own, so that a kind without
-// alerts leaves no gap.
-void prv_stack_alert_list(PELUview* view) {
-    int32_t y = kAlertListTop;
-    for (const char* id : kAlertListParts) {
-        PELUelementHandle part = prv_find(view, id);
-        if (part == 0) continue;
-        char display[16] = "";
-        char height[16] = "";
-        if (peluGetElementAttributeValue(view, part, "display", display, sizeof(display)) != 0 ||
-            std::strcmp(display, "none") == 0 ||
-            peluGetElementAttributeValue(view, part, "height", height, sizeof(height)) != 0) {
-            continue;
-        }
-        char top[16];
-        std::snprintf(top, sizeof(top), "%d", static_cast<int>(y));
-        (void)peluSetElementAttributeValue(view, part, "y", top);
-        y += static_cast<int32_t>(std::strtol(height, nullptr, 10));
-    }
-}
-
 QX_VA_HANDLER(prv_popup_va_alerts_event) {
     QX_VA_UNUSED();
     if (!prv_populate(code, second)) return 0;
@@ -630,7 +602,6 @@ QX_VA_HANDLER(prv_popup_va_alerts_event) {
     if (code == kqx_pelu_ev_load) {
         (void)peluSetWidgetValue(view, element, 0, 0);
     }
-    prv_stack_alert_list(view);
     return 0;
 }
 
@@ -675,7 +646,8 @@ QX_VA_HANDLER(prv_popup_va_footer_event) {
         prv_child_text(view, element, "header", header != nullptr ? header : "");
         prv_child_text(view, element, "body", body != nullptr ? body : "");
         prv_animate(view, element, body != nullptr ? kExpand : kCollapse);
-        prv_stack_alert_list(view);
+        // The list puts what follows the footer after it again.
+        prv_relayout(view, peluGetParentElement(view, element, "*"));
         return 0;
     }
     return 0;

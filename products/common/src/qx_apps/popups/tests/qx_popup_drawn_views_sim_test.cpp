@@ -116,6 +116,25 @@ protected:
         ASSERT_TRUE(on("view-alerts-button")(dumpUntil(on("view-alerts-button"))));
     }
 
+    // The device manager opened from the music remote's output list, once it
+    // lists a device found: the dump then and the screen row its first found
+    // device's row starts at.
+    void openDeviceManager(std::string* xml, int* row_top) {
+        openMusic();
+        // the output button at the remote's lower left
+        ASSERT_NE(std::string::npos, run("gfx txy 84 284 150").find("*dat,PASS"));
+        ASSERT_TRUE(Displayed(waitQueue("OutputControl", true), "OutputControl"));
+        ASSERT_NE(std::string::npos, run("xmltap activate -sys").find("*dat,PASS"));
+        ASSERT_TRUE(Displayed(waitQueue("ManageDevicers", true), "ManageDevicers"));
+        const std::regex found("id='unpaired-item\\[0\\]'[^>]*display='inline'[^>]*y='([0-9]+)'");
+        *xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, found); });
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(*xml, m, found)) << *xml;
+        *row_top = 48 + std::stoi(m[1].str());  // the list stands at y = 48
+        // the found row is one a person can touch: whole on the screen
+        ASSERT_LE(*row_top + 80, 336) << "the first found device's row below the screen\n" << *xml;
+    }
+
     // The music remote past its first-use screen.
     void openMusic() {
         ASSERT_NE(std::string::npos, run("popup show 31").find("*dat,PASS"));
@@ -183,16 +202,10 @@ TEST_F(DrawnViewsSim, OutputControlManageRowOpensTheDeviceManager) {
 // each row's name lies inside the row's own button, and a touch on the row
 // pairs that device, which then stands among the paired ones.
 TEST_F(DrawnViewsSim, DeviceManagerRowsAreButtonsLabelledByTheirDevices) {
-    openMusic();
-    ASSERT_NE(std::string::npos, run("gfx txy 84 284 150").find("*dat,PASS"));
-    ASSERT_TRUE(Displayed(waitQueue("OutputControl", true), "OutputControl"));
-    ASSERT_NE(std::string::npos, run("xmltap activate -sys").find("*dat,PASS"));
-    ASSERT_TRUE(Displayed(waitQueue("ManageDevicers", true), "ManageDevicers"));
-    const std::regex found("id='unpaired-item\\[0\\]'[^>]*display='inline'[^>]*y='([0-9]+)'");
-    std::string xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, found); });
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(xml, m, found)) << xml;
-    const int row_top = 48 + std::stoi(m[1].str());  // the list stands at y = 48
+    std::string xml;
+    int row_top = 0;
+    openDeviceManager(&xml, &row_top);
+    ASSERT_FALSE(HasFailure());
     // every row, paired or found: its name is the label inside its button,
     // the button's element closed only after the name
     for (const std::string& row : {std::string("paired-item[0]"), std::string("unpaired-item[0]")}) {
@@ -259,8 +272,8 @@ TEST_F(DrawnViewsSim, EmptyAlertListShowsItsFooters) {
     for (const char* footer : {"alarm-footer", "reminder-footer", "timer-footer"}) {
         SCOPED_TRACE(footer);
         std::smatch m;
-        ASSERT_TRUE(
-            std::regex_search(xml, m, std::regex(std::string("id='") + footer + "' display='inline'[^>]*y='([0-9]+)'")))
+        ASSERT_TRUE(std::regex_search(
+            xml, m, std::regex(std::string("id='") + footer + "'[^>]*display='inline'[^>]*y='([0-9]+)'")))
             << xml;
         const int y = std::stoi(m[1].str());
         EXPECT_GT(y, last_y) << "footers overlap";
@@ -293,7 +306,7 @@ TEST_F(DrawnViewsSim, AlertListPutsTheOtherFootersBelowAnAlarm) {
     });
     auto top = [&](const std::string& id) {
         std::smatch m;
-        return std::regex_search(xml, m, std::regex("id='" + id + "' display='inline'[^>]*y='([0-9]+)'"))
+        return std::regex_search(xml, m, std::regex("id='" + id + "'[^>]*display='inline'[^>]*y='([0-9]+)'"))
                    ? std::stoi(m[1].str())
                    : -1;
     };
@@ -302,6 +315,155 @@ TEST_F(DrawnViewsSim, AlertListPutsTheOtherFootersBelowAnAlarm) {
     EXPECT_GE(top("reminder-footer"), top("alarm-0") + 60) << xml;
     EXPECT_GE(top("timer-footer"), top("reminder-footer") + 60) << xml;
     EXPECT_NE(std::string::npos, xml.find("text-buffer='07:30")) << xml;
+    // the row's toggle, in the scrolling list, takes a touch: the alarm is switched on
+    ASSERT_EQ(0, top("alarm-0")) << xml;
+    ASSERT_NE(std::string::npos, run("gfx txy 270 106 150").find("*dat,PASS"));
+    std::string alarms;
+    for (int i = 0; i < kSimPolls && alarms.find(",1,27000,") == std::string::npos; ++i) {
+        QxSim_Drain(&sim, 100);
+        alarms = run("alarms list");
+    }
+    // index 0, enabled 1, at 07:30
+    EXPECT_NE(std::string::npos, alarms.find("*dat,0,1,27000,")) << alarms;
+}
+
+// The value of a column of the last alarm record an "alarms" line printed
+// ("*hdr,names|*dat,values"); -1 when there is none.
+long long AlarmField(const std::string& out, const std::string& column) {
+    long long value = -1;
+    size_t at = 0;
+    while ((at = out.find("*hdr,index,", at)) != std::string::npos) {
+        const size_t end = out.find_first_of("\r\n", at);
+        const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const size_t bar = line.find("|*dat,");
+        at = end == std::string::npos ? out.size() : end;
+        if (bar == std::string::npos) continue;
+        std::vector<std::string> names, values;
+        for (auto* list : {&names, &values}) {
+            std::string text = list == &names ? line.substr(5, bar - 5) : line.substr(bar + 6);
+            size_t from = 0;
+            for (size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1) {
+                list->push_back(text.substr(from, comma - from));
+            }
+            list->push_back(text.substr(from));
+        }
+        for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+            if (names[i] == column) value = std::atoll(values[i].c_str());
+        }
+    }
+    return value;
+}
+
+// The list's entries: where the dump puts one (its "y" in the list, -1 when it
+// is not shown) and the text it gives one of its children.
+int EntryTop(const std::string& xml, const std::string& id) {
+    std::smatch m;
+    return std::regex_search(
+               xml, m, std::regex("id='" + id + "' type='tile-list-item'[^>]*display='inline'[^>]*y='(-?[0-9]+)'"))
+               ? std::stoi(m[1].str())
+               : -1000;
+}
+std::string EntryText(const std::string& xml, const std::string& id, const std::string& child) {
+    const size_t at = xml.find("id='" + id + "'");
+    const size_t end = xml.find("</svg>", at);
+    const size_t text = at == std::string::npos ? at : xml.find("id='" + child + "'", at);
+    if (text == std::string::npos || text > end) return "";
+    const size_t buffer = xml.find("text-buffer='", text);
+    if (buffer == std::string::npos || buffer > xml.find('>', text)) return "";
+    return xml.substr(buffer + 13, xml.find('\'', buffer + 13) - buffer - 13);
+}
+
+// Bright pixels of the screen outside the round display.
+int BrightOutsideTheRound(const Pixels& p) {
+    int n = 0;
+    for (int y = 0; y < 336; ++y) {
+        for (int x = 0; x < 336; ++x) {
+            const int dx = x - 168, dy = y - 168;
+            if (dx * dx + dy * dy > 168 * 168) n += Bright(p, x, y, x + 1, y + 1);
+        }
+    }
+    return n;
+}
+
+// A list of more alerts than the screen holds scrolls: three alarms with
+// their footer, three reminders with theirs and two timers stand taller than
+// the screen; drags up bring the timers, the list's last rows, into the round
+// display, where they stay as the timers count down.
+TEST_F(DrawnViewsSim, ALongAlertListScrollsToItsLastRows) {
+    // the eight alarms the manager holds, made every day so that each is due
+    std::string out;
+    for (int i = 1; i <= 8; ++i) {
+        out = run("alarms create 0" + std::to_string(i) + ":30 540 1 rep mon tue wed thu fri sat sun");
+        ASSERT_NE(std::string::npos, out.find("*dat,PASS")) << out;
+    }
+    // the simulator's own now: the moment the last alarm was made
+    const long long now = AlarmField(out, "creation_ts");
+    ASSERT_GT(now, 0) << out;
+    struct Alert {
+        int type;          // 1 alarm, 2 reminder, 3 timer
+        long long due_in;  // seconds; 0 keeps the alarm's own time
+        const char* message;
+    };
+    const Alert alerts[] = {{1, 0, "Wake"},      {1, 0, "Run"},      {1, 0, "Work"},   {2, 7200, "Milk"},
+                            {2, 10800, "Bread"}, {2, 14400, "Eggs"}, {3, 1800, "Tea"}, {3, 3600, "Pasta"}};
+    int n = 0;
+    for (const Alert& a : alerts) {
+        // the alarms' ids: the manager's first slot generation and the order they were made in
+        const std::string id = "10000000" + std::to_string(++n);
+        if (a.due_in != 0) {
+            ASSERT_NE(std::string::npos,
+                      run("alarms set_unix_time " + id + " " + std::to_string(now + a.due_in)).find("*dat,PASS"));
+        }
+        ASSERT_NE(std::string::npos, run("alarms set_type " + id + " " + std::to_string(a.type) + " tok" +
+                                         std::to_string(n) + " " + a.message)
+                                         .find("*dat,PASS"));
+    }
+    // the setup took a while: the wrist is raised again to open the assistant
+    ASSERT_NE(std::string::npos, run("gfx wu").find("*dat,PASS"));
+    openAssistantIdle();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NE(std::string::npos, run("xmltap view-alerts-button -sys").find("*dat,PASS"));
+    auto filled = [](const std::string& d) { return EntryTop(d, "timer-1") >= 0 && EntryTop(d, "alarm-2") >= 0; };
+    std::string xml = dumpUntil(filled);
+    ASSERT_TRUE(filled(xml)) << xml;
+    // the list's box on the screen: from below the assistant to where its rows still lie whole
+    // inside the round display
+    constexpr int kTop = 76, kBottom = 286;
+    EXPECT_GE(kTop + EntryTop(xml, "timer-1"), kBottom) << "the whole list fits the screen; " << xml;
+    // three drags up, each longer than the screen's rows between them, from one
+    // place; each is let come to rest before the next
+    for (int drag = 0; drag < 3; ++drag) {
+        ASSERT_NE(std::string::npos, run("gfx csu 168 250 80").find("*dat,PASS"));
+        QxSim_TakeSettledScreen(
+            &sim, sim.root + "/alert_list_drag", [](const Pixels&) { return true; }, kSimPolls, kSimCommandMs);
+    }
+    // the timers, the last rows, whole inside the list's box, their labels given
+    auto at_end = [&](const std::string& d) {
+        for (const char* row : {"timer-0", "timer-1"}) {
+            const int top = kTop + EntryTop(d, row);
+            if (top < kTop || top + 80 > kBottom) return false;
+        }
+        return true;
+    };
+    xml = dumpUntil(at_end);
+    ASSERT_TRUE(at_end(xml)) << xml;
+    EXPECT_EQ(-1000, EntryTop(xml, "timer-footer")) << "two timers: their footer gives way";
+    std::set<std::string> labels = {EntryText(xml, "timer-0", "support"), EntryText(xml, "timer-1", "support")};
+    EXPECT_EQ((std::set<std::string>{"Pasta", "Tea"}), labels) << xml;
+    const int rows[] = {kTop + EntryTop(xml, "timer-0"), kTop + EntryTop(xml, "timer-1")};
+    // on the screen: each timer row's countdown and label drawn in its band, inside the round
+    // display, and nothing drawn outside it
+    auto drawn = [&](const Pixels& p) {
+        for (int top : rows) {
+            if (Bright(p, 48, top + 4, 200, top + 30) < 40 || Bright(p, 48, top + 52, 200, top + 74) < 20) return false;
+        }
+        return BrightOutsideTheRound(p) == 0;
+    };
+    const Pixels shot = QxSim_TakeSettledScreen(&sim, sim.root + "/alert_list_end", drawn, kSimPolls, kSimCommandMs);
+    EXPECT_TRUE(drawn(shot)) << see("alert_list_end");
+    // the countdown's refresh keeps the list where the drags left it
+    xml = dump();
+    EXPECT_TRUE(at_end(xml)) << xml;
 }
 
 // The goal celebration, whichever of its two shows it picks, moves over its
@@ -400,6 +562,47 @@ TEST_F(DrawnViewsSim, CornerKeyAndMusicDevicePicturesHaveMoreThanOneColour) {
     };
     const Pixels shot = shotUntil("corner_keys", drawn);
     EXPECT_TRUE(drawn(shot)) << see("corner_keys");
+}
+
+// The corner keys' music row stands only while music can be played: with
+// headphones in use but no track (the simulated player never holds one) the
+// keys keep their default grid, and neither the row nor its play and pause
+// places are drawn. Which of play and pause a track shows is the popup's own
+// test's.
+TEST_F(DrawnViewsSim, CornerKeysWithoutATrackShowNoMusicRow) {
+    // headphones paired from the music remote become the audio output
+    std::string xml;
+    int row_top = 0;
+    openDeviceManager(&xml, &row_top);
+    ASSERT_FALSE(HasFailure());
+    // the found device's row drawn where the dump has it, the screen at rest, before the touch
+    const Rgb row_pill = {0x20, 0x20, 0x20};
+    auto row_drawn = [&](const Pixels& p) { return CountNear(p, 48, row_top + 8, 288, row_top + 72, row_pill) > 4000; };
+    const Pixels found =
+        QxSim_TakeSettledScreen(&sim, sim.root + "/corner_keys_pairing", row_drawn, kSimPolls, kSimCommandMs);
+    ASSERT_TRUE(row_drawn(found)) << see("corner_keys_pairing");
+    ASSERT_NE(std::string::npos, run("gfx txy 168 " + std::to_string(row_top + 40) + " 150").find("*dat,PASS"));
+    const std::regex paired("id='paired-item\\[0\\]'[^>]*display='inline'");
+    xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, paired); });
+    ASSERT_TRUE(std::regex_search(xml, paired)) << xml;
+    ASSERT_NE(std::string::npos, run("popup clear").find("*dat,PASS"));
+    ASSERT_EQ(std::string::npos, waitQueue("Music", false).find(",Music,"));
+
+    // the play and pause place and the next-track button's, left of the middle
+    const Rgb pill = {0x30, 0x30, 0x30};
+    auto button = [&](const Pixels& p, int left) { return CountNear(p, left, 144, left + 48, 192, pill) > 600; };
+    ASSERT_NE(std::string::npos, run("gfx wu").find("*dat,PASS"));
+    ASSERT_NE(std::string::npos, run("popup show 35").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("Corner Keys", true), "Corner Keys"));
+    auto laid_out = [](const std::string& d) {
+        return std::regex_search(d, std::regex("id='music-controls'[^>]*display='none'"));
+    };
+    xml = dumpUntil(laid_out);
+    EXPECT_TRUE(laid_out(xml)) << xml;
+    auto drawn = [&](const Pixels& p) { return !button(p, 48) && !button(p, 112); };
+    const Pixels shot =
+        QxSim_TakeSettledScreen(&sim, sim.root + "/corner_keys_no_track", drawn, kSimPolls, kSimCommandMs);
+    EXPECT_TRUE(drawn(shot)) << see("corner_keys_no_track");
 }
 
 // The always-on faces' goal gauges: each gauge kind's icon file has more than
