@@ -36,6 +36,37 @@ protected:
         EXPECT_NE(std::string::npos, run("swb rs refcount list").find("*dat,PASS"));
         return ParseReferences(sim.output.substr(mark));
     }
+    // Whether the popup manager's state record ("popup state") has the field
+    // at 1.
+    bool stateOn(const std::string& field) {
+        const std::string out = run("popup state");
+        const size_t hdr = out.find("*hdr,display_on,");
+        const size_t dat = out.find("|*dat,", hdr);
+        if (hdr == std::string::npos || dat == std::string::npos) return false;
+        std::vector<std::string> names, values;
+        auto split = [](const std::string& text, std::vector<std::string>* parts) {
+            size_t at = 0;
+            for (size_t comma; (comma = text.find(',', at)) != std::string::npos; at = comma + 1) {
+                parts->push_back(text.substr(at, comma - at));
+            }
+            parts->push_back(text.substr(at));
+        };
+        split(out.substr(hdr + 5, dat - hdr - 5), &names);
+        split(out.substr(dat + 6, out.find_first_of("\r\n", dat) - dat - 6), &values);
+        for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+            if (names[i] == field) return values[i] == "1";
+        }
+        return false;
+    }
+    // The popup manager hears some settings through the service thread, a
+    // little after the console's line has run.
+    bool waitStateOn(const std::string& field) {
+        for (int i = 0; i < kSimPolls && !sim.exited; ++i) {
+            if (stateOn(field)) return true;
+            QxSim_Drain(&sim, 100);
+        }
+        return false;
+    }
     // The store's clean-up runs on the service thread after the delete; the
     // table once it has no record left (or the last one read).
     std::vector<Reference> referencesOnceEmpty() {
@@ -58,6 +89,7 @@ struct RefusedCase {
     const char* name;
     const char* popup;              // the record's popup
     std::vector<std::string> hold;  // what keeps it away
+    const char* held;               // the field of "popup state" that says so
     std::string store;
     std::vector<std::string> release;
     std::vector<Look> looks;  // how a person then looks at the record
@@ -70,12 +102,14 @@ TEST_F(RecordRefsSim, RecordWhosePopupIsHeldBackKeepsNoReferenceAndIsDeletedAtOn
         {"notification under do not disturb",
          "Notif-Center",
          {"settings dnd 1"},
+         "notif_suppressed",
          "swb ancs install_notif com.test Lunch Chat Soup Alice Reply 11",
          {"settings dnd 0"},
          {{"popup show 3", "Notif-Center"}, {"gfx txy 100 160 120", "NotifSingle"}}},
         {"call during a relax session",
          "Call",
          {"popup set_relax_in_prog 1"},
+         "relax_in_prog",
          "swb ancs install_call Bob 1",
          {"popup set_relax_in_prog 0"},
          {}},
@@ -84,6 +118,7 @@ TEST_F(RecordRefsSim, RecordWhosePopupIsHeldBackKeepsNoReferenceAndIsDeletedAtOn
         SCOPED_TRACE(c.name);
         const size_t mark = sim.output.size();
         for (const std::string& line : c.hold) ASSERT_NE(std::string::npos, run(line).find("*dat,PASS")) << line;
+        ASSERT_TRUE(waitStateOn(c.held)) << c.held;
         ASSERT_NE(std::string::npos, run(c.store).find("*dat,PASS")) << c.store;
         // The record's popup event went to the system application's queue
         // as it was stored; the queue's answer comes after it was handled.
