@@ -224,12 +224,13 @@ bool Qxgui_Popups_TakePendingRecordId(uint32_t record_id) {
     return true;
 }
 
-// A record popup's reference belongs to the popup once it exists; one the
-// manager refused (or a row without a notice handler, which never sees the
-// record) gives it back.
+// The event's record reference belongs to the chosen popup, whose notice
+// handler sees the event: it keeps it or gives it back when it refuses the
+// show (op 1) or the queue refuses it (op 4). Only a row without a notice
+// handler, which never sees the record, leaves it here to give back.
 static void prv_show_record(const tQxPopupDescriptor* d, const tQxPopupEvent* event) {
     (void)Qxgui_PopupMgr_Show(d, kqx_msg_switchboard, 1, event);
-    if (d->notice == nullptr || Qxgui_PopupMgr_GetFlagsByDescriptor(d) == 0) {
+    if (d->notice == nullptr) {
         (void)Qx_Switchboard_RecordStore_ReleaseReference(event->record_id, kqx_swb_client_popup_mgr);
     }
 }

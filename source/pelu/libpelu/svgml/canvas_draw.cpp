@@ -160,8 +160,12 @@ int32_t draw_canvas_rect(PELUcanvas* canvas, const PELUcanvasStyle* style, uint3
     PELUcanvasContext* c = get_canvas_context(canvas);
     int32_t px = 0, py = 0, w = 0, h = 0;
     if (!prv_place_box(c, x, y, width, height, &px, &py, &w, &h)) return 0;
+    // A corner radius given alone serves both ways, as markup writes a
+    // rounded button: <rect rx="28" .../>.
     int32_t rxv = resolve_canvas_length(rx, w);
     int32_t ryv = resolve_canvas_length(ry, h);
+    if (ry == PELU_CANVAS_UNSET) ryv = rxv;
+    if (rx == PELU_CANVAS_UNSET) rxv = ryv;
     if (rxv < 0) rxv = 0;
     if (ryv < 0) ryv = 0;
     if (2 * rxv > w) rxv = w >> 1;

@@ -143,6 +143,14 @@ void prv_read_nudge(tQxNotifCenterState* s, uint32_t record_id) {
     }
 }
 
+// Gives back the record reference that came with a switchboard event.
+void prv_release_event(uint32_t channel, const void* data) {
+    if (channel == kqx_msg_switchboard && data != nullptr) {
+        (void)Qx_Switchboard_RecordStore_ReleaseReference(static_cast<const tQxPopupEvent*>(data)->record_id,
+                                                          kqx_swb_client_popup_mgr);
+    }
+}
+
 void prv_release_waiting(tQxNotifCenterState* s) {
     if ((s->flags & kWaiting) != 0 && s->wait_record != 0) {
         (void)Qx_Switchboard_RecordStore_ReleaseReference(s->wait_record, kqx_swb_client_popup_mgr);
@@ -374,8 +382,14 @@ uint32_t prv_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uin
                 return 0;
             }
             QX_CHECK_AT(static_cast<const tQxPopupEvent*>(data)->event_id == kPopupEvent, kQxSource, 350);
-            // A refused show leaves the event's reference with the catalogue, which gives it back.
-            return Qxgui_PopupMgr_AreNotificationsSuppressed() ? 0 : kqx_popup_req_no_change | 0x5000u;
+            // The event's reference is the centre's from here on: a show it
+            // refuses gives it back (the record is only listed).
+            if (Qxgui_PopupMgr_AreNotificationsSuppressed()) {
+                prv_release_event(channel, data);
+                return 0;
+            }
+            return kqx_popup_req_no_change | 0x5000u;
+        case kqx_popup_op_refused: prv_release_event(channel, data); return kqx_popup_req_no_change;
         case kqx_popup_op_shortcut: return kqx_popup_req_no_change;
         case kqx_popup_op_inserted_show: {
             if (channel != kqx_msg_switchboard || data == nullptr) {

@@ -69,14 +69,18 @@ uint32_t prv_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uin
                 return 0;
             }
             QX_CHECK_AT(static_cast<const tQxPopupEvent*>(data)->event_id == kPopupEvent, kQxSource, 84);
-            // A refused show leaves the event's reference with the catalogue,
-            // which gives it back.
+            // The event's reference is the popup's from here on: a show it
+            // refuses gives it back.
             if (Qxgui_PopupMgr_IsLocked() || Qxgui_PopupMgr_AreNotificationsSuppressed() ||
                 Qxgui_PopupMgr_IsRelaxInProgress()) {
+                prv_release(data);
                 return 0;
             }
             return kqx_popup_req_insert;
         }
+        case kqx_popup_op_refused:
+            if (channel == kqx_msg_switchboard) prv_release(data);
+            return kqx_popup_req_no_change;
         case kqx_popup_op_shortcut:
         case kqx_popup_op_live_shortcut:
         case kqx_popup_op_inserted_shortcut:

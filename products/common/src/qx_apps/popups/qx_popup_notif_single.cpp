@@ -494,6 +494,10 @@ uint32_t prv_notice(uint32_t op, tQxPopupContext* context, uint32_t channel, uin
             if (channel != kqx_msg_switchboard || subtype != 1 || data == nullptr) return 0;
             QX_CHECK_AT(static_cast<const tQxPopupEvent*>(data)->event_id == kPopupEvent, kQxSource, 470);
             return kqx_popup_req_insert;
+        case kqx_popup_op_refused:
+            // The queue had no room: the event's reference goes back.
+            if (channel == kqx_msg_switchboard) prv_release_event(data);
+            return kqx_popup_req_no_change;
         case kqx_popup_op_shortcut:
         case kqx_popup_op_live_shortcut:
         case kqx_popup_op_inserted_shortcut:

@@ -693,4 +693,48 @@ TEST_F(DrawnViewsSim, AssistantNoInternetErrorFromTheConsole) {
     EXPECT_NE(std::string::npos, xml.find("id='popup-halvon-assistant-err' class='internet'")) << xml;
 }
 
+// Buttons drawn as rectangles with a corner radius (rx alone, as the popups'
+// markup writes them) are round at their ends: the screen's black shows at
+// each corner of a button's box, while the button's colour reaches the middle
+// of each edge. The run-out countdown's buttons: blue "Dismiss", grey
+// "Restart", 200 x 50 with rx 25.
+TEST_F(DrawnViewsSim, ButtonsWithACornerRadiusHaveRoundEnds) {
+    ASSERT_NE(std::string::npos, run("alarms timers start_labeled 0 0 2000 Tea stop notify").find("*dat,PASS"));
+    ASSERT_TRUE(Displayed(waitQueue("Expired", true), "Expired"));
+    const struct {
+        const char* name;
+        int x, y;
+        Rgb colour;
+    } buttons[] = {{"Dismiss", 68, 126, {0x30, 0x96, 0xFF}}, {"Restart", 68, 182, {0x30, 0x30, 0x30}}};
+    constexpr int kW = 200, kH = 50;
+    const Rgb kBlack = {0, 0, 0};
+    // each button's edges in its own colour: the popup is drawn
+    auto edges_drawn = [&](const Pixels& p) {
+        for (const auto& b : buttons) {
+            for (const auto& at : {std::array<int, 2>{b.x + kW / 2, b.y + 2},
+                                   {b.x + 2, b.y + kH / 2},
+                                   {b.x + kW - 3, b.y + kH / 2},
+                                   {b.x + kW / 2, b.y + kH - 3}}) {
+                if (!Near(QxSim_ScreenPixelAt(p, at[0], at[1]), b.colour)) return false;
+            }
+        }
+        return true;
+    };
+    const Pixels shot = shotUntil("rounded_buttons", edges_drawn);
+    ASSERT_TRUE(edges_drawn(shot)) << see("rounded_buttons");
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        // three pixels in from each corner of the box, outside the quarter
+        // circle of radius 25 that rounds it
+        for (const auto& at : {std::array<int, 2>{b.x, b.y},
+                               {b.x + 3, b.y + 3},
+                               {b.x + kW - 4, b.y + 3},
+                               {b.x + 3, b.y + kH - 4},
+                               {b.x + kW - 4, b.y + kH - 4}}) {
+            EXPECT_TRUE(Near(QxSim_ScreenPixelAt(shot, at[0], at[1]), kBlack))
+                << "(" << at[0] << ", " << at[1] << ") is not the background; " << see("rounded_buttons");
+        }
+    }
+}
+
 }  // namespace

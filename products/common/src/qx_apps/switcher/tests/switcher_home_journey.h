@@ -445,9 +445,15 @@ inline size_t BrightOutside(const std::vector<uint8_t>& pixels, int radius) {
     return n;
 }
 
-// The blue of the tray's buttons; at the tray's end its "Manage widgets"
-// button spans these rows down column 60.
+// The blue of the tray's buttons. Its wide buttons (x 48 to 288, with round
+// ends of radius 24) are measured down column kButtonColumn, which crosses
+// them where they are full height and clear of their words: at the tray's
+// end its "Manage widgets" button spans these rows there.
 const Rgb kButtonBlue = {61, 123, 224};
+constexpr int kButtonColumn = 80;
+// The same for the Done buttons at the end of the edit and settings views
+// (x 88 to 248, round ends of radius 24).
+constexpr int kDoneColumn = 120;
 const ColourRun kManageAtEnd = {240, 287};
 
 // The tray pulled up over the clock and taken to its end by the first-use
@@ -458,7 +464,7 @@ inline bool OpenTrayAtItsEnd(HomeJourney* watch, const std::string& step) {
         return false;
     }
     watch->Tap(168, 124);
-    const ColourRun at = RunRestsAt(watch, step + "-end", 60, kButtonBlue, kManageAtEnd);
+    const ColourRun at = RunRestsAt(watch, step + "-end", kButtonColumn, kButtonBlue, kManageAtEnd);
     return at.first == kManageAtEnd.first && at.last == kManageAtEnd.last;
 }
 

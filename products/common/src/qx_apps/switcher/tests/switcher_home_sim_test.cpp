@@ -627,7 +627,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     // whole on the screen, above the display's bottom edge. Every tile on the
     // way carries its name and its figures.
     watch.Tap(168, 124);
-    const ColourRun button = RunRestsAt(&watch, "words-end", 60, kButtonBlue, kManageAtEnd);
+    const ColourRun button = RunRestsAt(&watch, "words-end", kButtonColumn, kButtonBlue, kManageAtEnd);
     ASSERT_EQ(button.first, kManageAtEnd.first) << "the list stopped short of its end";
     ASSERT_EQ(button.last, kManageAtEnd.last);
     dump = watch.Dump("words-end");
@@ -702,9 +702,10 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     // list to its end: the widgets that are off, each with its plus, and
     // "Done" whole on the screen. The lowest plus is Relax's: a tap turns relax
     // on, and its row moves up among those that are on.
+    // "Done" spans these rows down kDoneColumn.
     const ColourRun kDoneAtEnd = {232, 279};
     watch.Console("gfx suc f 0 270 5 10");
-    const ColourRun done_at_end = RunRestsAt(&watch, "edit-end", 100, kButtonBlue, kDoneAtEnd);
+    const ColourRun done_at_end = RunRestsAt(&watch, "edit-end", kDoneColumn, kButtonBlue, kDoneAtEnd);
     ASSERT_EQ(done_at_end.first, kDoneAtEnd.first) << "the fling stopped short of the end";
     ASSERT_EQ(done_at_end.last, kDoneAtEnd.last);
     EXPECT_EQ(TopView(watch.Dump("edit-end")), "widget-edit-svg") << "the row under the finger was pressed";
@@ -735,7 +736,7 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
     // Done puts the edit view away: the tray is in front again with every
     // widget and section on.
     shot = Settled(&watch, "edit-all-on");
-    done = RunsOf(shot, 100, kButtonBlue);
+    done = RunsOf(shot, kDoneColumn, kButtonBlue);
     ASSERT_FALSE(done.empty()) << "no Done button with every widget on";
     watch.Tap(168, (done.back().first + done.back().last) / 2);
     dump = watch.DumpUntil("edit-done", "<svg id='widget-tray'");
@@ -835,15 +836,15 @@ TEST(SwitcherHomeSim, TheWidgetTrayShowsEveryTileWithItsWordsDownToManageWidgets
 // screen again.
 TEST(SwitcherHomeSim, AFlingCarriesTheWidgetTrayToEitherEndAndItMovesOnFromThere) {
     // At rest at the top the first-use tile's button spans these rows down
-    // column 60; at the end the footer's bottom meets the screen's and its
+    // kButtonColumn; at the end the footer's bottom meets the screen's and its
     // button spans those. A list that stops short, by a pixel even, misses them.
     const ColourRun kAtTop = {100, 147};
     const ColourRun kAtEnd = kManageAtEnd;
     HomeJourney watch(false);
     auto rests_at = [&](const std::string& step, const ColourRun& rows) {
-        return RunRestsAt(&watch, step, 60, kButtonBlue, rows);
+        return RunRestsAt(&watch, step, kButtonColumn, kButtonBlue, rows);
     };
-    auto lowest_button = [](const std::vector<uint8_t>& p) { return LowestRun(p, 60, kButtonBlue); };
+    auto lowest_button = [](const std::vector<uint8_t>& p) { return LowestRun(p, kButtonColumn, kButtonBlue); };
     ASSERT_TRUE(watch.StartAtTheClock("fling-clock")) << watch.sim_.output;
     watch.Console("gfx su m");
     ColourRun at = rests_at("fling-open", kAtTop);

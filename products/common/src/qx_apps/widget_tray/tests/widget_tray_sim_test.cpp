@@ -7,8 +7,8 @@
 namespace {
 
 const Rgb kRowGrey = {48, 48, 48};
-// At the end of a settings view its Done button spans these rows down column
-// 100. A list that stops short, by a pixel even, misses them.
+// At the end of a settings view its Done button spans these rows down
+// kDoneColumn. A list that stops short, by a pixel even, misses them.
 const ColourRun kDoneAtEnd = {232, 279};
 
 struct Word {
@@ -51,7 +51,7 @@ void OpenSettingsAndGoBack(HomeJourney* watch, const std::string& step, const Se
     if (v.to_end[0] != '\0') {
         watch->Console(v.to_end);
     }
-    const ColourRun done = RunRestsAt(watch, step + "-end", 100, kButtonBlue, kDoneAtEnd);
+    const ColourRun done = RunRestsAt(watch, step + "-end", kDoneColumn, kButtonBlue, kDoneAtEnd);
     ASSERT_EQ(done.first, kDoneAtEnd.first) << "the list is short of its end";
     ASSERT_EQ(done.last, kDoneAtEnd.last);
     dump = watch->Dump(step + "-end");
@@ -133,7 +133,7 @@ TEST(WidgetTraySim, TheSettingsOfTheWidgetsTurnedOnInTheEditViewDrawTheirWords) 
     ASSERT_TRUE(watch.StartAtTheClock("on-clock")) << watch.sim_.output;
     ASSERT_TRUE(OpenTheEditView(&watch));
     watch.Console(kFlingToEnd);
-    ColourRun done = RunRestsAt(&watch, "on-end", 100, kButtonBlue, kDoneAtEnd);
+    ColourRun done = RunRestsAt(&watch, "on-end", kDoneColumn, kButtonBlue, kDoneAtEnd);
     ASSERT_EQ(done.first, kDoneAtEnd.first) << "the edit view is short of its end";
     for (const char* id : {"relaxWidget", "todayLoggingWidget", "todayAdvancedWidget"}) {
         const std::vector<uint8_t> shot = Settled(&watch, std::string("on-") + id);
@@ -144,7 +144,7 @@ TEST(WidgetTraySim, TheSettingsOfTheWidgetsTurnedOnInTheEditViewDrawTheirWords) 
         ASSERT_EQ(AttributeIn(dump, id, "display"), "inline") << id;
     }
     // Every widget on: the end shows relax's row above stress's and Done.
-    done = RunRestsAt(&watch, "on-all", 100, kButtonBlue, kDoneAtEnd);
+    done = RunRestsAt(&watch, "on-all", kDoneColumn, kButtonBlue, kDoneAtEnd);
     ASSERT_EQ(done.first, kDoneAtEnd.first) << "the edit view left its end";
     OpenSettingsAndGoBack(
         &watch, "on-relax",
@@ -152,15 +152,18 @@ TEST(WidgetTraySim, TheSettingsOfTheWidgetsTurnedOnInTheEditViewDrawTheirWords) 
 
     // Back at the top: title, weather, today, health, log.
     watch.Console("gfx sdc f 0 5 330 10");
+    // The weather row's grey button (x 24 to 312, round ends of radius 30)
+    // spans these rows down column 220, between its word and its dot.
     const ColourRun kTitleRow = {78, 137};
+    constexpr int kRowColumn = 220;
     const std::vector<uint8_t> top = QxSim_TakeScreenUntil(
         &watch.sim_, watch.sim_.root + "/on-top",
         [&](const std::vector<uint8_t>& p) {
-            const std::vector<ColourRun> rows = RunsOf(p, 36, kRowGrey);
+            const std::vector<ColourRun> rows = RunsOf(p, kRowColumn, kRowGrey);
             return !rows.empty() && rows.front().first == kTitleRow.first && rows.front().last == kTitleRow.last;
         },
         kTries, kLimitMs);
-    const std::vector<ColourRun> rows = RunsOf(top, 36, kRowGrey);
+    const std::vector<ColourRun> rows = RunsOf(top, kRowColumn, kRowGrey);
     ASSERT_FALSE(rows.empty());
     ASSERT_EQ(rows.front().first, kTitleRow.first) << "the edit view is short of its top";
     const SettingsView views[] = {
@@ -197,7 +200,7 @@ TEST(WidgetTraySim, ASlowDragStartedOnATrayButtonScrollsTheListAndLaunchesNothin
     // "Quick scan" spans rows 60 to 120 at the end; the finger goes 100 down.
     watch.Console("gfx sdc 1500 0 90 190 24");
     const ColourRun moved = {kManageAtEnd.first + 80, 335};
-    ColourRun at = RunRestsAt(&watch, "drag-down", 60, kButtonBlue, moved);
+    ColourRun at = RunRestsAt(&watch, "drag-down", kButtonColumn, kButtonBlue, moved);
     EXPECT_EQ(at.first, moved.first) << "the list did not follow the finger";
     std::string dump = watch.Dump("drag-down");
     EXPECT_EQ(TopView(dump), "widget-tray") << "the scan started";
@@ -226,7 +229,7 @@ TEST(WidgetTraySim, ASlowDragStartedOnATrayButtonScrollsTheListAndLaunchesNothin
 
     // "Quick scan" is 80 rows lower now: up from its middle, the list's end.
     watch.Console("gfx suc 1500 0 170 70 24");
-    at = RunRestsAt(&watch, "drag-up", 60, kButtonBlue, kManageAtEnd);
+    at = RunRestsAt(&watch, "drag-up", kButtonColumn, kButtonBlue, kManageAtEnd);
     EXPECT_EQ(at.first, kManageAtEnd.first) << "the list did not come back to its end";
     EXPECT_EQ(at.last, kManageAtEnd.last);
     EXPECT_EQ(TopView(watch.Dump("drag-up")), "widget-tray") << "the scan started";
