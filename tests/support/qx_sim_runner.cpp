@@ -166,6 +166,21 @@ size_t QxSim_CountOf(const std::string& text, const std::string& what) {
     return n;
 }
 
+std::string QxSim_MarkupErrors(const std::string& output) {
+    std::string found;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        end = end == std::string::npos ? output.size() : end;
+        const std::string line = output.substr(start, end - start);
+        if (line.find("Unknown attribute") != std::string::npos || line.find("error = 22") != std::string::npos) {
+            found += line + "\n";
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
 std::string QxSim_RunConsoleLineToPrompt(QxSimProcess* sim, const std::string& line, int timeout_ms) {
     static const std::string kPrompt = "mfgtst $ ";
     const size_t mark = sim->output.size();

@@ -1559,7 +1559,9 @@ static void prv_dispatch(PELUview* view, uint32_t element, int64_t time, uint32_
             return;
         }
         for (const PELUdispatchEntry& row : kCallElements) {
-            PELUelementHandle e = prv_find(view, row.id);
+            // only this view's own elements: the views under the popup (the
+            // clock face's "tiny-clock") have ids of the table too
+            PELUelementHandle e = peluGetElementById(view, 0, row.id, "*");
             if (e != 0 && s_live != nullptr) {
                 (void)row.handler(view, e, 1, time, code, value, first, second);
             }

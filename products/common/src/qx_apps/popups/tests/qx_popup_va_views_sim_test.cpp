@@ -232,7 +232,8 @@ std::string TextOf(const std::string& dump, const std::string& id) {
 }
 
 // A query walked from listening to each kind of answer: what the screen says
-// at each step, and that it is drawn where it says it.
+// at each step, that it is drawn where it says it, and that the library took
+// every view of the walk as it stands.
 TEST_F(VaViewsSim, AQueryWalksFromListeningToEachAnswer) {
     struct Step {
         const char* respond;
@@ -263,12 +264,14 @@ TEST_F(VaViewsSim, AQueryWalksFromListeningToEachAnswer) {
         SCOPED_TRACE(step.respond);
         if (!first) Run("popup clear");
         first = false;
+        const size_t mark = sim_->output.size();
         const std::string dump = Query(step.respond, step.shown);
         EXPECT_EQ(0u, TextOf(dump, step.id).rfind(step.text, 0)) << dump;
         EXPECT_EQ(std::string::npos, dump.find("NO TRANS")) << dump;
         const tPixels shot = Shoot("answer");
         ASSERT_FALSE(shot.empty());
         EXPECT_GT(Bright(shot, 40, step.y0, 296, step.y1), 60) << "the answer's words are not drawn";
+        EXPECT_EQ("", QxSim_MarkupErrors(sim_->output.substr(mark)));
     }
 }
 

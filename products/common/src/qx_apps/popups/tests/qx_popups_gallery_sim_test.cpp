@@ -983,8 +983,10 @@ TEST_F(PopupGallerySim, ExpiredTimerShowsItsHeaderLabelAndDuration) {
 
 // The in-call screen: the caller's name clear of the buttons, the time of day
 // drawn by its widget (not its format), and the call time counting up from
-// the moment the call is active.
+// the moment the call is active. Neither the incoming call's screen nor this
+// one hands the library an element of the views under the popup.
 TEST_F(PopupGallerySim, InCallScreenShowsTheCallerTheTimeOfDayAndTheRunningCallTime) {
+    const size_t mark = sim_.output.size();
     Run("swb ancs install_call Bob 1");
     ASSERT_TRUE(WaitDisplayed("Call")) << Run("popup queue");
     Run("swb popup_call set_state 1");
@@ -1023,6 +1025,7 @@ TEST_F(PopupGallerySim, InCallScreenShowsTheCallerTheTimeOfDayAndTheRunningCallT
         }
     }
     EXPECT_GT(lit, 30) << "the caller's name is not drawn clear; see " << path;
+    EXPECT_EQ("", QxSim_MarkupErrors(sim_.output.substr(mark)));
 }
 
 // The battery screen: its download row and its charging text show and hide by

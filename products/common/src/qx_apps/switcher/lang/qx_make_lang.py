@@ -3,9 +3,11 @@
 locale, in the localisation table layout, and the C++ rows that give each file's
 size. Usage: qx_make_lang.py OUT_DIR ROWS_INC [--check SOURCE...]
 
-With --check, every string id the given popup sources read (an integer literal
-of 7 to 10 digits, or hex of 7 or 8, below 2^30) must be in a bundle or be
-listed in NOT_TEXTS; otherwise the build stops and names it.
+With --check, every string id the given sources read (an integer literal of 7
+to 10 digits, or hex of 7 or 8, with or without a u or l suffix, below 2^30)
+must be in a bundle or be listed in NOT_TEXTS; otherwise the build stops and
+names it. Literals from 2^30 up are left out: there the sources' colours,
+masks and undefined-value markers outnumber the few string ids.
 
 Table layout (little-endian): u16 count, u16 unused, count entries of {u32 key,
 u16 text offset, u16 longest length over all locales} sorted by key, two bytes,
@@ -119,7 +121,12 @@ SYSTEM_NUMBERED = (
     # The weather widget's units of the time-ago text, hour labels, sunrise and
     # sunset times and labels.
     [(500332030, "min"), (161092492, "h"), (214568720, "d"), (9488683, "%H"), (998623273, "%I %p"),
-     (145471023, "%H:%M"), (60929325, "%I:%M %p"), (174521621, "Sunrise"), (1015327233, "Sunset")]
+     (145471023, "%H:%M"), (60929325, "%I:%M %p"), (174521621, "Sunrise"), (1015327233, "Sunset")] +
+    # The GPS indicator's and widget's states: connecting (the second id is the
+    # widget's own while the location service runs in GPS mode 1), connected,
+    # no signal.
+    [(0x2B622EAF, "Connecting to GPS"), (0x05E63039, "Connecting to GPS"), (0x17CF3731, "GPS connected"),
+     (0x20F63936, "No GPS signal")]
 )
 
 
@@ -254,7 +261,7 @@ def check_translations():
                  "\n  ".join(stray + sorted(locales - set(LOCALES))))
 
 
-ID_LITERAL = re.compile(r"(?<![\w.])(0x[0-9A-Fa-f]{7,8}|[1-9][0-9]{6,9})(?![\w.])")
+ID_LITERAL = re.compile(r"(?<![\w.])(0x[0-9A-Fa-f]{7,8}|[1-9][0-9]{6,9})(?:[uU][lL]{0,2}|[lL]{1,2}[uU]?)?(?![\w.])")
 
 
 def check_sources(paths):

@@ -14,6 +14,7 @@ POPUP_SWITCHER = [
     (0x2BB4D48D, ""), (0x21B88501, " of "), (0x21B98502, " zone minutes, "), (0x01328A57, " to go"),
     # Goal celebration units
     (0x08DD2952, "steps"), (0x384F8B14, "calories"), (0x3AAF2EB4, "floors"), (0x1A0C323C, "active minutes"),
+    (0x241ED247, "kilometer"), (0x193E7FDD, "mile"), (0x04B76DD6, "kilometers"), (0x0C411B6C, "miles"),
     # Hourly activity: the titles of the reminder and of the goal met, then the reminder's words
     (0x2E4A7B19, "Time to move"), (0x13C6F2A8, "Hourly goal met"), (0x0D81B5E3, "Perfect day"),
     (0x017F6C66, "Only "), (0x015B6C63, "Only "), (0x091B62EF, " step to go"), (0x251B5FEF, " steps to go"),
@@ -135,6 +136,12 @@ NOT_TEXTS = [
     0x1420FFFF, 0x00FF87FF, 0x28D82BFF, 0x00FFD4FF, 0x0044FFFF, 0x14FFCFFF, 0x1857D8FF, 0x26E1FFFF, 0x26FF6BFF, 0x26FFECFF, 0x287DD8FF, 0x28D8C8FF,
     # the notification centre's list states, durations in milliseconds and seconds
     0x9100000, 0x9100003, 59999000, 3600000, 2592000,
+    # random number seeds and multipliers (the celebration, the starfield, the step ring's hash)
+    0x2545F491, 0x3C6EF35F, 4934500,
+    # the celebration's disc colour, the pairing passkey's modulus
+    0x000000FF, 1000000,
+    # the value widgets' time bounds in milliseconds
+    6000000, 86400000, 35999999,
 ]
 
 # The popups' own translations, by locale and string id: an id a locale does
@@ -146,6 +153,7 @@ TRANSLATIONS = {
         0x20A2D085: " von ", 0x0A328B57: " Zonenminuten", 0x21B88501: " von ", 0x21B98502: " Zonenmin., ",
         0x01328A57: " fehlen",
         0x08DD2952: "Schritte", 0x384F8B14: "Kalorien", 0x3AAF2EB4: "Etagen", 0x1A0C323C: "aktive Minuten",
+        0x241ED247: "Kilometer", 0x193E7FDD: "Meile", 0x04B76DD6: "Kilometer", 0x0C411B6C: "Meilen",
         # Hourly activity
         0x2E4A7B19: "Zeit für Bewegung", 0x13C6F2A8: "Stundenziel erreicht", 0x0D81B5E3: "Perfekter Tag",
         0x017F6C66: "Nur noch ", 0x015B6C63: "Nur noch ", 0x091B62EF: " Schritt", 0x251B5FEF: " Schritte",

@@ -192,7 +192,8 @@ TEST(WidgetTraySim, TheSettingsOfTheWidgetsTurnedOnInTheEditViewDrawTheirWords) 
 // A slow drag that starts on a tray button scrolls the list and presses
 // nothing: from the tray's end, down from "Quick scan" the list follows the
 // finger less the drag slop; up from it again, the list is back at its end.
-// The active-zone tile that comes into view reads as one line, "8 of 22".
+// The active-zone tile that comes into view reads as one line, "8 of 22",
+// over the zone level of the current heart rate.
 TEST(WidgetTraySim, ASlowDragStartedOnATrayButtonScrollsTheListAndLaunchesNothing) {
     HomeJourney watch(false);
     ASSERT_TRUE(watch.StartAtTheClock("drag-clock")) << watch.sim_.output;
@@ -223,6 +224,10 @@ TEST(WidgetTraySim, ASlowDragStartedOnATrayButtonScrollsTheListAndLaunchesNothin
     EXPECT_NE(TextBelow(dump, "azm-tile", "tile-value"), "");
     EXPECT_EQ(TextBelow(dump, "azm-tile", "tile-value-label"), "of");
     EXPECT_EQ(TextBelow(dump, "azm-tile", "tile-second-value"), "22");
+    // The level follows the simulated heart rate; the footer names it.
+    const std::string level = TextBelow(dump, "azm-tile", "tile-footer");
+    EXPECT_TRUE(level == "Below zones" || level == "Fat burn" || level == "Cardio or peak") << "footer: " << level;
+    EXPECT_GT(BrightIn(shot, 116, 60, 200, 28), 80u) << "the footer's words are not drawn under the line";
     ASSERT_GE(first, 0) << "the tile's line is not drawn";
     EXPECT_LT(widest_gap, 16) << "the tile's words stand apart";
     EXPECT_LT(last - first, 110) << "the tile's line runs across the tile";

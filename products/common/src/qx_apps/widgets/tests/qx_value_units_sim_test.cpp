@@ -135,4 +135,34 @@ TEST_F(ValueUnitsSim, ActiveZoneWidgetShowsItsSubtitleFromTheSystemBundle) {
     EXPECT_EQ("Below zones", m[1].str()) << dump;
 }
 
+// The GPS widget in an application's view names each state with its text
+// from the system bundle: connecting, connected, no signal.
+TEST_F(ValueUnitsSim, GpsWidgetNamesEachStateFromTheSystemBundle) {
+    const char* const states[] = {"Connecting to GPS", "GPS connected", "No GPS signal"};
+    std::string view = "<svg id='root'>";
+    std::string script = "var d = require('document'); setTimeout(function () {";
+    for (int i = 0; i < 3; ++i) {
+        const std::string id = "gps" + std::to_string(i);
+        view += "<use id='" + id + "' type='gps-widget' system-events='all' x='40' y='" + std::to_string(60 + 70 * i) +
+                "' width='256' height='60'><text id='text' x='0' y='30' font-size='24' fill='#FFFFFF'>"
+                "------------------------------</text></use>";
+        script += " d.getElementById('" + id + "').value = " + std::to_string(i) + ";";
+    }
+    view += "</svg>";
+    script += " console.log('gps states set'); }, 100);";
+    ASSERT_NO_FATAL_FAILURE(Launch("Gps", view, script, "gps states set"));
+    // The texts' markup holds dashes until the widget writes them.
+    auto text_of = [](const std::string& dump, int i) {
+        std::smatch m;
+        const std::regex text("id='gps" + std::to_string(i) + "'[^>]*>\\s*<text id='text'[^>]*text-buffer='([^'-]*)'");
+        return std::regex_search(dump, m, text) ? m[1].str() : std::string("(unwritten)");
+    };
+    const std::string dump = DumpWhen([&](const std::string& d) {
+        return text_of(d, 0) != "(unwritten)" && text_of(d, 1) != "(unwritten)" && text_of(d, 2) != "(unwritten)";
+    });
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(states[i], text_of(dump, i)) << i << "\n" << dump;
+    }
+}
+
 }  // namespace
