@@ -296,9 +296,9 @@ void prv_recover_upgrades() {
 // What of a user-installed application's files is not as its install left
 // them: kqx_ok when they are whole; kqx_not_found with what is gone (its
 // folder, a native application's image, the assets manifest of a JavaScript
-// application) in bad; with digests, kqx_error with the first file that is
-// missing or changed, as the assets manifest lists it.
-eQxStatus prv_check_files(uint32_t index, char* bad, bool digests) {
+// application) in bad; kqx_error with the first file that is missing or
+// changed, as the assets manifest lists it.
+eQxStatus prv_check_files(uint32_t index, char* bad) {
     bad[0] = '\0';
     if (!prv_user_installed(index)) {
         return kqx_ok;
@@ -316,15 +316,6 @@ eQxStatus prv_check_files(uint32_t index, char* bad, bool digests) {
     if (!is_js && prv_dir_path("/system/apps/", index, "bin/app.bundle", path) == kqx_ok && !prv_exists(path)) {
         snprintf(bad, QXSYS_ASSET_MANIFEST_PATH_SIZE, "%s", "bin/app.bundle");
         return kqx_not_found;
-    }
-    if (!digests) {
-        char manifest[QXSYS_APPMGR_DIR_PATH_SIZE];
-        if (is_js && Qxsys_AppAssetManifest_Path(index, manifest, sizeof(manifest)) == kqx_ok &&
-            !prv_exists(manifest)) {
-            snprintf(bad, QXSYS_ASSET_MANIFEST_PATH_SIZE, "%s", "assets.manifest");
-            return kqx_not_found;
-        }
-        return kqx_ok;
     }
     const eQxStatus verified = Qxsys_AppAssetManifest_Verify(index, bad);
     if (verified == kqx_not_found) {
@@ -361,7 +352,7 @@ void prv_mark_damaged_apps() {
             continue;
         }
         char bad[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
-        const eQxStatus status = prv_check_files(index, bad, true);
+        const eQxStatus status = prv_check_files(index, bad);
         if (status == kqx_ok) {
             continue;
         }
@@ -423,7 +414,7 @@ eQxStatus Qxsys_Appmgr_IsInstalled(tQxAppBundle* bundle, bool* installed) {
     }
     if (*installed) {
         char bad[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
-        const eQxStatus files = prv_check_files(index, bad, true);
+        const eQxStatus files = prv_check_files(index, bad);
         if (files != kqx_ok) {
             prv_log_bad_files(index, files, bad, "installing it again");
             prv_set_damaged(index, bad);
@@ -964,12 +955,12 @@ bool Qxsys_Appmgr_GetDamagedFile(uint32_t index, char* file, uint32_t size) {
     return bad[0] != '\0';
 }
 
-eQxStatus Qxsys_Appmgr_CheckInstalledFiles(uint32_t index, char* bad, bool digests) {
+eQxStatus Qxsys_Appmgr_CheckInstalledFiles(uint32_t index, char* bad) {
     char name[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
     if (!prv_valid(index)) {
         return kqx_invalid_param;
     }
-    const eQxStatus status = prv_check_files(index, name, digests);
+    const eQxStatus status = prv_check_files(index, name);
     if (status != kqx_ok) {
         prv_set_damaged(index, name);
     }

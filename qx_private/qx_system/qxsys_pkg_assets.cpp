@@ -549,7 +549,7 @@ eQxStatus Qxsys_PkgMgr_RemoveExistingAssets(tQxAppBundle* bundle, uint32_t id, c
     // install the application again.
     if (Qxsys_AppStage_Staged() == id) {
         char bad[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
-        if (Qxsys_Appmgr_CheckInstalledFiles(id, bad, true) != kqx_ok) {
+        if (Qxsys_Appmgr_CheckInstalledFiles(id, bad) != kqx_ok) {
             Qx_DebugLog(kQxDebugLogLevel_Always,
                         "A partial update of app %u needs its installed files, but %s is missing or changed; "
                         "install the whole package",

@@ -233,19 +233,10 @@ TEST(MfgAppsSim, AppWhoseFilesAreGoneIsInstalledAgainAndRuns) {
     const struct {
         const char* what;
         std::filesystem::path removed;
-        bool refused;  // at a launch before the install: a lost folder is found without reading files
-    } cases[] = {{"its folder", app, true}, {"its main script", app / "assets" / "app" / "index.js", false}};
+    } cases[] = {{"its folder", app}, {"its main script", app / "assets" / "app" / "index.js"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(c.removed);
-        if (c.refused) {
-            out = QxSim_RunConsoleLine(&sim, "apps launch 1", kCommandTimeoutMs);
-            EXPECT_NE(out.find("*dat,FAIL,3"), std::string::npos) << out;
-            EXPECT_TRUE(QxSim_WaitForOutput(
-                &sim, "App 1 will not start: /system/apps/1/ is gone; install the application again",
-                kCommandTimeoutMs))
-                << sim.output;
-        }
         out = QxSim_RunConsoleLine(&sim, "apps install " + package, kCommandTimeoutMs);
         EXPECT_NE(out.find("*hdr,result|*dat,PASS"), std::string::npos) << out;
         EXPECT_EQ(Slurp((app / "assets" / "app" / "index.js").string()), "console.log(\"hi again\");");
