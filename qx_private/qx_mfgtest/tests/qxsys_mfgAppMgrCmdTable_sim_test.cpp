@@ -104,6 +104,17 @@ bool StartConsole(QxSimProcess* sim) {
            QxSim_WaitForOutput(sim, "mfgtst $ ", kStartTimeoutMs);
 }
 
+// A fresh run with the package installed from its console: false when it did
+// not start or the console did not pass the install.
+bool StartAndInstall(QxSimProcess* sim, const std::string& package) {
+    if (!StartConsole(sim)) {
+        return false;
+    }
+    QxSim_WaitForQuiet(sim, 1000, kStartTimeoutMs);
+    const std::string out = QxSim_RunConsoleLine(sim, "apps install " + package, kCommandTimeoutMs);
+    return out.find("*hdr,result|*dat,PASS") != std::string::npos;
+}
+
 // Each of these packages would install something other than what it says, or
 // something that cannot start: every one is refused with a FAIL record, and
 // nothing of any is listed or left in the applications' folder.
@@ -174,10 +185,7 @@ TEST(MfgAppsSim, HostilePackagesAreRefusedAndNothingIsListed) {
 TEST(MfgAppsSim, EditedAppKeepsItsDataAndIsRefusedUntilInstalledAgain) {
     const std::string package = WritePackage("hello.zip", HelloFiles("hi"));
     QxSimProcess first;
-    ASSERT_TRUE(StartConsole(&first)) << first.output;
-    QxSim_WaitForQuiet(&first, 1000, kStartTimeoutMs);
-    std::string out = QxSim_RunConsoleLine(&first, "apps install " + package, kCommandTimeoutMs);
-    ASSERT_NE(out.find("*hdr,result|*dat,PASS"), std::string::npos) << out;
+    ASSERT_TRUE(StartAndInstall(&first, package)) << first.output;
     QxSim_Kill(&first);
     const std::string app = first.root + "/Contents/apps/1";
     ASSERT_TRUE(std::filesystem::exists(app + "/assets/app/index.js"));
@@ -193,7 +201,7 @@ TEST(MfgAppsSim, EditedAppKeepsItsDataAndIsRefusedUntilInstalledAgain) {
                                  "it is installed again"),
               std::string::npos)
         << second.output;
-    out = QxSim_RunConsoleLine(&second, "apps list", kCommandTimeoutMs);
+    std::string out = QxSim_RunConsoleLine(&second, "apps list", kCommandTimeoutMs);
     EXPECT_NE(out.find("App: Hello Display Name: Hello Local ID: 1 "), std::string::npos) << out;
     EXPECT_EQ(Slurp(app + "/private/data/scores.json"), R"({"best": 42})");
 
@@ -223,10 +231,8 @@ TEST(MfgAppsSim, EditedAppKeepsItsDataAndIsRefusedUntilInstalledAgain) {
 TEST(MfgAppsSim, AppWhoseFilesAreGoneIsInstalledAgainAndRuns) {
     const std::string package = WritePackage("hello.zip", HelloFiles("hi again"));
     QxSimProcess sim;
-    ASSERT_TRUE(StartConsole(&sim)) << sim.output;
-    QxSim_WaitForQuiet(&sim, 1000, kStartTimeoutMs);
-    std::string out = QxSim_RunConsoleLine(&sim, "apps install " + package, kCommandTimeoutMs);
-    ASSERT_NE(out.find("*hdr,result|*dat,PASS"), std::string::npos) << out;
+    ASSERT_TRUE(StartAndInstall(&sim, package)) << sim.output;
+    std::string out;
     const std::filesystem::path app = std::filesystem::path(sim.root) / "Contents" / "apps" / "1";
     ASSERT_TRUE(std::filesystem::exists(app / "assets" / "app" / "index.js"));
 
