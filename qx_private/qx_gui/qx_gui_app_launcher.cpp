@@ -397,11 +397,18 @@ eQxStatus prv_launch(uint32_t app_id, uint32_t mode, uint32_t source, uint32_t l
     }
     // Files changed by hand since the install would run as some other program;
     // the application stays (with its data) until an install writes them anew.
+    // A mark ending in "/" names a folder that went as a whole.
     char damaged[QX_LAUNCHER_DAMAGED_NAME_SIZE];
     if (Qxsys_Appmgr_GetDamagedFile(app_id, damaged, sizeof(damaged))) {
-        Qx_DebugLog(kQxDebugLogLevel_Error,
-                    "App %u will not start: its file %s is not the one installed; install the application again",
-                    app_id, damaged);
+        const size_t length = strlen(damaged);
+        if (length > 0 && damaged[length - 1] == '/') {
+            Qx_DebugLog(kQxDebugLogLevel_Error, "App %u will not start: %s is gone; install the application again",
+                        app_id, damaged);
+        } else {
+            Qx_DebugLog(kQxDebugLogLevel_Error,
+                        "App %u will not start: its file %s is not the one installed; install the application again",
+                        app_id, damaged);
+        }
         return kqx_error;
     }
     tQxLauncherSlot& slot = s_launcher.running;

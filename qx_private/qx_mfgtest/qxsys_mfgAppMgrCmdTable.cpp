@@ -603,6 +603,14 @@ eQxStatus Qx_MfgCmd_apps_install(int32_t count, char** words) {
     Qxsys_PkgMgr_Unlock();
     Qx_AppBundle_Close(&bundle);
     if (rc != kqx_ok) {
+        // The two outcomes a person can act on are named before the verdict.
+        if (rc == kqx_pkg_already_installed) {
+            Qx_Print_String("This build of the application is already installed.\r");
+            Qx_Print_LineEnd();
+        } else if (rc == kqx_file_copy_source_failed) {
+            Qx_Print_String("Files of the installed application are missing or changed; install the whole package.\r");
+            Qx_Print_LineEnd();
+        }
         Qx_Print_String("Failed to install bundle.\r");
         Qx_Print_LineEnd();
         // The record lets a script (and its abort-on-error run) see the failure.

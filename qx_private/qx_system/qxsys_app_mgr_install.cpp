@@ -293,9 +293,55 @@ void prv_recover_upgrades() {
     Qxsys_AppStage_EndAll(QXAPPID_FIRST_APP, QXAPPID_INVALID);
 }
 
-// An installed application whose files are not those its assets manifest
-// lists cannot be trusted to run, but its folder also holds the user's data:
-// it is kept, marked so that it is refused at launch, with a line saying why.
+// What of a user-installed application's files is not as its install left
+// them: kqx_ok when they are whole; kqx_not_found with what is gone (its
+// folder, a native application's image, the assets manifest of a JavaScript
+// application) in bad; kqx_error with the first file that is missing or
+// changed, as the assets manifest lists it.
+eQxStatus prv_check_files(uint32_t index, char* bad) {
+    bad[0] = '\0';
+    if (!prv_user_installed(index)) {
+        return kqx_ok;
+    }
+    char path[QXSYS_APPMGR_DIR_PATH_SIZE];
+    if (prv_dir_path("/system/apps/", index, "", path) != kqx_ok) {
+        return kqx_ok;
+    }
+    if (!prv_exists(path)) {
+        snprintf(bad, QXSYS_ASSET_MANIFEST_PATH_SIZE, "%.126s", path);
+        return kqx_not_found;
+    }
+    bool is_js = false;
+    Qxsys_Appmgr_IsJsApp(index, &is_js);
+    if (!is_js && prv_dir_path("/system/apps/", index, "bin/app.bundle", path) == kqx_ok && !prv_exists(path)) {
+        snprintf(bad, QXSYS_ASSET_MANIFEST_PATH_SIZE, "%s", "bin/app.bundle");
+        return kqx_not_found;
+    }
+    const eQxStatus verified = Qxsys_AppAssetManifest_Verify(index, bad);
+    if (verified == kqx_not_found) {
+        if (!is_js) {
+            return kqx_ok;  // a native application need not have assets
+        }
+        snprintf(bad, QXSYS_ASSET_MANIFEST_PATH_SIZE, "%s", "assets.manifest");
+    }
+    return verified;
+}
+
+// Logs what is wrong with an application's files (status and bad from
+// prv_check_files), then what comes of it.
+void prv_log_bad_files(uint32_t index, eQxStatus status, const char* bad, const char* outcome) {
+    if (status == kqx_not_found) {
+        Qx_DebugLog(kQxDebugLogLevel_Always, "App %d has lost %s; %s", static_cast<int>(index), bad, outcome);
+    } else {
+        Qx_DebugLog(kQxDebugLogLevel_Always, "App %d does not match its assets manifest (%s); %s",
+                    static_cast<int>(index), bad, outcome);
+    }
+}
+
+// An installed application whose files are gone or are not those its assets
+// manifest lists cannot be trusted to run, but its folders also hold the
+// user's data: it is kept, marked so that it is refused at launch, with a
+// line saying why.
 void prv_mark_damaged_apps() {
     tQxAppmanInfo info;
     if (Qxsys_Appmgr_ReadInfo(&info) != kqx_ok) {
@@ -306,12 +352,11 @@ void prv_mark_damaged_apps() {
             continue;
         }
         char bad[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
-        if (Qxsys_AppAssetManifest_Verify(index, bad) != kqx_error) {
+        const eQxStatus status = prv_check_files(index, bad);
+        if (status == kqx_ok) {
             continue;
         }
-        Qx_DebugLog(kQxDebugLogLevel_Always,
-                    "App %d does not match its assets manifest (%s); it will not start until it is installed again",
-                    static_cast<int>(index), bad);
+        prv_log_bad_files(index, status, bad, "it will not start until it is installed again");
         prv_set_damaged(index, bad);
     }
 }
@@ -361,9 +406,20 @@ eQxStatus Qxsys_Appmgr_IsInstalled(tQxAppBundle* bundle, bool* installed) {
     // whatever the sideload flags say, so a new build is never dropped as a success.
     // An application whose files start-up found changed is installed again
     // over itself, whatever its build: that is how its files are repaired.
+    // The same goes for one whose files were removed or changed since: the
+    // table still lists it, but what it would run is not what was installed.
     if (status == kqx_ok) {
         *installed = bundle_build == stored_build && Qxsys_Appmgr_IsInstalledAndIdle(index) &&
                      !Qxsys_Appmgr_GetDamagedFile(index, nullptr, 0);
+    }
+    if (*installed) {
+        char bad[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
+        const eQxStatus files = prv_check_files(index, bad);
+        if (files != kqx_ok) {
+            prv_log_bad_files(index, files, bad, "installing it again");
+            prv_set_damaged(index, bad);
+            *installed = false;
+        }
     }
     Qxsys_Appmgr_Unlock();
     return status;
@@ -897,6 +953,21 @@ bool Qxsys_Appmgr_GetDamagedFile(uint32_t index, char* file, uint32_t size) {
         snprintf(file, size, "%s", bad);
     }
     return bad[0] != '\0';
+}
+
+eQxStatus Qxsys_Appmgr_CheckInstalledFiles(uint32_t index, char* bad) {
+    char name[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
+    if (!prv_valid(index)) {
+        return kqx_invalid_param;
+    }
+    const eQxStatus status = prv_check_files(index, name);
+    if (status != kqx_ok) {
+        prv_set_damaged(index, name);
+    }
+    if (bad != nullptr) {
+        snprintf(bad, QXSYS_ASSET_MANIFEST_PATH_SIZE, "%s", name);
+    }
+    return status;
 }
 
 eQxStatus Qxsys_Appmgr_RemoveApp(uint32_t index) {

@@ -56,6 +56,13 @@ eQxStatus Qxsys_Appmgr_Startup();
 // True when start-up found the application's files changed since its install
 // (it is refused at launch until installed again); file gets the first that differs.
 bool Qxsys_Appmgr_GetDamagedFile(uint32_t index, char* file, uint32_t size);
+// Whether a user-installed application's files are as its install left them:
+// 0 whole (and for built-in and preinstalled applications); 14 its folder, a
+// native application's image or a JavaScript application's assets manifest is
+// gone; 3 a file its assets manifest lists is missing or changed; 1 an invalid
+// index. What is wrong goes to bad (127 bytes, when given), and an application
+// found so is marked as start-up marks it, refused at launch until installed again.
+eQxStatus Qxsys_Appmgr_CheckInstalledFiles(uint32_t index, char* bad);
 eQxStatus Qxsys_Appmgr_SyncBuiltinApps();
 eQxStatus Qxsys_Appmgr_PurgeUnsupportedApps();
 eQxStatus Qxsys_Appmgr_FindBuiltinExtra(uint32_t index, const void** extra);

@@ -160,6 +160,10 @@ eQxStatus Qxsys_AppStage_Begin(uint32_t index, const std::vector<tQxAppStageKey>
     // Whatever an earlier attempt left is not part of this one.
     prv_remove_tree(index, kPrvStage);
     prv_remove_tree(index, kPrvOld);
+    // The applications' folder itself may have been removed by hand.
+    if (Qx_Vfs_MkdirRecursive("/system/apps/", 0777) != kqx_ok) {
+        return kqx_file_create_failed;
+    }
     const eQxStatus status = prv_write_props(index, old_keys);
     if (status != kqx_ok) {
         return status;
@@ -205,7 +209,11 @@ eQxStatus Qxsys_AppStage_CopyInstalled(uint32_t index) {
 eQxStatus Qxsys_AppStage_Swap(uint32_t index) {
     char old_folder[QXSYS_APP_STAGE_PATH_SIZE];
     prv_path(index, kPrvOld, old_folder);
-    bool done = Qx_Vfs_MkdirRecursive(old_folder, 0777) == kqx_ok;
+    // An installed folder that was removed by hand is made again for the new
+    // parts; every part of it then counts as absent.
+    char live_folder[QXSYS_APP_STAGE_PATH_SIZE];
+    prv_path(index, kPrvLive, live_folder);
+    bool done = Qx_Vfs_MkdirRecursive(live_folder, 0777) == kqx_ok && Qx_Vfs_MkdirRecursive(old_folder, 0777) == kqx_ok;
     for (const char* part : kInstalledParts) {
         if (!done) {
             break;

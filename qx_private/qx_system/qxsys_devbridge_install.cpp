@@ -28,6 +28,9 @@ static constexpr char kTextRefused[] =
 static constexpr char kTextNoRoom[] = "Too many applications installed; uninstall an application and try again.";
 static constexpr char kTextQuota[] =
     "Exceeded filesystem quota while installing application; uninstall this application and try again.";
+static constexpr char kTextPartialOverMissing[] =
+    "Files of the installed application are missing or changed; install the whole application, not a partial "
+    "update, and try again.";
 
 // The list of streams: the bridge thread edits it, and an install job that
 // cannot hand its result back releases its stream from the service thread.
@@ -382,6 +385,7 @@ void Qx_DeveloperBridgeProtocol_RunInstallJob(void* user, void* user_again, uint
             case 22: error_text = kTextTooLarge; break;
             case 1281: error_text = kTextNoRoom; break;
             case 2851: error_text = kTextQuota; break;
+            case kqx_file_copy_source_failed: error_text = kTextPartialOverMissing; break;
             default: break;
         }
     }

@@ -18,6 +18,7 @@
 #include "qx_private/qx_system/qx_debug_log.h"
 #include "qx_private/qx_system/qxsys_app_asset_manifest.h"
 #include "qx_private/qx_system/qxsys_app_mgr.h"
+#include "qx_private/qx_system/qxsys_app_mgr_install.h"
 #include "qx_private/qx_system/qxsys_app_stage.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_semaphore.h"
 #include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_thread.h"
@@ -543,8 +544,18 @@ eQxStatus Qxsys_PkgMgr_RemoveExistingAssets(tQxAppBundle* bundle, uint32_t id, c
         return status;
     }
     // A staged upgrade starts from a copy of what is installed, which the
-    // partial update then changes.
+    // partial update then changes: installed files that are gone or changed
+    // would make it a version nobody built, so only a whole package can
+    // install the application again.
     if (Qxsys_AppStage_Staged() == id) {
+        char bad[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
+        if (Qxsys_Appmgr_CheckInstalledFiles(id, bad) != kqx_ok) {
+            Qx_DebugLog(kQxDebugLogLevel_Always,
+                        "A partial update of app %u needs its installed files, but %s is missing or changed; "
+                        "install the whole package",
+                        static_cast<unsigned>(id), bad);
+            return kqx_file_copy_source_failed;
+        }
         status = Qxsys_AppStage_CopyInstalled(id);
         if (status != kqx_ok) {
             return status;

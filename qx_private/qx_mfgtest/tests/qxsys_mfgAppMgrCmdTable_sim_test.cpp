@@ -104,6 +104,17 @@ bool StartConsole(QxSimProcess* sim) {
            QxSim_WaitForOutput(sim, "mfgtst $ ", kStartTimeoutMs);
 }
 
+// A fresh run with the package installed from its console: false when it did
+// not start or the console did not pass the install.
+bool StartAndInstall(QxSimProcess* sim, const std::string& package) {
+    if (!StartConsole(sim)) {
+        return false;
+    }
+    QxSim_WaitForQuiet(sim, 1000, kStartTimeoutMs);
+    const std::string out = QxSim_RunConsoleLine(sim, "apps install " + package, kCommandTimeoutMs);
+    return out.find("*hdr,result|*dat,PASS") != std::string::npos;
+}
+
 // Each of these packages would install something other than what it says, or
 // something that cannot start: every one is refused with a FAIL record, and
 // nothing of any is listed or left in the applications' folder.
@@ -174,10 +185,7 @@ TEST(MfgAppsSim, HostilePackagesAreRefusedAndNothingIsListed) {
 TEST(MfgAppsSim, EditedAppKeepsItsDataAndIsRefusedUntilInstalledAgain) {
     const std::string package = WritePackage("hello.zip", HelloFiles("hi"));
     QxSimProcess first;
-    ASSERT_TRUE(StartConsole(&first)) << first.output;
-    QxSim_WaitForQuiet(&first, 1000, kStartTimeoutMs);
-    std::string out = QxSim_RunConsoleLine(&first, "apps install " + package, kCommandTimeoutMs);
-    ASSERT_NE(out.find("*hdr,result|*dat,PASS"), std::string::npos) << out;
+    ASSERT_TRUE(StartAndInstall(&first, package)) << first.output;
     QxSim_Kill(&first);
     const std::string app = first.root + "/Contents/apps/1";
     ASSERT_TRUE(std::filesystem::exists(app + "/assets/app/index.js"));
@@ -193,7 +201,7 @@ TEST(MfgAppsSim, EditedAppKeepsItsDataAndIsRefusedUntilInstalledAgain) {
                                  "it is installed again"),
               std::string::npos)
         << second.output;
-    out = QxSim_RunConsoleLine(&second, "apps list", kCommandTimeoutMs);
+    std::string out = QxSim_RunConsoleLine(&second, "apps list", kCommandTimeoutMs);
     EXPECT_NE(out.find("App: Hello Display Name: Hello Local ID: 1 "), std::string::npos) << out;
     EXPECT_EQ(Slurp(app + "/private/data/scores.json"), R"({"best": 42})");
 
@@ -213,6 +221,70 @@ TEST(MfgAppsSim, EditedAppKeepsItsDataAndIsRefusedUntilInstalledAgain) {
     EXPECT_NE(out.find("*hdr,result|*dat,PASS"), std::string::npos) << out;
     EXPECT_TRUE(QxSim_WaitForOutput(&second, "> hi", kCommandTimeoutMs)) << second.output.substr(launched);
     EXPECT_EQ(second.output.find("will not start", launched), std::string::npos) << second.output.substr(launched);
+    QxSim_Kill(&second);
+}
+
+// Files removed on the host while the simulator runs, and across a restart:
+// the same build installed again from the console is no "already installed"
+// but writes them anew, and the application runs; with its files whole once
+// more, the console says that build is already installed.
+TEST(MfgAppsSim, AppWhoseFilesAreGoneIsInstalledAgainAndRuns) {
+    const std::string package = WritePackage("hello.zip", HelloFiles("hi again"));
+    QxSimProcess sim;
+    ASSERT_TRUE(StartAndInstall(&sim, package)) << sim.output;
+    std::string out;
+    const std::filesystem::path app = std::filesystem::path(sim.root) / "Contents" / "apps" / "1";
+    ASSERT_TRUE(std::filesystem::exists(app / "assets" / "app" / "index.js"));
+
+    const struct {
+        const char* what;
+        std::filesystem::path removed;
+    } cases[] = {{"its folder", app}, {"its main script", app / "assets" / "app" / "index.js"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(c.removed);
+        out = QxSim_RunConsoleLine(&sim, "apps install " + package, kCommandTimeoutMs);
+        EXPECT_NE(out.find("*hdr,result|*dat,PASS"), std::string::npos) << out;
+        EXPECT_EQ(Slurp((app / "assets" / "app" / "index.js").string()), "console.log(\"hi again\");");
+        const size_t launched = sim.output.size();
+        out = QxSim_RunConsoleLine(&sim, "apps launch 1", kCommandTimeoutMs);
+        EXPECT_NE(out.find("*hdr,result|*dat,PASS"), std::string::npos) << out;
+        EXPECT_TRUE(QxSim_WaitForCount(
+            &sim, "> hi again", 1 + QxSim_CountOf(sim.output.substr(0, launched), "> hi again"), kCommandTimeoutMs))
+            << sim.output.substr(launched);
+    }
+
+    out = QxSim_RunConsoleLine(&sim, "apps install " + package, kCommandTimeoutMs);
+    EXPECT_NE(out.find("This build of the application is already installed.\r\r\nFailed to install bundle."),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("*dat,FAIL,8"), std::string::npos) << out;
+
+    // Gone between runs: start-up keeps it listed, says what it lost and
+    // refuses to start it, until the same build is installed again.
+    QxSim_Kill(&sim);
+    std::filesystem::remove_all(app);
+    QxSimProcess second;
+    second.root = sim.root;
+    ASSERT_TRUE(StartConsole(&second)) << second.output;
+    QxSim_WaitForQuiet(&second, 1000, kStartTimeoutMs);
+    EXPECT_NE(second.output.find("App 1 has lost /system/apps/1/; it will not start until it is installed again"),
+              std::string::npos)
+        << second.output;
+    out = QxSim_RunConsoleLine(&second, "apps list", kCommandTimeoutMs);
+    EXPECT_NE(out.find("App: Hello Display Name: Hello Local ID: 1 "), std::string::npos) << out;
+    size_t mark = second.output.size();
+    out = QxSim_RunConsoleLine(&second, "apps launch 1", kCommandTimeoutMs);
+    EXPECT_NE(out.find("*dat,FAIL,3"), std::string::npos) << out;
+    EXPECT_TRUE(QxSim_WaitForOutput(
+        &second, "App 1 will not start: /system/apps/1/ is gone; install the application again", kCommandTimeoutMs))
+        << second.output.substr(mark);
+    out = QxSim_RunConsoleLine(&second, "apps install " + package, kCommandTimeoutMs);
+    EXPECT_NE(out.find("*hdr,result|*dat,PASS"), std::string::npos) << out;
+    mark = second.output.size();
+    out = QxSim_RunConsoleLine(&second, "apps launch 1", kCommandTimeoutMs);
+    EXPECT_NE(out.find("*hdr,result|*dat,PASS"), std::string::npos) << out;
+    EXPECT_TRUE(QxSim_WaitForOutput(&second, "> hi again", kCommandTimeoutMs)) << second.output.substr(mark);
     QxSim_Kill(&second);
 }
 

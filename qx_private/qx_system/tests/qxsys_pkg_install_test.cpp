@@ -1100,6 +1100,116 @@ TEST_F(PkgInstallTest, StartupKeepsEditedAppsMarkedAndRemovesLostUpgrades) {
     EXPECT_EQ(startup_output_.find("does not match its assets manifest"), std::string::npos) << startup_output_;
 }
 
+// Files an installed application lost on the host, by hand or between runs,
+// while the table still lists it.
+struct LostFiles {
+    const char* what;
+    const char* removed;  // below /system/apps/<index>/, or the applications' folder itself when empty
+    const char* build;    // of the install that follows: the same one or a new one
+    bool data_kept;       // the application's data shares its folder
+};
+
+// An install over an application whose files are gone, partly or whole, is no
+// "already installed": it writes them anew at the same index, as an upgrade
+// (no change to the app count), keeping whatever data is left.
+TEST_F(PkgInstallTest, InstallOverLostFilesWritesThemAnewAtTheSameIndex) {
+    const LostFiles cases[] = {
+        {"its folder", ".", "1", false},
+        {"its folder, before a new build", ".", "2", false},
+        {"the applications' folder", "", "1", false},
+        {"its assets", "assets", "1", true},
+        {"its assets manifest", "assets.manifest", "1", true},
+        {"one of its files", "assets/res/b.png", "1", true},
+    };
+    for (const LostFiles& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+        const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+        const std::string folder = "/system/apps/" + std::to_string(index) + "/";
+        const std::string data = "/system/approot/" + std::to_string(index) + "/private/data/keep";
+        ASSERT_TRUE(QxTestZip_WriteVirtual(data, "mine"));
+        const uint16_t count = AppCount();
+        std::error_code ec;
+        std::filesystem::remove_all(HostPath(c.removed[0] != '\0' ? folder + c.removed : "/system/apps/"), ec);
+        ASSERT_FALSE(ec) << ec.message();
+
+        PkgSpec spec;
+        spec.build = c.build;
+        ASSERT_EQ(Install(Files(spec, kThreeFiles)), kqx_ok);
+        EXPECT_EQ(QxTestPkgEnv_IndexOf(kUuid), index);
+        EXPECT_TRUE(Listed(index));
+        EXPECT_EQ(AppCount(), count);
+        uint64_t build = 0;
+        EXPECT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+        EXPECT_EQ(build, std::stoull(c.build));
+        EXPECT_EQ(ReadAll(Assets(index) + "res/b.png"), std::string(3000, '\x7f'));
+        EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
+        EXPECT_EQ(ReadManifest(index).size(), 3u);
+        EXPECT_FALSE(Qxsys_Appmgr_GetDamagedFile(index, nullptr, 0));
+        EXPECT_EQ(Exists(data), c.data_kept);
+        EXPECT_TRUE(Exists("/system/approot/" + std::to_string(index) + "/outgoing/pending"));
+        EXPECT_TRUE(NothingStagedBeside(index));
+        // Whole again, the same build is already installed once more.
+        EXPECT_EQ(Install(Files(spec, kThreeFiles)), kqx_pkg_already_installed);
+        ASSERT_EQ(Qxsys_Appmgr_RemoveApp(index), kqx_ok);
+    }
+}
+
+// A partial update changes what is installed, so installed files that are
+// gone make it fail with its own status; the table keeps the installed build,
+// marked as refused at launch, until a whole package installs it again.
+TEST_F(PkgInstallTest, PartialUpdateOverLostFilesFailsAndKeepsTheInstalledBuild) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    std::error_code ec;
+    std::filesystem::remove(HostPath(Assets(index) + "a.js"), ec);
+    PkgSpec v2;
+    v2.build = "2";
+    const std::vector<QxTestZipMember> partial =
+        Files(v2, {{"c.js", "new"}, {".partial.json", R"({"delete": ["res/b.png"]})"}});
+    EXPECT_EQ(Install(partial), kqx_file_copy_source_failed);
+    uint64_t build = 0;
+    EXPECT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 1u);
+    EXPECT_TRUE(Qxsys_Appmgr_IsInstalledAndIdle(index));
+    char file[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
+    EXPECT_TRUE(Qxsys_Appmgr_GetDamagedFile(index, file, sizeof(file)));
+    EXPECT_STREQ(file, "a.js");
+    EXPECT_TRUE(NothingStagedBeside(index));
+
+    ASSERT_EQ(Install(Files(v2, kThreeFiles)), kqx_ok);
+    EXPECT_EQ(Qxsys_Appmgr_GetBuildId(index, &build), kqx_ok);
+    EXPECT_EQ(build, 2u);
+    EXPECT_FALSE(Qxsys_Appmgr_GetDamagedFile(index, nullptr, 0));
+    EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
+}
+
+// Start-up keeps an application whose folder is gone (its key-value store
+// lives elsewhere), says so and marks it, and an install of the same build
+// brings it back.
+TEST_F(PkgInstallTest, StartupMarksAnAppWhoseFolderIsGone) {
+    ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+    const uint8_t index = QxTestPkgEnv_IndexOf(kUuid);
+    const std::string folder = "/system/apps/" + std::to_string(index) + "/";
+    std::error_code ec;
+    std::filesystem::remove_all(HostPath(folder), ec);
+
+    Restart();
+    EXPECT_NE(startup_output_.find("App " + std::to_string(index) + " has lost " + folder +
+                                   "; it will not start until it is installed again"),
+              std::string::npos)
+        << startup_output_;
+    EXPECT_TRUE(Listed(index));
+    char file[QXSYS_ASSET_MANIFEST_PATH_SIZE] = {};
+    EXPECT_TRUE(Qxsys_Appmgr_GetDamagedFile(index, file, sizeof(file)));
+    EXPECT_EQ(std::string(file), folder);
+    ASSERT_EQ(Install(Files(PkgSpec{}, kThreeFiles)), kqx_ok);
+    EXPECT_FALSE(Qxsys_Appmgr_GetDamagedFile(index, nullptr, 0));
+    EXPECT_EQ(Qxsys_AppAssetManifest_Verify(index, nullptr), kqx_ok);
+    Restart();
+    EXPECT_EQ(startup_output_.find("has lost"), std::string::npos) << startup_output_;
+}
+
 struct WrongType {
     const char* what;
     std::string member;  // replaces or joins the manifest's members

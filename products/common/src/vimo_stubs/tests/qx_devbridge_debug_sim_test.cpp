@@ -204,18 +204,26 @@ protected:
                                      R"(", "name": "Evaler", "buildId": "0x2a", "apiVersion": "8.2.0",)"
                                      R"( "appType": "app", "main": "index.js",)"
                                      R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
-        const std::string bytes = QxTestZip_Build({{"manifest.json", manifest},
-                                                   {"index.js", kScript},
-                                                   {"resources/index.view", view},
-                                                   {"resources/widgets.defs", "<svg></svg>"}});
+        return InstallPackage({{"manifest.json", manifest},
+                               {"index.js", kScript},
+                               {"resources/index.view", view},
+                               {"resources/widgets.defs", "<svg></svg>"}});
+    }
+    // Installs a package of these members over the bridge; its install answer.
+    std::string InstallPackage(const std::vector<QxTestZipMember>& members) {
+        const std::string bytes = QxTestZip_Build(members);
         std::string begun = Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.begin",)"
                                 R"("params":{"componentBundle":"app"},"id":20})",
                                 "20");
-        EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"stream":0},"id":20})", begun);
-        Ask(R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":0,"encoding":"base64","data":")" +
-                Base64Encode(bytes) + R"("},"id":21})",
+        // Stream numbers go on from the last one while the bridge stays connected.
+        const std::string stream = QxWsRelay::Field(QxWsRelay::Field(begun, "result"), "stream");
+        EXPECT_EQ(R"({"jsonrpc":"2.0","result":{"stream":)" + stream + R"(},"id":20})", begun);
+        Ask(R"({"jsonrpc":"2.0","method":"io.write","params":{"stream":)" + stream +
+                R"(,"encoding":"base64","data":")" + Base64Encode(bytes) + R"("},"id":21})",
             "21");
-        return Ask(R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":0},"id":22})", "22");
+        return Ask(
+            R"({"jsonrpc":"2.0","method":"app.install.stream.finalize","params":{"stream":)" + stream + R"(},"id":22})",
+            "22");
     }
     std::string Launch(const std::string& component = "app") {
         return Ask(std::string(R"({"jsonrpc":"2.0","method":"app.launchComponent","params":{"component":")") +
@@ -350,6 +358,54 @@ TEST_F(DevBridgeDebugSim, ScreenshotShowsTheApplicationInFront) {
         if (centre != red) QxSim_Drain(&sim_, 500);
     }
     EXPECT_EQ(red, centre) << QxSim_WithoutLogRecords(sim_.output);
+}
+
+// A developer installs an application, its folder goes from the host while
+// the simulator runs, and the developer installs the same build again: a full
+// install, after which the application launches and runs. A partial update
+// over files that are gone is refused with a text that says what to do, and
+// the whole package installs the application again.
+TEST_F(DevBridgeDebugSim, InstallOverAnAppWhoseFilesAreGoneInstallsItAgain) {
+    Initialize(false);
+    const std::string manifest = std::string(R"({"uuid": ")") + kUuid +
+                                 R"(", "name": "Again", "buildId": "0x2a", "apiVersion": "8.2.0",)"
+                                 R"( "appType": "app", "main": "index.js",)"
+                                 R"( "svgMain": "resources/index.view", "svgWidgets": "resources/widgets.defs"})";
+    const std::vector<QxTestZipMember> package = {{"manifest.json", manifest},
+                                                  {"index.js", "console.log('again ' + 'runs');"},
+                                                  {"resources/index.view", "<svg id=\"root\"></svg>"},
+                                                  {"resources/widgets.defs", "<svg></svg>"}};
+    const std::string full = std::string(R"({"jsonrpc":"2.0","result":{"app":{"uuid":")") + kUuid +
+                             R"(","buildID":"000000000000002A"},"components":["app"],"installType":"full"},"id":22})";
+    ASSERT_EQ(full, InstallPackage(package)) << sim_.output;
+    const std::filesystem::path folder = std::filesystem::path(sim_.root) / "Contents" / "apps" / "1";
+    ASSERT_TRUE(std::filesystem::exists(folder / "assets" / "index.js"));
+
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(full, InstallPackage(package)) << QxSim_WithoutLogRecords(sim_.output);
+    // The log line may come out after the answer has reached the host.
+    EXPECT_TRUE(QxSim_WaitForOutput(&sim_, "App 1 has lost /system/apps/1/; installing it again", kReplyMs))
+        << sim_.output;
+    EXPECT_TRUE(std::filesystem::exists(folder / "assets" / "index.js"));
+    EXPECT_NE(std::string::npos, Launch().find("\"result\""));
+    EXPECT_TRUE(QxSim_WaitForOutput(&sim_, "> again runs", kReplyMs)) << sim_.output;
+
+    // A partial update of a new build, over a lost file.
+    std::filesystem::remove(folder / "assets" / "resources" / "widgets.defs");
+    std::string partial_manifest = manifest;
+    partial_manifest.replace(partial_manifest.find("0x2a"), 4, "0x2b");
+    EXPECT_EQ(R"({"jsonrpc":"2.0","error":{"code":-1,"message":"Files of the installed application are missing )"
+              R"(or changed; install the whole application, not a partial update, and try again."},"id":22})",
+              InstallPackage({{"manifest.json", partial_manifest},
+                              {"index.js", "console.log('partial');"},
+                              {".partial.json", R"({"delete": ["resources/index.view"]})"}}));
+    EXPECT_TRUE(QxSim_WaitForOutput(&sim_,
+                                    "A partial update of app 1 needs its installed files, but resources/widgets.defs "
+                                    "is missing or changed; install the whole package",
+                                    kReplyMs))
+        << sim_.output;
+    EXPECT_EQ(full, InstallPackage(package)) << sim_.output;
+    EXPECT_TRUE(std::filesystem::exists(folder / "assets" / "resources" / "widgets.defs"));
 }
 
 TEST_F(DevBridgeDebugSim, InstallLaunchListAndEvaluate) {
