@@ -854,6 +854,74 @@ TEST_F(RunJsSim, EachLaunchTakesAFreshContextMadeAheadAndSeesNothingOfTheLastApp
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
 }
 
+// An application's main script deleted or changed on the host after a launch
+// compiled it, and launched again from the context made ahead with that script
+// read ahead: a deleted script's launch says it is not found and runs nothing
+// of the old text, its snapshot kept; a script changed to text of the same
+// length, no newer than its snapshot, is compiled again and its new text runs.
+TEST_F(RunJsSim, AMainScriptDeletedOrChangedOnTheHostIsNeverRunFromItsOldSnapshot) {
+    const struct {
+        const char* what;
+        bool removed;  // else rewritten
+        const char* wanted;
+        const char* compiled;  // the creation's outcome
+    } cases[] = {
+        {"deleted", true, "Unhandled exception: Error: ./index.js not found", "Failed to create new snapshot"},
+        {"changed", false, "snap runs v2", "Snapshot saved: /mnt/cache/index.js.snapshot"},
+    };
+    // The application ends itself, so that the standby reads its script ahead.
+    const auto script = [](const char* version) {
+        return std::string("console.log('snap runs ") + version +
+               "'); setTimeout(function () { require('tovane').me.exit(); }, 100);";
+    };
+    const auto bytes = [](const std::filesystem::path& path) {
+        std::ostringstream text;
+        text << std::ifstream(path, std::ios::binary).rdbuf();
+        return text.str();
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first) {
+            QxSim_Kill(&sim_);
+            sim_ = QxSimProcess();
+            Start();
+        }
+        first = false;
+        ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a41", "Snap", script("v1")}));
+        Launch(1);
+        ASSERT_TRUE(WaitCount("snap runs v1", 1)) << sim_.output;
+        ASSERT_TRUE(WaitCount("proc_id 1 is not a JS service", 1)) << sim_.output;
+        ASSERT_TRUE(WaitCount("main script read ahead: ./index.js", 1)) << sim_.output;
+        const std::filesystem::path assets = std::filesystem::path(sim_.root) / "Contents" / "apps" / "1" / "assets";
+        const std::filesystem::path main = assets / "index.js";
+        const std::filesystem::path snapshot = assets / "cache" / "index.js.snapshot";
+        ASSERT_TRUE(std::filesystem::exists(main)) << main;
+        ASSERT_TRUE(std::filesystem::exists(snapshot)) << snapshot;
+        const std::string made = bytes(snapshot);
+        if (c.removed) {
+            ASSERT_TRUE(std::filesystem::remove(main));
+        } else {
+            std::ofstream(main, std::ios::binary | std::ios::trunc) << script("v2");
+            std::filesystem::last_write_time(main, std::filesystem::last_write_time(snapshot) - std::chrono::hours(1));
+        }
+
+        const size_t mark = sim_.output.size();
+        Launch(1);
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, c.wanted, kWaitMs)) << sim_.output.substr(mark);
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, c.compiled, kWaitMs)) << sim_.output.substr(mark);
+        const std::string out = sim_.output.substr(mark);
+        EXPECT_NE(std::string::npos, out.find("Context made ahead taken")) << out;
+        EXPECT_NE(std::string::npos, out.find("Snapshot outdated, creating new snapshot...")) << out;
+        EXPECT_EQ(std::string::npos, out.find("Snapshot found:")) << out;
+        EXPECT_EQ(std::string::npos, out.find("snap runs v1")) << out;
+        if (c.removed) {
+            EXPECT_EQ(made, bytes(snapshot));
+        }
+        EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+    }
+}
+
 // An application whose manifest gives no screen size runs in a 300 by 300
 // viewport scaled up to the display. A tap lands on the element that the
 // display shows under the finger, and the event carries the point in the
