@@ -88,6 +88,13 @@ protected:
         QxSim_WaitForQuiet(&sim_, 1000, kStartMs);
     }
 
+    // A new simulator on a new root in place of the running one.
+    void Restart(const std::vector<std::string>& options = {}, const std::vector<std::string>& env = {}) {
+        QxSim_Kill(&sim_);
+        sim_ = QxSimProcess();
+        Start(options, env);
+    }
+
     void Type(const std::string& line) {
         const std::string text = line + "\n";
         ASSERT_EQ(static_cast<ssize_t>(text.size()), write(sim_.stdin_fd, text.data(), text.size()));
@@ -184,15 +191,9 @@ TEST_F(RunJsSim, MemoryBeyondTheBudgetEndsTheAppWhileTheSimulatorStaysSmall) {
          " for (var i = 0; i < 400; i++) { var t = s + i; t.indexOf('y'); keep.push(t); }"
          " console.log('hog survived');"},
     };
-    bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!first) {
-            QxSim_Kill(&sim_);
-            sim_ = QxSimProcess();
-            Start();
-        }
-        first = false;
+        if (&c != &cases[0]) Restart();
         ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a01", "Hog", c.script}));
         ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a03", "Fine", "console.log('fine runs');"}));
         const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
@@ -791,9 +792,7 @@ TEST_F(RunJsSim, LaunchingAndEndingAnAppManyTimesGivesItsGraphicsBack) {
     // (up to eight a processor), each keeping some memory: the resident size
     // then grows with the machine's load, not with what an end kept. Two
     // heaps keep the measure to the simulator's own.
-    QxSim_Kill(&sim_);
-    sim_ = QxSimProcess();
-    Start({"--headless"}, {"MALLOC_ARENA_MAX=2"});
+    Restart({"--headless"}, {"MALLOC_ARENA_MAX=2"});
     ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0c", "Again",
                          "console.log('again up'); setTimeout(function () { require('tovane').me.exit(); }, 100);"}));
     constexpr size_t kSettle = 3;
@@ -879,15 +878,9 @@ TEST_F(RunJsSim, AMainScriptDeletedOrChangedOnTheHostIsNeverRunFromItsOldSnapsho
         text << std::ifstream(path, std::ios::binary).rdbuf();
         return text.str();
     };
-    bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!first) {
-            QxSim_Kill(&sim_);
-            sim_ = QxSimProcess();
-            Start();
-        }
-        first = false;
+        if (&c != &cases[0]) Restart();
         ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a41", "Snap", script("v1")}));
         Launch(1);
         ASSERT_TRUE(WaitCount("snap runs v1", 1)) << sim_.output;
