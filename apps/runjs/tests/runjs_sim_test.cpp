@@ -88,6 +88,13 @@ protected:
         QxSim_WaitForQuiet(&sim_, 1000, kStartMs);
     }
 
+    // A new simulator on a new root in place of the running one.
+    void Restart(const std::vector<std::string>& options = {}, const std::vector<std::string>& env = {}) {
+        QxSim_Kill(&sim_);
+        sim_ = QxSimProcess();
+        Start(options, env);
+    }
+
     void Type(const std::string& line) {
         const std::string text = line + "\n";
         ASSERT_EQ(static_cast<ssize_t>(text.size()), write(sim_.stdin_fd, text.data(), text.size()));
@@ -184,15 +191,9 @@ TEST_F(RunJsSim, MemoryBeyondTheBudgetEndsTheAppWhileTheSimulatorStaysSmall) {
          " for (var i = 0; i < 400; i++) { var t = s + i; t.indexOf('y'); keep.push(t); }"
          " console.log('hog survived');"},
     };
-    bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!first) {
-            QxSim_Kill(&sim_);
-            sim_ = QxSimProcess();
-            Start();
-        }
-        first = false;
+        if (&c != &cases[0]) Restart();
         ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a01", "Hog", c.script}));
         ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a03", "Fine", "console.log('fine runs');"}));
         const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
@@ -791,9 +792,7 @@ TEST_F(RunJsSim, LaunchingAndEndingAnAppManyTimesGivesItsGraphicsBack) {
     // (up to eight a processor), each keeping some memory: the resident size
     // then grows with the machine's load, not with what an end kept. Two
     // heaps keep the measure to the simulator's own.
-    QxSim_Kill(&sim_);
-    sim_ = QxSimProcess();
-    Start({"--headless"}, {"MALLOC_ARENA_MAX=2"});
+    Restart({"--headless"}, {"MALLOC_ARENA_MAX=2"});
     ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a0c", "Again",
                          "console.log('again up'); setTimeout(function () { require('tovane').me.exit(); }, 100);"}));
     constexpr size_t kSettle = 3;
@@ -852,6 +851,68 @@ TEST_F(RunJsSim, EachLaunchTakesAFreshContextMadeAheadAndSeesNothingOfTheLastApp
     EXPECT_EQ(kRuns, Count(sim_.output, "main script read ahead: ./index.js")) << sim_.output;
     EXPECT_EQ(std::string::npos, sim_.output.find("old tick", last_end)) << sim_.output.substr(last_end);
     EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+}
+
+// An application's main script deleted or changed on the host after a launch
+// compiled it, and launched again from the context made ahead with that script
+// read ahead: a deleted script's launch says it is not found and runs nothing
+// of the old text, its snapshot kept; a script changed to text of the same
+// length, no newer than its snapshot, is compiled again and its new text runs.
+TEST_F(RunJsSim, AMainScriptDeletedOrChangedOnTheHostIsNeverRunFromItsOldSnapshot) {
+    const struct {
+        const char* what;
+        bool removed;  // else rewritten
+        const char* wanted;
+        const char* compiled;  // the creation's outcome
+    } cases[] = {
+        {"deleted", true, "Unhandled exception: Error: ./index.js not found", "Failed to create new snapshot"},
+        {"changed", false, "snap runs v2", "Snapshot saved: /mnt/cache/index.js.snapshot"},
+    };
+    // The application ends itself, so that the standby reads its script ahead.
+    const auto script = [](const char* version) {
+        return std::string("console.log('snap runs ") + version +
+               "'); setTimeout(function () { require('tovane').me.exit(); }, 100);";
+    };
+    const auto bytes = [](const std::filesystem::path& path) {
+        std::ostringstream text;
+        text << std::ifstream(path, std::ios::binary).rdbuf();
+        return text.str();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0]) Restart();
+        ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a41", "Snap", script("v1")}));
+        Launch(1);
+        ASSERT_TRUE(WaitCount("snap runs v1", 1)) << sim_.output;
+        ASSERT_TRUE(WaitCount("proc_id 1 is not a JS service", 1)) << sim_.output;
+        ASSERT_TRUE(WaitCount("main script read ahead: ./index.js", 1)) << sim_.output;
+        const std::filesystem::path assets = std::filesystem::path(sim_.root) / "Contents" / "apps" / "1" / "assets";
+        const std::filesystem::path main = assets / "index.js";
+        const std::filesystem::path snapshot = assets / "cache" / "index.js.snapshot";
+        ASSERT_TRUE(std::filesystem::exists(main)) << main;
+        ASSERT_TRUE(std::filesystem::exists(snapshot)) << snapshot;
+        const std::string made = bytes(snapshot);
+        if (c.removed) {
+            ASSERT_TRUE(std::filesystem::remove(main));
+        } else {
+            std::ofstream(main, std::ios::binary | std::ios::trunc) << script("v2");
+            std::filesystem::last_write_time(main, std::filesystem::last_write_time(snapshot) - std::chrono::hours(1));
+        }
+
+        const size_t mark = sim_.output.size();
+        Launch(1);
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, c.wanted, kWaitMs)) << sim_.output.substr(mark);
+        ASSERT_TRUE(QxSim_WaitForOutput(&sim_, c.compiled, kWaitMs)) << sim_.output.substr(mark);
+        const std::string out = sim_.output.substr(mark);
+        EXPECT_NE(std::string::npos, out.find("Context made ahead taken")) << out;
+        EXPECT_NE(std::string::npos, out.find("Snapshot outdated, creating new snapshot...")) << out;
+        EXPECT_EQ(std::string::npos, out.find("Snapshot found:")) << out;
+        EXPECT_EQ(std::string::npos, out.find("snap runs v1")) << out;
+        if (c.removed) {
+            EXPECT_EQ(made, bytes(snapshot));
+        }
+        EXPECT_FALSE(QxSim_WaitExit(&sim_, 0)) << sim_.output;
+    }
 }
 
 // An application whose manifest gives no screen size runs in a 300 by 300

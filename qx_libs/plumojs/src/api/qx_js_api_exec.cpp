@@ -159,8 +159,9 @@ tQxJsValue Qx_JsAPI_CreateSnapshot(const char* source, const char* snapshot, uin
 
 // A snapshot is only as new as its source's modification time in seconds; one
 // made from other source text (a change within the same second) is outdated
-// too. A source that cannot be read leaves the snapshot as it is.
-static bool prv_source_changed(const char* source, const uint8_t* file) {
+// too, and so is one whose source is gone or cannot be read: a snapshot only
+// ever runs in place of the very text it was made from.
+static bool prv_made_from_source(const char* source, const uint8_t* file) {
     char* text = nullptr;
     uint32_t length = 0;
     if (Qx_Plumoport_Fs_ReadWholeFile(source, &text, &length) != 0) {
@@ -169,7 +170,7 @@ static bool prv_source_changed(const char* source, const uint8_t* file) {
     uint8_t digest[kQxSnapshotDigestSize] = {};
     bool hashed = Qxpub_Crypto_Sha256(text, length, digest) == kqx_ok;
     Qx_Plumoport_Fs_FreeWholeFile(text);
-    return hashed && memcmp(digest, file + kQxSnapshotSourceDigestAt, kQxSnapshotDigestSize) != 0;
+    return hashed && memcmp(digest, file + kQxSnapshotSourceDigestAt, kQxSnapshotDigestSize) == 0;
 }
 
 // The image of a snapshot the engine refused as another build's or as no image.
@@ -327,7 +328,7 @@ static tQxJsValue prv_exec(const char* source, const char* snapshot, tQxReadAhea
                 reason = "Snapshot format outdated/corrupt";
                 Qx_Plumoport_Fs_FreeWholeFile(data);
                 file = nullptr;
-            } else if (prv_source_changed(source, file)) {
+            } else if (!prv_made_from_source(source, file)) {
                 reason = "Snapshot outdated";
                 Qx_Plumoport_Fs_FreeWholeFile(data);
                 file = nullptr;

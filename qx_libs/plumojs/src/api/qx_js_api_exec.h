@@ -1,7 +1,9 @@
 #pragma once
 // Script loading: every script runs from a compiled snapshot in "/mnt/cache/",
-// made on the first run and again when the source is newer, the file is damaged
-// or another engine build made it. Also the numbers' toLocaleString.
+// made on the first run and again when the source is newer or other text, the
+// file is damaged or another engine build made it. A snapshot never runs in
+// place of a source that is gone or cannot be read: the script's run is then
+// the source's file error. Also the numbers' toLocaleString.
 #include <cstdint>
 
 #include "qx_libs/plumojs/src/engine/qx_js_engine.h"

@@ -349,6 +349,92 @@ TEST_F(JsRuntime, ASnapshotReadAheadServesTheLaunchOnlyWhileBothFilesHoldItsByte
     EXPECT_FALSE(Qx_JsAPI_HasReadAhead());
 }
 
+// A snapshot never runs in place of a source that is gone or cannot be read
+// (here a folder stands where the file was, no newer than the snapshot), on
+// the launch's own path and with the main script read ahead before or after
+// the source went: the run is the source's file error, printed as unhandled,
+// and the snapshot stays, to serve again once the same text is back.
+TEST_F(JsRuntime, ASnapshotWhoseSourceIsGoneOrUnreadableNeverRunsInItsPlace) {
+    const tQxJsApiVersion current = {8, 2, 0, ""};
+    enum tAhead { kNone, kBeforeItWent, kAfterItWent };
+    const struct {
+        const char* what;
+        const char* file;      // the source that goes
+        const char* snapshot;  // its snapshot
+        bool folder;           // a folder in its place, else nothing
+        tAhead ahead;
+        const char* error;  // in the unhandled exception
+    } cases[] = {
+        {"main script removed", "/mnt/assets/index.js", "/mnt/cache/index.js.snapshot", false, kNone,
+         "Error: ./index.js not found"},
+        {"main script removed, read ahead before", "/mnt/assets/index.js", "/mnt/cache/index.js.snapshot", false,
+         kBeforeItWent, "Error: ./index.js not found"},
+        {"main script removed, then read ahead", "/mnt/assets/index.js", "/mnt/cache/index.js.snapshot", false,
+         kAfterItWent, "Error: ./index.js not found"},
+        {"main script unreadable", "/mnt/assets/index.js", "/mnt/cache/index.js.snapshot", true, kNone,
+         "Error: Failure reading ./index.js"},
+        {"main script unreadable, read ahead before", "/mnt/assets/index.js", "/mnt/cache/index.js.snapshot", true,
+         kBeforeItWent, "Error: Failure reading ./index.js"},
+        {"required file unreadable", "/mnt/assets/lib/a.js", "/mnt/cache/.#.#lib#a.js.snapshot", true, kNone,
+         "Error: Failure reading ././lib/a.js"},
+    };
+    const std::string required = "exports.v = 'old';";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool main = strcmp(c.file, "/mnt/assets/index.js") == 0;
+        const std::string text = main ? "var ran = 'old';" : required;
+        remove(QxTestJsEnv_HostPath(c.snapshot).c_str());
+        QxTestJsEnv_WriteFile("/mnt/assets/lib/a.js", required);
+        Launch(main ? text : "var ran = require('./lib/a.js').v;");
+        ASSERT_EQ("old", Eval("ran"));
+        Stop();
+        const std::string made = ReadHost(c.snapshot);
+        ASSERT_GT(made.size(), kQxSnapshotHeaderSize);
+        auto take_away = [&] {
+            const std::string host = QxTestJsEnv_HostPath(c.file);
+            ASSERT_EQ(0, remove(host.c_str()));
+            if (c.folder) {
+                ASSERT_EQ(0, mkdir(host.c_str(), 0755));
+                SetNewerThan(c.snapshot, c.file, 300);
+            }
+        };
+        if (c.ahead == kBeforeItWent) {
+            ASSERT_EQ(kqx_ok, Qx_JContext_PrepareFor(&current, "./index.js"));
+            ASSERT_TRUE(Qx_JsAPI_HasReadAhead());
+        }
+        take_away();
+        if (c.ahead == kAfterItWent) {
+            ASSERT_EQ(kqx_ok, Qx_JContext_PrepareFor(&current, "./index.js"));
+            EXPECT_FALSE(Qx_JsAPI_HasReadAhead());  // nothing to read it with
+        }
+        Start();
+        Qx_JsAPI_RunMainScript();
+        EXPECT_FALSE(Qx_JsAPI_HasReadAhead());
+        EXPECT_FALSE(Saw("Snapshot found: " + std::string(c.snapshot) + "\n"));
+        EXPECT_TRUE(Saw("Snapshot outdated, creating new snapshot...\n"));
+        EXPECT_TRUE(Saw("Failed to create new snapshot\n"));
+        const std::string unhandled = std::string("Unhandled exception: ") + c.error;
+        EXPECT_TRUE(std::any_of(g_lines.begin(), g_lines.end(), [&](const std::string& l) {
+            return l.find(unhandled) != std::string::npos;
+        })) << unhandled;
+        EXPECT_EQ("undefined", Eval("typeof ran"));
+        Stop();
+        EXPECT_EQ(made, ReadHost(c.snapshot));
+
+        // The same text back, not newer than its snapshot: the snapshot runs.
+        if (c.folder) {
+            ASSERT_EQ(0, rmdir(QxTestJsEnv_HostPath(c.file).c_str()));
+        }
+        QxTestJsEnv_WriteFile(c.file, text);
+        SetNewerThan(c.snapshot, c.file, 300);
+        Start();
+        Qx_JsAPI_RunMainScript();
+        EXPECT_TRUE(Saw("Snapshot found: " + std::string(c.snapshot) + "\n"));
+        EXPECT_EQ("old", Eval("ran"));
+        Stop();
+    }
+}
+
 // Each launch in a context made ahead starts as one built on its own launch
 // path does: nothing of the last application (its globals, its changes to the
 // built-ins and to the API's objects, its modules' state, its timers), and
