@@ -1059,7 +1059,8 @@ TEST_F(PopupGallerySim, BatteryDownloadRowTakesTheChargingTextsPlace) {
 // answer without chips rises into the middle of the screen, one with chips
 // starts at the top of its list while the answer's page rises from below into
 // place. The library takes the view as it stands the whole time, and every
-// text and button of the settled answer lies inside the round screen.
+// text and button of the transcription, the settled answer and the
+// conversation starters lies inside the round screen.
 TEST_F(PopupGallerySim, HalvonAnswerSettlesWhereItsMotionEnds) {
     auto attr = [&](const std::string& id, const std::string& name) {
         std::smatch m;
@@ -1089,6 +1090,11 @@ TEST_F(PopupGallerySim, HalvonAnswerSettlesWhereItsMotionEnds) {
         const char* chips;  // hv suggestion_chip: whether the answer carries chips
         bool centred;       // the answer rests in the middle, else at the top
     } cases[] = {{"0", true}, {"1", false}};
+    auto inside = [&](const std::string& name) {
+        const std::string dump = Dump(name);
+        for (const std::string& f : TextFaults(dump)) ADD_FAILURE() << name << ": " << f;
+        for (const std::string& f : LayoutFaults(dump)) ADD_FAILURE() << name << ": " << f;
+    };
     std::vector<uint8_t> rests[2];
     for (size_t i = 0; i < 2; ++i) {
         const auto& c = cases[i];
@@ -1102,6 +1108,9 @@ TEST_F(PopupGallerySim, HalvonAnswerSettlesWhereItsMotionEnds) {
         Run("hv next_state");  // listening starts
         Run("hv next_state");
         ASSERT_TRUE(wait_for([&] { return attr("halvon-assistant-main-widget", "value") == "2"; }));
+        Run("hv speech");
+        ASSERT_TRUE(wait_for([&] { return attr("query-container", "display") == "inline"; }));
+        inside(std::string("hv_query_") + c.chips);
         Run("hv next_state");
         ASSERT_TRUE(wait_for([&] { return attr("halvon-assistant-main-widget", "value") == "3"; }));
         Run("hv next_state");
@@ -1132,11 +1141,25 @@ TEST_F(PopupGallerySim, HalvonAnswerSettlesWhereItsMotionEnds) {
             EXPECT_GT(top, 200) << "the answer with chips does not start at the top; see " << name;
             EXPECT_GT(lit(rests[i], 68, 214, 268, 248), 30) << "no chip under the answer; see " << name;
         }
-        const std::string dump = Dump(name);
-        for (const std::string& f : TextFaults(dump)) ADD_FAILURE() << f;
-        for (const std::string& f : LayoutFaults(dump)) ADD_FAILURE() << f;
+        inside(name);
     }
     EXPECT_TRUE(rests[0] != rests[1]) << "the two answers come to rest alike";
+    // No voice heard: the conversation starters take the screen.
+    Run("popup clear");
+    ASSERT_TRUE(WaitEmpty()) << Run("popup queue");
+    ASSERT_TRUE(Wake());
+    Run("hv open");
+    ASSERT_TRUE(wait_for([&] { return attr("invocation-container", "display") == "inline"; }));
+    Run("hv next_state");
+    Run("hv next_state");
+    ASSERT_TRUE(wait_for([&] { return attr("halvon-assistant-main-widget", "value") == "2"; }));
+    Run("hv error 5");
+    ASSERT_TRUE(wait_for([&] { return attr("conv-start-container", "display") == "inline"; }));
+    const std::vector<uint8_t> starters = QxSim_TakeSettledScreen(
+        &sim_, dir_ + "/hv_starters", [&](const std::vector<uint8_t>& p) { return lit(p, 68, 64, 268, 288) > 200; }, 50,
+        kCommandTimeoutMs);
+    EXPECT_GT(lit(starters, 68, 64, 268, 288), 200) << "the starters are not drawn; see hv_starters";
+    inside("hv_starters");
     EXPECT_EQ("", QxSim_MarkupErrors(sim_.output));
 }
 
