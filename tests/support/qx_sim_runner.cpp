@@ -173,8 +173,11 @@ std::string QxSim_MarkupErrors(const std::string& output) {
         size_t end = output.find('\n', start);
         end = end == std::string::npos ? output.size() : end;
         const std::string line = output.substr(start, end - start);
-        if (line.find("Unknown attribute") != std::string::npos || line.find("error = 22") != std::string::npos) {
-            found += line + "\n";
+        for (const char* refusal : {"Unknown attribute", "Unknown element", "missing type handler", "error = 22"}) {
+            if (line.find(refusal) != std::string::npos) {
+                found += line + "\n";
+                break;
+            }
         }
         start = end + 1;
     }

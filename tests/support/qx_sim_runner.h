@@ -76,7 +76,8 @@ std::string QxSim_RunConsoleLineToPrompt(QxSimProcess* sim, const std::string& l
 // How many times what occurs in text (occurrences may overlap).
 size_t QxSim_CountOf(const std::string& text, const std::string& what);
 // The lines of output where the UI library refused a view's markup or a call
-// on it: an attribute it does not know on an element, or a call with an
+// on it: an element or an attribute it does not know, an element that takes
+// system events but has no type to hand its "load" to, or a call with an
 // element or id it cannot use (error 22); "" when there are none.
 std::string QxSim_MarkupErrors(const std::string& output);
 // QxSim_WaitForOutput on the console's own text.

@@ -213,7 +213,11 @@ int32_t prv_ui_response_container_on_show(PELUelementHandle* slot) {
         char y_text[16];
         std::snprintf(y_text, sizeof(y_text), "%d", y + 20);
         (void)peluSetElementAttributeValue(view, textarea, "y", y_text);
-        prv_set_length(view, prv_find(view, textarea, "response-motion"), "to", static_cast<float>(y));
+        // The box rises the last 20 pixels into place. The motion starts where the box was put:
+        // a box's animated place is kept apart from the place its attribute gives.
+        PELUelementHandle rise = prv_find(view, textarea, "response-motion");
+        prv_set_length(view, rise, "from", static_cast<float>(y + 20));
+        prv_set_length(view, rise, "to", static_cast<float>(y));
         prv_animate(view, textarea, "expand", 1);
     }
     (void)peluSetWidgetValue(view, container, 0, 0);

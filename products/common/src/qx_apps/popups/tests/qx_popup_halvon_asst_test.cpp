@@ -396,12 +396,14 @@ TEST_F(HalvonPopups, ServiceCourseFromListeningToAnAnswerWithChips) {
 
 TEST_F(HalvonPopups, AShortAnswerIsCentredAndALongOneStartsAtTheTop) {
     ToResponding();
-    // A box of at most 125 px makes a short answer (the shipped box holds six
-    // lines and so always starts at the top of its list).
+    // A box of at most 125 px makes a short answer.
     SetAttr(kAsst, "response-textarea", "height", "124");
     Respond();
-    // A 124 px text box, a 40 px volume container: (336 - 124) / 2 - 40 + 20.
+    // A 124 px text box, a 40 px volume container: placed at (336 - 124) / 2 - 40 + 20,
+    // from where it rises by 20 px.
     EXPECT_EQ("86", Attr(kAsst, "response-textarea", "y"));
+    EXPECT_EQ("86", Attr(kAsst, "response-motion", "from"));
+    EXPECT_EQ("66", Attr(kAsst, "response-motion", "to"));
     EXPECT_EQ(0, S()->chip_count);
     for (const std::string& chip : ChipTexts(kAsst, "first-suggestion-chip")) {
         EXPECT_EQ("", chip);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -1052,6 +1053,114 @@ TEST_F(PopupGallerySim, BatteryDownloadRowTakesTheChargingTextsPlace) {
         EXPECT_EQ(!c.row, hidden("battery-indicator-with-text"));
         EXPECT_EQ(!c.charging, hidden("charging-info"));
     }
+}
+
+// The Halvon assistant's answer comes to rest where its motion ends: a short
+// answer without chips rises into the middle of the screen, one with chips
+// starts at the top of its list while the answer's page rises from below into
+// place. The library takes the view as it stands the whole time, and every
+// text and button of the transcription, the settled answer and the
+// conversation starters lies inside the round screen.
+TEST_F(PopupGallerySim, HalvonAnswerSettlesWhereItsMotionEnds) {
+    auto attr = [&](const std::string& id, const std::string& name) {
+        std::smatch m;
+        const std::string out = Run("xmlget " + id + " " + name + " -sys");
+        return std::regex_search(out, m, std::regex(name + "='([^']*)'")) ? m[1].str() : std::string("?");
+    };
+    auto wait_for = [&](const std::function<bool()>& reached) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowTimeoutMs);
+        while (std::chrono::steady_clock::now() < deadline && Alive()) {
+            if (reached()) return true;
+            QxSim_Drain(&sim_, 100);
+        }
+        return false;
+    };
+    // Lit pixels of the rectangle, as text and chips are drawn.
+    auto lit = [](const std::vector<uint8_t>& shot, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::array<uint8_t, 3> c = QxSim_ScreenPixelAt(shot, x, y);
+                n += c[0] > 200 && c[1] > 200 && c[2] > 200 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const struct {
+        const char* chips;  // hv suggestion_chip: whether the answer carries chips
+        bool centred;       // the answer rests in the middle, else at the top
+    } cases[] = {{"0", true}, {"1", false}};
+    auto inside = [&](const std::string& name) {
+        const std::string dump = Dump(name);
+        for (const std::string& f : TextFaults(dump)) ADD_FAILURE() << name << ": " << f;
+        for (const std::string& f : LayoutFaults(dump)) ADD_FAILURE() << name << ": " << f;
+    };
+    std::vector<uint8_t> rests[2];
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(std::string("chips ") + c.chips);
+        Run("popup clear");
+        ASSERT_TRUE(WaitEmpty()) << Run("popup queue");
+        Run(std::string("hv suggestion_chip ") + c.chips);
+        ASSERT_TRUE(Wake());
+        Run("hv open");
+        ASSERT_TRUE(wait_for([&] { return attr("invocation-container", "display") == "inline"; }));
+        Run("hv next_state");  // listening starts
+        Run("hv next_state");
+        ASSERT_TRUE(wait_for([&] { return attr("halvon-assistant-main-widget", "value") == "2"; }));
+        Run("hv speech");
+        ASSERT_TRUE(wait_for([&] { return attr("query-container", "display") == "inline"; }));
+        inside(std::string("hv_query_") + c.chips);
+        Run("hv next_state");
+        ASSERT_TRUE(wait_for([&] { return attr("halvon-assistant-main-widget", "value") == "3"; }));
+        Run("hv next_state");
+        Run("hv respond");
+        ASSERT_TRUE(wait_for([&] { return attr("response-container", "display") == "inline"; }));
+        // at rest: the page stands where its rise ends, the answer where its own motion ends
+        if (c.centred) {
+            ASSERT_TRUE(wait_for([&] { return attr("response-textarea", "y") == attr("response-motion", "to"); }))
+                << attr("response-textarea", "y") << " never reaches " << attr("response-motion", "to");
+            EXPECT_GT(std::atoi(attr("response-textarea", "y").c_str()), 40) << "a short answer is not lowered";
+        } else {
+            ASSERT_TRUE(wait_for([&] { return attr("response-container", "y") == "0"; }))
+                << "the page stays at " << attr("response-container", "y");
+            EXPECT_NE("0", attr("response-container-motion", "from")) << "the page does not rise into place";
+            EXPECT_EQ("0", attr("response-textarea", "y"));
+        }
+        const std::string name = std::string("hv_answer_") + c.chips;
+        rests[i] = QxSim_TakeSettledScreen(
+            &sim_, dir_ + "/" + name, [&](const std::vector<uint8_t>& p) { return lit(p, 48, 52, 288, 276) > 200; }, 50,
+            kCommandTimeoutMs);
+        ASSERT_FALSE(rests[i].empty());
+        const int top = lit(rests[i], 48, 52, 288, 110);
+        const int middle = lit(rests[i], 48, 130, 288, 200);
+        if (c.centred) {
+            EXPECT_EQ(0, top) << "the short answer stays at the top; see " << name;
+            EXPECT_GT(middle, 200) << "the short answer is not in the middle; see " << name;
+        } else {
+            EXPECT_GT(top, 200) << "the answer with chips does not start at the top; see " << name;
+            EXPECT_GT(lit(rests[i], 68, 214, 268, 248), 30) << "no chip under the answer; see " << name;
+        }
+        inside(name);
+    }
+    EXPECT_TRUE(rests[0] != rests[1]) << "the two answers come to rest alike";
+    // No voice heard: the conversation starters take the screen.
+    Run("popup clear");
+    ASSERT_TRUE(WaitEmpty()) << Run("popup queue");
+    ASSERT_TRUE(Wake());
+    Run("hv open");
+    ASSERT_TRUE(wait_for([&] { return attr("invocation-container", "display") == "inline"; }));
+    Run("hv next_state");
+    Run("hv next_state");
+    ASSERT_TRUE(wait_for([&] { return attr("halvon-assistant-main-widget", "value") == "2"; }));
+    Run("hv error 5");
+    ASSERT_TRUE(wait_for([&] { return attr("conv-start-container", "display") == "inline"; }));
+    const std::vector<uint8_t> starters = QxSim_TakeSettledScreen(
+        &sim_, dir_ + "/hv_starters", [&](const std::vector<uint8_t>& p) { return lit(p, 68, 64, 268, 288) > 200; }, 50,
+        kCommandTimeoutMs);
+    EXPECT_GT(lit(starters, 68, 64, 268, 288), 200) << "the starters are not drawn; see hv_starters";
+    inside("hv_starters");
+    EXPECT_EQ("", QxSim_MarkupErrors(sim_.output));
 }
 
 }  // namespace
