@@ -60,17 +60,26 @@ static void BM_VfsResolveSystemPath(benchmark::State& state) {
 }
 BENCHMARK(BM_VfsResolveSystemPath);
 
-// A file that is there: the look-up finds every part, and the stat reads it.
-static void BM_VfsResolveExistingFile(benchmark::State& state) {
+// Makes the system font file "Present.ttf" the cases of a file that is there
+// resolve; false (the benchmark skipped) when it cannot be made.
+static bool prv_make_present_font(benchmark::State& state) {
     char root[kQxVfsPathMax];
     Qx_Vfs_GetRootPath(root);
     const std::string file = std::string(root) + "Resources/fonts/Present.ttf";
     FILE* f = std::fopen(file.c_str(), "wb");
     if (f == nullptr) {
         state.SkipWithError("font file not made");
-        return;
+        return false;
     }
     std::fclose(f);
+    return true;
+}
+
+// A file that is there: the look-up finds every part, and the stat reads it.
+static void BM_VfsResolveExistingFile(benchmark::State& state) {
+    if (!prv_make_present_font(state)) {
+        return;
+    }
     prv_resolve_against_stat(
         state, [](char* host) { Qx_Vfs_ResolveHostPath("/mnt/sysassets/fonts/Present.ttf", host, nullptr); });
 }
@@ -82,9 +91,8 @@ static void BM_VfsResolveAppRelativePath(benchmark::State& state) {
 }
 BENCHMARK(BM_VfsResolveAppRelativePath);
 
-// 1,000 keys of 64 bytes written then read back; the counters give µs per operation.
 // An application reading the system's resources: its own-folder check also
-// asks whether "apps" is what it seems.
+// asks whether "apps" is what it seems (a file that is not there).
 static void BM_VfsResolveAppSystemPath(benchmark::State& state) {
     prv_resolve_against_stat(
         state, [](char* host) { Qx_Vfs_ResolveHostPathAs(5, "/mnt/sysassets/fonts/Regular.ttf", host, nullptr); });
@@ -94,15 +102,9 @@ BENCHMARK(BM_VfsResolveAppSystemPath);
 // The same for a system file that is there, as an application's fonts and
 // pictures are: one look-up through "apps" answers both questions.
 static void BM_VfsResolveAppSystemFile(benchmark::State& state) {
-    char root[kQxVfsPathMax];
-    Qx_Vfs_GetRootPath(root);
-    const std::string file = std::string(root) + "Resources/fonts/Present.ttf";
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (f == nullptr) {
-        state.SkipWithError("font file not made");
+    if (!prv_make_present_font(state)) {
         return;
     }
-    std::fclose(f);
     prv_resolve_against_stat(
         state, [](char* host) { Qx_Vfs_ResolveHostPathAs(5, "/mnt/sysassets/fonts/Present.ttf", host, nullptr); });
 }
@@ -127,6 +129,7 @@ static void BM_VfsResolveOverlayOnlyFile(benchmark::State& state) {
 }
 BENCHMARK(BM_VfsResolveOverlayOnlyFile);
 
+// 1,000 keys of 64 bytes written then read back; the counters give µs per operation.
 static void BM_KvWriteRead1000Keys(benchmark::State& state) {
     tQxHandle h = 0;
     if (Qx_Kv_Open(30, &h) != kqx_ok) {
