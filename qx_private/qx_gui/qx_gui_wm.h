@@ -314,9 +314,10 @@ struct tQxWmTouchSample {
     tQxWmTouchEvent event;
 };
 // Samples the GUI thread has not yet taken, merged. Beyond the two samples of
-// a plain merge a buffer keeps up to two more, so that a whole tap that lands
-// behind another touch is not lost.
-constexpr uint32_t QX_WM_TOUCH_SAMPLES = 4;
+// a plain merge a buffer keeps whole taps behind one another, so that taps made
+// while the GUI thread is busy with a frame (a slow paint, a loaded host) are
+// not lost: eight taps, more than a finger makes in the longest frame.
+constexpr uint32_t QX_WM_TOUCH_SAMPLES = 16;
 struct tQxWmTouchRecord {
     uint8_t count;
     tQxWmTouchSample samples[QX_WM_TOUCH_SAMPLES];

@@ -91,6 +91,9 @@ TEST_F(WmTouch, SamplesMergeAsTheTableSaysAndTapsBehindATouchAreKept) {
         {"a new touch behind a tap is kept", {kDown, kUp, kDown}, {kDown, kUp, kDown}},
         {"a tap behind an ended touch is kept", {kUp, kDown, kUp}, {kUp, kDown, kUp}},
         {"two taps", {kDown, kUp, kDown, kUp}, {kDown, kUp, kDown, kUp}},
+        {"three taps while the GUI thread is busy",
+         {kDown, kUp, kDown, kUp, kDown, kUp},
+         {kDown, kUp, kDown, kUp, kDown, kUp}},
         {"a down while the first down is still buffered restarts", {kDown, kMove, kDown}, {kDown}},
         {"a move behind a buffered down and up is dropped", {kDown, kUp, kMove}, {kDown, kUp}},
     };

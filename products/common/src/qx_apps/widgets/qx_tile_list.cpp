@@ -621,6 +621,12 @@ void TileListShiftIndices(TileListData* d, int32_t position, int32_t delta) {
     if (position < d->first_virtual) d->first_virtual += delta;
 }
 
+void TileListRelayout(TileListInfo* info, PELUview* view, int64_t time) {
+    info->data->flags &= ~QX_TL_LAYOUT_OWED;
+    if (prv_order_in_use(info->data)) TileListReadOrder(info, view);
+    TileListLayout(info, view, time, 0, nullptr, QX_TM_CURRENT);
+}
+
 // ---- handlers ----
 
 int32_t TileListEvent(PELUview* view, int32_t source, int32_t element, int64_t time, uint32_t code, int64_t value,
@@ -635,9 +641,14 @@ int32_t TileListEvent(PELUview* view, int32_t source, int32_t element, int64_t t
     }
     if ((code == QX_EV_RELOAD || code == QX_EV_ANIMATIONSTART || code == QX_EV_ANIMATIONEND ||
          code == QX_EV_ANIMATIONITERATION || code == QX_EV_SETSIZE) &&
-        (d->flags & QX_TL_LOADED) != 0 && (d->flags & (QX_TL_TICK | QX_TL_REQUEST)) == 0) {
-        if (prv_order_in_use(d)) TileListReadOrder(&info, view);
-        TileListLayout(&info, view, time, 0, nullptr, QX_TM_CURRENT);
+        (d->flags & QX_TL_LOADED) != 0) {
+        if ((d->flags & (QX_TL_TICK | QX_TL_REQUEST)) == 0) {
+            TileListRelayout(&info, view, time);
+        } else {
+            // The armed tick lays the list out; a press may have stopped the
+            // scroll it was armed for, so it is told the layout is owed.
+            d->flags |= QX_TL_LAYOUT_OWED;
+        }
     }
     if (source == element || pelu_elem_contains(view, element, source)) {
         return post_event_handler(view, source, pelu_elem_parent(view, element), time, code, value, first, second);

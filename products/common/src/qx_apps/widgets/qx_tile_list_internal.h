@@ -30,6 +30,10 @@ constexpr uint32_t QX_TL_REQUEST = 0x4000;
 constexpr uint32_t QX_TL_PENDING = 0x8000;
 constexpr uint32_t QX_TL_PLACE_INSIDE = 0x10000;
 constexpr uint32_t QX_TL_PLACE_OPTIONS = 0x20000 | 0x40000 | 0x80000;
+// A reload (or a size or animation notice) came while a tick was armed and left
+// its layout to that tick, which lays the list out even when nothing moves any
+// more (a press stopped the scroll the tick was armed for).
+constexpr uint32_t QX_TL_LAYOUT_OWED = 0x800000;
 
 // Item flags.
 constexpr uint32_t QX_TI_CURRENT = 0x1;
@@ -122,6 +126,9 @@ int32_t TileListShrinkOut(TileListInfo* info, PELUview* view, int32_t position, 
 int32_t TileListAnimStep(TileListAnim* slot, const TileListAnimParams* setting, int64_t time, int32_t* value);
 void TileListAnimStart(TileListAnim* slot, int64_t start, int32_t from, int32_t to);
 void TileListScheduleTick(TileListInfo* info, PELUview* view);
+// Reads the order file again when it is in use and lays the list out, taking
+// the entries' display afresh (what a reload asks of the list).
+void TileListRelayout(TileListInfo* info, PELUview* view, int64_t time);
 void TileListTick(TileListInfo* info, PELUview* view, int64_t time);
 void TileListUpdateScrollIndicators(TileListInfo* info, PELUview* view, int32_t extra, int32_t content, bool force);
 void TileListNotifyScrollIndicators(TileListInfo* info, PELUview* view, uint32_t state);

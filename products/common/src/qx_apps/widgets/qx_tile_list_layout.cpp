@@ -683,6 +683,11 @@ void TileListTick(TileListInfo* info, PELUview* view, int64_t time) {
     } else if ((d->flags & QX_TL_SCROLLING) != 0 || active) {
         TileListLayout(info, view, time, 0, nullptr, 0);
     }
+    // A reload left its layout to this tick, which may find nothing moving (a
+    // press stopped the scroll it was armed for).
+    if (!dragging && (d->flags & QX_TL_LAYOUT_OWED) != 0) {
+        TileListRelayout(info, view, time);
+    }
     if (!active && (d->flags & QX_TL_SCROLLING) == 0 && d->dragged_position == QX_TL_NONE) {
         d->flags &= ~QX_TL_TICK;
         return;

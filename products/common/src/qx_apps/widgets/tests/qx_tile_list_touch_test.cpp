@@ -113,6 +113,35 @@ TEST_F(TileListTouchTest, FlingMovesTheTargetByTheVelocityTimesPointFourSeven) {
     }
 }
 
+// A press that stops a fling leaves the fling's tick armed with nothing left to
+// move; a reload that comes then (the pressed button hid an entry) is laid out
+// all the same, by that tick.
+TEST_F(TileListTouchTest, AReloadAfterAPressStoppedTheFlingIsLaidOut) {
+    PELUview* v = LongList();
+    ASSERT_NE(v, nullptr);
+    int32_t list = Elem(v, "list");
+    SetPointerVelocity(0);
+    JumpTo(v, 20);
+    Drag(v, 200, 170);
+    SetPointerVelocity(2000);
+    Pointer(v, list, QX_EV_MOUSEUP, 100, 170, 0);
+    Run(100);
+    Pointer(v, list, QX_EV_MOUSEDOWN, 100, 200);
+    Pointer(v, list, QX_EV_MOUSEUP, 100, 200);
+    ASSERT_EQ(Data(v)->flags & QX_TL_SCROLLING, 0u) << "the press stopped the fling";
+    ASSERT_NE(Data(v)->flags & QX_TL_TICK, 0u) << "its tick is still on its way";
+    int n = 0;
+    while (n < 38 && Y(v, "i" + std::to_string(n)) < 0) ++n;
+    const std::string before = "i" + std::to_string(n), hidden = "i" + std::to_string(n + 1),
+                      after = "i" + std::to_string(n + 2);
+    ASSERT_EQ(Y(v, after) - Y(v, before), 200);
+    TileListSetDisplay(v, Elem(v, hidden.c_str()), QX_WIDGET_HIDDEN);
+    Send(v, list, QX_EV_RELOAD, 0, 0, 0);
+    Run(100);
+    EXPECT_EQ(Y(v, after) - Y(v, before), 100) << "the hidden entry still takes its place";
+    EXPECT_EQ(Data(v)->flags & QX_TL_TICK, 0u);
+}
+
 TEST_F(TileListTouchTest, AlignModeLandsAFlingOnAnItemTop) {
     // after the drag, i21 lies at y 90; a fling of x pixels leaves -(x + 90) of it above the top
     struct {
