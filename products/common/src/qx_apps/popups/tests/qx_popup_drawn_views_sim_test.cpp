@@ -127,11 +127,19 @@ protected:
         ASSERT_NE(std::string::npos, run("xmltap activate -sys").find("*dat,PASS"));
         ASSERT_TRUE(Displayed(waitQueue("ManageDevicers", true), "ManageDevicers"));
         const std::regex found("id='unpaired-item\\[0\\]'[^>]*display='inline'[^>]*y='([0-9]+)'");
-        *xml = dumpUntil([&](const std::string& d) { return std::regex_search(d, found); });
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(*xml, m, found)) << *xml;
-        *row_top = 48 + std::stoi(m[1].str());  // the list stands at y = 48
-        // the found row is one a person can touch: whole on the screen
+        // the list stands at y = 48; its rows take their places as the scan's
+        // results come in, so the dump judged is one where the first found
+        // row has come to rest whole on the screen, where a person touches it
+        auto top_of = [&](const std::string& d) {
+            std::smatch m;
+            return std::regex_search(d, m, found) ? 48 + std::stoi(m[1].str()) : -1;
+        };
+        *xml = dumpUntil([&](const std::string& d) {
+            const int top = top_of(d);
+            return top >= 0 && top + 80 <= 336;
+        });
+        *row_top = top_of(*xml);
+        ASSERT_GE(*row_top, 0) << *xml;
         ASSERT_LE(*row_top + 80, 336) << "the first found device's row below the screen\n" << *xml;
     }
 
