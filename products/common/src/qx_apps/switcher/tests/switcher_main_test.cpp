@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "products/common/src/qx_apps/switcher/switcher_app_mgr.h"
 #include "products/common/src/qx_apps/switcher/switcher_main.h"
 #include "qx_private/qx_util/qx_uuid.h"
+#include "qx_private/qx_vos_desktop/multi_thread/qx_vos_dt_time.h"
 #include "products/common/src/qx_apps/switcher/switcher_screens.h"
 #include "products/common/src/qx_apps/switcher/switcher_store.h"
 #include "products/common/src/qx_apps/switcher/switcher_strings.h"
@@ -78,10 +78,11 @@ void prv_created(tQxGuiAppContext* context) {
     Switcher_GetAppDescriptor()->created(context);
 }
 
+// The platform's own clock, the one its timers' expiry times are on.
 uint32_t prv_now_ms() {
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+    uint64_t now = 0;
+    Qx_Vos_GetTimeMs64(&now);
+    return static_cast<uint32_t>(now);
 }
 
 class SwitcherApp : public ::testing::Test {
