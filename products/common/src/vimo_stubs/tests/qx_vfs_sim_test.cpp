@@ -408,6 +408,9 @@ TEST_F(VfsTest, AppsFolderChangedBetweenTwoCallsIsSeenByTheSecond) {
             EXPECT_EQ(Resolve(step.path), step.host) << step.what << ": " << step.path << " (again)";
         }
     });
+    // "apps" a folder again, as the tests after this one find it.
+    fs::remove(root + "apps");
+    fs::rename(root + "apps_real", root + "apps");
 }
 
 TEST_F(VfsTest, CheckedRemoveAndItsSideFolder) {
