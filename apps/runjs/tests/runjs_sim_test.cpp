@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,6 +61,15 @@ uint64_t StatusKb(pid_t pid, const char* field) {
     return 0;
 }
 
+// The resident memory a peak is measured from. The peak resident figure is the
+// process's whole life's, so it is first brought down to what is resident now
+// (an earlier case of the same simulator may have peaked higher than it rests);
+// where the host does not let it be reset, the old peak is the baseline.
+uint64_t PeakBaselineKb(pid_t pid) {
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+    return std::max(StatusKb(pid, "VmRSS:"), StatusKb(pid, "VmHWM:"));
+}
+
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
@@ -83,7 +94,16 @@ protected:
         std::vector<std::string> args;
         if (env.empty()) args.push_back("--headless");
         args.insert(args.end(), options.begin(), options.end());
-        ASSERT_TRUE(QxSim_Start(&sim_, args, QxSimStdin::kPipe, env));
+        std::vector<std::string> full_env = env;
+#if defined(__SANITIZE_ADDRESS__)
+        // The address checker holds freed blocks back from reuse, by default
+        // up to 256 MB of them, all resident: the peak a test reads would be
+        // the checker's. A small hold keeps its checks of freed blocks and
+        // leaves the figures the simulator's own.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        full_env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":quarantine_size_mb=8");
+#endif
+        ASSERT_TRUE(QxSim_Start(&sim_, args, QxSimStdin::kPipe, full_env));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim_, kPrompt, kStartMs)) << sim_.output;
         QxSim_WaitForQuiet(&sim_, 1000, kStartMs);
     }
@@ -196,7 +216,7 @@ TEST_F(RunJsSim, MemoryBeyondTheBudgetEndsTheAppWhileTheSimulatorStaysSmall) {
         if (&c != &cases[0]) Restart();
         ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a01", "Hog", c.script}));
         ASSERT_TRUE(Install({"0123abcd-0000-4000-8000-0000000e7a03", "Fine", "console.log('fine runs');"}));
-        const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
+        const uint64_t before_kb = PeakBaselineKb(sim_.pid);
         Launch(1);
         ASSERT_TRUE(WaitCount(kOutOfMemory, 1)) << sim_.output;
         const uint64_t peak_kb = StatusKb(sim_.pid, "VmHWM:");
@@ -236,7 +256,7 @@ TEST_F(RunJsSim, WholeFileReadLargerThanTheBudgetEndsTheAppBeforeReadingIt) {
     ASSERT_TRUE(WaitCount("huge made", 1)) << sim_.output;
     const std::string host = FindRunFile(sim_.root, "huge.bin");
     ASSERT_FALSE(host.empty()) << "no huge.bin under " << sim_.root;
-    const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
+    const uint64_t before_kb = PeakBaselineKb(sim_.pid);
     // 100 MB of holes: nothing on the disk, all of it on a read.
     std::filesystem::resize_file(host, 100u << 20);
     ASSERT_TRUE(WaitCount(kOutOfMemory, 1)) << sim_.output;
@@ -360,7 +380,7 @@ TEST_F(RunJsSim, CompilingASourceBeyondTheBudgetEndsTheAppBeforeTheSimulatorGrow
     const char* sizes[] = {"source 10485760", "source 4194304"};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(cases[i].what);
-        const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
+        const uint64_t before_kb = PeakBaselineKb(sim_.pid);
         const size_t mark = sim_.output.size();
         Launch(i + 1);
         ASSERT_TRUE(QxSim_WaitForCount(&sim_, kOutOfMemory, static_cast<size_t>(i + 1), kWaitMs)) << sim_.output;
@@ -1043,7 +1063,7 @@ TEST_F(RunJsSimControl, BuffersTakenInATimerAndHeldEndTheAppWithItsReason) {
         ASSERT_TRUE(WaitCount(name + " up", 1)) << sim_.output;
         const std::string ready = FindRunFile(sim_.root, name + ".ready");
         ASSERT_FALSE(ready.empty()) << "no ready file under " << sim_.root;
-        const uint64_t before_kb = StatusKb(sim_.pid, "VmRSS:");
+        const uint64_t before_kb = PeakBaselineKb(sim_.pid);
         std::ofstream(std::filesystem::path(ready).parent_path() / (name + ".go")) << "go";
         std::string heard;
         for (int tries = 0; tries < 600 && heard.empty(); ++tries) {

@@ -5,6 +5,9 @@
 // a screenshot and the system application's markup dump after each step. The
 // same journey runs with the control server on, whose client hears every
 // install and removal as "app.status".
+#include <semaphore.h>
+#include <sys/mman.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -347,14 +350,37 @@ TEST(SwitcherHomeSim, TheConsoleLocksAndUnlocksTheDevice) {
     QxSim_Kill(&watch.sim_);
 }
 
+// The library that moves a process's wall clock, from the faketime package.
+std::string FaketimeLibrary() {
+    std::error_code ec;
+    for (const auto& arch : std::filesystem::directory_iterator("/usr/lib", ec)) {
+        const std::filesystem::path lib = arch.path() / "faketime" / "libfaketime.so.1";
+        if (std::filesystem::exists(lib, ec)) return lib.string();
+    }
+    return "";
+}
+
+// The clock's library keeps a semaphore and shared memory named by the id of
+// the process it runs in, for the processes it starts, and removes them only
+// when that process returns from main; the simulator a test ends leaves them,
+// so the test removes them once it has ended.
+struct FaketimeLeftovers {
+    const QxSimProcess& sim;
+    ~FaketimeLeftovers() {
+        if (sim.pid <= 0) return;
+        sem_unlink(("/faketime_sem_" + std::to_string(sim.pid)).c_str());
+        shm_unlink(("/faketime_shm_" + std::to_string(sim.pid)).c_str());
+    }
+};
+
 // The daily schedules at a chosen hour: the watch runs under a fixed wall
-// clock (faketime starts it there; the timers keep the kernel's own clock)
+// clock (libfaketime starts it there; the timers keep the kernel's own clock)
 // with its default night schedule, sleep mode from 23:00 to 07:00. At start
 // the scheduler puts sleep mode where the hour wants it and arms its timer for
 // the next boundary.
 TEST(SwitcherHomeSim, TheSleepScheduleFollowsTheWatchsHour) {
-    const char kFaketime[] = "/usr/bin/faketime";
-    ASSERT_TRUE(std::filesystem::exists(kFaketime)) << "faketime is one of the packages the build installs";
+    const std::string faketime = FaketimeLibrary();
+    ASSERT_FALSE(faketime.empty()) << "faketime is one of the packages the build installs";
     const struct {
         const char* when;
         const char* mode;  // what "settings sleep" says
@@ -368,17 +394,23 @@ TEST(SwitcherHomeSim, TheSleepScheduleFollowsTheWatchsHour) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
         QxSimProcess sim;
+        const FaketimeLeftovers leftovers{sim};
         sim.root = QxSim_MakeRoot();
         ASSERT_FALSE(sim.root.empty());
-        sim.program = kFaketime;
-        // faketime preloads its library ahead of a sanitizer build's runtime,
+        // The library is preloaded into the simulator itself, not through the
+        // faketime wrapper: the wrapper keeps a named semaphore and shared
+        // memory by its process id and removes them only when it ends by
+        // itself, so one the test kills leaves them behind, and a later
+        // wrapper given the same id refuses to start. A clock shared with the
+        // suite's own faketime (CI runs this area under one) is dropped.
+        // faketime's library comes ahead of a sanitizer build's runtime,
         // which then has to be told that this order is meant.
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string asan_options =
             std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
-        ASSERT_TRUE(QxSim_Start(&sim, {"-f", std::string("@") + c.when, sim.root + "/quorix-sim", "--headless"},
-                                QxSimStdin::kPipe,
-                                {"TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", asan_options}));
+        ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe,
+                                {"TZ=UTC", "LD_PRELOAD=" + faketime, std::string("FAKETIME=@") + c.when,
+                                 "FAKETIME_SHARED", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", asan_options}));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kLimitMs)) << sim.output;
         ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Next expiration after ", kLimitMs)) << sim.output;
         const size_t at = sim.output.find("Next expiration after ") + strlen("Next expiration after ");
