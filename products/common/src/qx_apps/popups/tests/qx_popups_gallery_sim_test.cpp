@@ -627,13 +627,31 @@ bool PopupGallerySim::Open(const GalleryCase& c, std::string* before, std::strin
     EXPECT_FALSE(shot.empty());
     EXPECT_TRUE(shot != *before) << "the screen did not change for " << c.name;
     // The picture judged is the one the screen settles on once its entry has
-    // played; a view that keeps moving (fireworks, a running clock) is taken
-    // as it stands after a while.
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
-    for (std::string last; shot != last && std::chrono::steady_clock::now() < settle && Alive();) {
+    // played: two pictures in a row the same, with every image the view
+    // shows drawn in it. A busy machine can hold a view's next step back
+    // past one picture (the goal celebration's sweeps, a list's icons coming
+    // in), so a still picture that lacks an image is waited past, up to the
+    // time a popup has to show, as long as the popup stays. A view that
+    // keeps moving (fireworks, a running clock) is taken as it stands after
+    // a while.
+    const std::string name = std::string("popup_") + std::to_string(c.id);
+    auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
+    for (std::string last;;) {
+        if (shot == last) {
+            if (!Displayed(c.name)) {
+                ADD_FAILURE() << c.name << " went before its picture settled";
+                return false;
+            }
+            *dump = Dump(std::to_string(c.id));
+            if (ImageFaults(*dump, sim_.root + "/Contents", QxSim_ReadScreenPng(dir_ + "/" + name + ".png")).empty()) {
+                break;
+            }
+            settle = deadline;
+        }
+        if (!Alive() || std::chrono::steady_clock::now() >= settle) break;
         last = shot;
         QxSim_Drain(&sim_, 100);
-        shot = Shot(std::string("popup_") + std::to_string(c.id));
+        shot = Shot(name);
     }
     *before = shot;
     *dump = Dump(std::to_string(c.id));
