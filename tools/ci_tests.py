@@ -11,6 +11,8 @@
     ci_tests.py retried STEP LOG
         The tests of a ctest log that failed and then passed, each with the
         first lines of its failure.
+    ci_tests.py failure LOG
+        The lines of a test program's log that say what failed.
 """
 import json
 import os
@@ -54,6 +56,29 @@ MARKS = re.compile(r"Failure$|^\s*(Expected|Value of|Actual|Which is)|\[  FAILED
                    r"runtime error")
 
 
+LOG_RECORD = re.compile(r"^(\x1b\[[0-9;]*m)?\[[DIAWEF]\]\[")
+
+
+def failure_lines(lines, most=12, width=200):
+    """The lines that say what failed: each GoogleTest failure with the lines
+    that follow it (the expression and its values, or the message of a failure
+    added by hand) up to a blank line or a log record of the program, and the
+    other marked lines (results, assertions, sanitizers), each cut to width."""
+    picked, follow = [], 0
+    for line in lines:
+        if line.rstrip().endswith("Failure"):
+            picked.append(line)
+            follow = 4
+        elif follow and line.strip() and not LOG_RECORD.match(line) and not MARKS.search(line):
+            picked.append(line)
+            follow -= 1
+        else:
+            follow = 0 if not line.strip() or LOG_RECORD.match(line) else follow
+            if MARKS.search(line):
+                picked.append(line)
+    return [line[:width] for line in picked[:most]]
+
+
 def retried(step, lines):
     """The report lines of the tests that failed and then passed in a ctest log."""
     failures, passed_after = {}, []
@@ -72,7 +97,7 @@ def retried(step, lines):
                     break
                 if rest.strip():
                     output.append(rest)
-            first = [l for l in output if MARKS.search(l)][:6] or output[-6:]
+            first = failure_lines(output) or output[-6:]
             failures.setdefault(name, []).append((what, first))
         elif name in failures and name not in passed_after:
             passed_after.append(name)
@@ -89,6 +114,11 @@ def main(argv):
     if len(args) >= 3 and args[0] == "retried" and len(args) == 3:
         with open(args[2], errors="replace") as f:
             for line in retried(args[1], f.read().splitlines()):
+                print(line)
+        return 0
+    if len(args) == 2 and args[0] == "failure":
+        with open(args[1], errors="replace") as f:
+            for line in failure_lines(f.read().splitlines(), most=16):
                 print(line)
         return 0
     if len(args) >= 3 and args[0] == "select":

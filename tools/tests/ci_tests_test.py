@@ -50,6 +50,14 @@ test 1
 banner line
 /src/a_test.cpp:10: Failure
 Expected equality of these values:
+  answer
+    Which is: 41
+  42
+\x1b[0;32m[D][2026-12-31T17:35:10.322Z][] a log record\x1b[0m
+/src/a_test.cpp:12: Failure
+Failed
+star-spin: its image is not drawn
+[D][2026-12-31T17:35:10.322Z][] another record
 [  FAILED  ] A.Flaky (2000 ms)
       Start  3: A.Broken
  3/3 Test  #3: A.Broken .........................***Timeout 300.01 sec
@@ -66,8 +74,19 @@ class Retried(unittest.TestCase):
             "A.Flaky (the plain suite): failed 1 time(s) (Failed), then passed",
             "    /src/a_test.cpp:10: Failure",
             "    Expected equality of these values:",
+            "      answer",
+            "        Which is: 41",
+            "      42",
+            "    /src/a_test.cpp:12: Failure",
+            "    Failed",
+            "    star-spin: its image is not drawn",
             "    [  FAILED  ] A.Flaky (2000 ms)",
         ])
+
+    def test_failure_lines_are_few_and_short(self):
+        lines = ["/src/a.cpp:%d: Failure" % i for i in range(20)] + ["x" * 500]
+        self.assertEqual(len(ci_tests.failure_lines(lines)), 12)
+        self.assertEqual(ci_tests.failure_lines(["/src/a.cpp:1: Failure", "y" * 500])[1], "y" * 200)
 
     def test_a_log_without_retries_names_nothing(self):
         self.assertEqual(ci_tests.retried("s", LOG.splitlines()[:5]), [])

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -612,6 +613,19 @@ TEST_F(DevBridgeDebugSim, TextsCutByTheBridgeStayWholeCharacters) {
 TEST_F(DevBridgeDebugSim, ConsoleJsCommandsReachTheApplicationInFront) {
     Initialize(false);
     StartApplication();
+    // The console's commands take the application in front, which it is once
+    // its window has come in: its launch answer and first evaluation come
+    // before that, and a loaded machine can hold the window's entry back.
+    const std::string listed = QxSim_RunConsoleLine(&sim_, "app control list", kReplyMs);
+    std::smatch row;
+    ASSERT_TRUE(std::regex_search(listed, row, std::regex("\\*dat,([0-9]+),Evaler"))) << listed;
+    bool in_front = false;
+    for (int waited = 0; waited < kReplyMs && !in_front; waited += 100) {
+        in_front = QxSim_RunConsoleLine(&sim_, "app control astate " + row[1].str(), kReplyMs)
+                       .find("*dat," + row[1].str() + ",5\r\n") != std::string::npos;
+        if (!in_front) QxSim_Drain(&sim_, 100);
+    }
+    ASSERT_TRUE(in_front) << QxSim_WithoutLogRecords(sim_.output);
 
     Type(&sim_, "js repl");
     ASSERT_TRUE(QxSim_WaitForConsoleText(&sim_, "JerryScript -- Type '!' to exit REPL\r\n", kReplyMs)) << sim_.output;
