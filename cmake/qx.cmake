@@ -19,6 +19,28 @@ function(qx_add_test name)
     ${_props})
 endfunction()
 
+# qx_test_cost(COST n TESTS name...): the named tests of this folder (those
+# of a qx_add_test above too) start ahead of the others when ctest runs them in
+# parallel without timings of its own from an earlier run, as on a fresh clone:
+# the suite's longest tests then run beside the rest, not alone at its end.
+function(qx_test_cost)
+  cmake_parse_arguments(QC "" "COST" "TESTS" ${ARGN})
+  get_property(_count DIRECTORY PROPERTY QX_TEST_COST_FILES)
+  if(NOT _count)
+    set(_count 0)
+  endif()
+  math(EXPR _count "${_count} + 1")
+  set_property(DIRECTORY PROPERTY QX_TEST_COST_FILES ${_count})
+  # read by ctest after the discovered tests' own files, so it sees their tests
+  set(_text "")
+  foreach(_test ${QC_TESTS})
+    string(APPEND _text "set_tests_properties([=[${_test}]=] PROPERTIES COST ${QC_COST})\n")
+  endforeach()
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/qx_test_cost_${_count}.cmake)
+  file(WRITE ${_file} "${_text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
+endfunction()
+
 # qx_add_bench(NAME source.cpp LIBS lib...): built into build/bench, run by ./sim bench.
 function(qx_add_bench name)
   cmake_parse_arguments(QB "" "" "LIBS" ${ARGN})
