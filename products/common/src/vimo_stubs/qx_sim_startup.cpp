@@ -369,6 +369,14 @@ static const tQxGuiToolHooks kGuiToolHooks = {Qx_MfgSimXml_LockGuiContextHook, Q
                                               prv_devbridge_lifecycle,         prv_app_log_event,
                                               Qxpubdnt_App_DebugCommandResult};
 
+// Set once the window's close has asked the system application to stop.
+static std::atomic<bool> s_window_closed{false};
+
+static eQxStatus prv_window_closed() {
+    s_window_closed.store(true);
+    return Qx_Gui_Launcher_RequestStop();
+}
+
 // The system application's end is the process's end.
 static void prv_system_exit(int32_t status) {
     fflush(nullptr);
@@ -444,7 +452,7 @@ static void prv_install_hooks(const tQxSimOptions* options) {
     Qx_AppFileTransferOutgoing_SetStagedHook(Qx_SimControlServer_NotifyAppCommFile);
     Qxsys_PkgMgr_SetFontsChangedHook(Qx_Gui_Fonts_Changed);
     Qx_Vos_I18n_SetSysStrings(&kSwitcherStrings);
-    Qx_ServiceKey_SetStopHook(Qx_Gui_Launcher_RequestStop);
+    Qx_ServiceKey_SetStopHook(prv_window_closed);
     Qxsys_ProcessMgr_SetAppRunner(Qxapp_RunJs_Main);
     Qxsys_ProcessMgr_SetServiceRunner(Qxapp_RunJs_ServiceEntry);
     Qxsys_ProcessMgr_SetStopHook(Qxapp_RunJs_StopProcess);
@@ -560,6 +568,9 @@ eQxStatus Qx_Sim_Startup(const tQxSimOptions* options) {
     return kqx_ok;
 }
 
+// How long the end of the event loop waits for the system application's own end.
+static constexpr uint32_t kSystemEndLimitMs = 30000;
+
 int Qx_Sim_Main(int argc, char** argv) {
     // The software GL driver allocates and frees megabytes each frame. With
     // glibc's default thresholds that memory goes back to the kernel at the end
@@ -603,7 +614,17 @@ int Qx_Sim_Main(int argc, char** argv) {
     Qx_ServiceSdl_RunEventLoop();
     prv_step(38);
     Qxsys_ProcessMgr_EndStandby();
-    Qx_Vos_Sleep(500);
+    // A closed window has asked the system application to stop, and its
+    // thread ends the process once its teardown is done; until then that
+    // teardown still leaves the services it subscribed to. It is waited for,
+    // not given a fixed pause: with a popup up or on a busy machine it can take
+    // longer than any pause chosen. A signal ends the loop with the system
+    // application left running, and the process then ends here.
+    if (s_window_closed.load()) {
+        (void)Qx_Gui_SystemApp_Shutdown(kSystemEndLimitMs);
+    } else {
+        Qx_Vos_Sleep(500);
+    }
     Qx_ServiceKey_Deinit();
     return 0;
 }
