@@ -312,6 +312,11 @@ bool QxSim_WaitForConsoleText(QxSimProcess* sim, const std::string& text, int ti
     return QxSim_WithoutLogRecords(sim->output).find(text) != std::string::npos;
 }
 
+std::string QxSim_AsanOptionsWith(const std::string& option) {
+    const char* own = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (own != nullptr ? own : "") + ":" + option;
+}
+
 std::string QxSim_RunHostCommand(const std::string& command) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");

@@ -86,6 +86,9 @@ void QxSim_CloseStdin(QxSimProcess* sim);
 // True once the process has ended within timeout_ms; its status is then in sim->status.
 bool QxSim_WaitExit(QxSimProcess* sim, int timeout_ms);
 void QxSim_Kill(QxSimProcess* sim);
+// The environment entry that starts the simulator with the test's own
+// ASAN_OPTIONS and one more option after them (for a sanitizer build).
+std::string QxSim_AsanOptionsWith(const std::string& option);
 // Runs a host shell command (a checker beside the simulator, such as Python
 // reading a file the watch wrote) and returns its standard output.
 std::string QxSim_RunHostCommand(const std::string& command);

@@ -15,7 +15,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,8 +99,7 @@ protected:
         // up to 256 MB of them, all resident: the peak a test reads would be
         // the checker's. A small hold keeps its checks of freed blocks and
         // leaves the figures the simulator's own.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        full_env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":quarantine_size_mb=8");
+        full_env.push_back(QxSim_AsanOptionsWith("quarantine_size_mb=8"));
 #endif
         ASSERT_TRUE(QxSim_Start(&sim_, args, QxSimStdin::kPipe, full_env));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim_, kPrompt, kStartMs)) << sim_.output;

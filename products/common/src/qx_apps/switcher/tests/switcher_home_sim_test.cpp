@@ -405,12 +405,10 @@ TEST(SwitcherHomeSim, TheSleepScheduleFollowsTheWatchsHour) {
         // suite's own faketime (CI runs this area under one) is dropped.
         // faketime's library comes ahead of a sanitizer build's runtime,
         // which then has to be told that this order is meant.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string asan_options =
-            std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
-        ASSERT_TRUE(QxSim_Start(&sim, {"--headless"}, QxSimStdin::kPipe,
-                                {"TZ=UTC", "LD_PRELOAD=" + faketime, std::string("FAKETIME=@") + c.when,
-                                 "FAKETIME_SHARED", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", asan_options}));
+        ASSERT_TRUE(QxSim_Start(
+            &sim, {"--headless"}, QxSimStdin::kPipe,
+            {"TZ=UTC", "LD_PRELOAD=" + faketime, std::string("FAKETIME=@") + c.when, "FAKETIME_SHARED",
+             "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", QxSim_AsanOptionsWith("verify_asan_link_order=0")}));
         ASSERT_TRUE(QxSim_WaitForOutput(&sim, "mfgtst $ ", kLimitMs)) << sim.output;
         ASSERT_TRUE(QxSim_WaitForOutput(&sim, "Next expiration after ", kLimitMs)) << sim.output;
         const size_t at = sim.output.find("Next expiration after ") + strlen("Next expiration after ");
